@@ -1,0 +1,163 @@
+# shellcheck shell=bash
+# Shared by the benchmarks: start a throwaway stack (PostgreSQL, s3rver and
+# pos-server with a config of its own), stop it, and helpers around wrk.
+#
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#   bench_prepare                    # install-deps + build
+#   trap bench_stop_stack EXIT
+#   bench_start_stack                # sets BENCH_URL, BENCH_PG_*, BENCH_S3_*
+#   wrk ... "$BENCH_URL/health"
+#
+# Settings (environment): BENCH_LOG_LEVEL (error), BENCH_LOG_FORMAT (json),
+# BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16).
+
+BENCH_ROOT=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
+# shellcheck source=../scripts/lib/services.sh
+source "$BENCH_ROOT/scripts/lib/services.sh"
+
+BENCH_PG_DIR=""
+BENCH_S3_DIR=""
+BENCH_WORK_DIR=""
+BENCH_SERVER_PID=""
+BENCH_SERVER_BIN="$BENCH_ROOT/build/pos-server"
+
+BENCH_PG_USER=pos_bench
+BENCH_PG_PASSWORD=pos-bench-password
+BENCH_PG_DB=pos_bench
+BENCH_S3_BUCKET=pos-bench
+
+bench_prepare() {
+    "$BENCH_ROOT/scripts/install-deps"
+    "$BENCH_ROOT/scripts/build"
+}
+
+# A YAML single-quoted scalar: quotes inside are doubled.
+_bench_yaml_quote() {
+    local v=$1
+    printf "'%s'" "${v//\'/\'\'}"
+}
+
+# bench_write_config FILE: the server's infra/local.yaml for the stack.
+bench_write_config() {
+    local file=$1 q=_bench_yaml_quote
+    mkdir -p -- "$(dirname -- "$file")"
+    cat >"$file" <<EOF
+server:
+  port: $($q "$BENCH_PORT")
+postgresql:
+  host: $($q 127.0.0.1)
+  port: $($q "$BENCH_PG_PORT")
+  db: $($q "$BENCH_PG_DB")
+  username: $($q "$BENCH_PG_USER")
+  password: $($q "$BENCH_PG_PASSWORD")
+  ssl-mode: $($q disable)
+  max-idle-connections-in-second: ${BENCH_PG_MAX_IDLE:-16}
+  max-open-connections-in-second: ${BENCH_PG_MAX_OPEN:-64}
+  connection-max-life-time-in-second: 300
+jwt:
+  token:
+    secret: $($q "bench-jwt-secret-$RANDOM$RANDOM$RANDOM")
+    expires-ttl: 60
+log:
+  log_format: $($q "${BENCH_LOG_FORMAT:-json}")
+  log_level: $($q "${BENCH_LOG_LEVEL:-error}")
+s3:
+  access_key_id: $($q S3RVER)
+  access_key_secret: $($q S3RVER)
+  endpoint: $($q "$BENCH_S3_ENDPOINT")
+  bucket_name: $($q "$BENCH_S3_BUCKET")
+  host_url: $($q "$BENCH_S3_ENDPOINT/$BENCH_S3_BUCKET")
+EOF
+}
+
+# Start PostgreSQL, migrate, start s3rver, write the config into a temp
+# folder and start pos-server there; return once GET /health answers.
+bench_start_stack() {
+    if [[ ! -x "$BENCH_SERVER_BIN" ]]; then
+        echo "bench: no server binary at $BENCH_SERVER_BIN" >&2
+        return 1
+    fi
+    BENCH_PG_DIR=$(mktemp -d /tmp/pos-bench.XXXXXX)
+    BENCH_S3_DIR=$(mktemp -d /tmp/pos-bench.XXXXXX)
+    BENCH_WORK_DIR=$(mktemp -d /tmp/pos-bench.XXXXXX)
+
+    BENCH_PG_PORT=$(free_port)
+    PG_EXTRA_OPTS="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+        pg_start "$BENCH_PG_DIR" "$BENCH_PG_PORT"
+    pg_ensure_role_db "$BENCH_PG_DIR" "$BENCH_PG_PORT" \
+        "$BENCH_PG_USER" "$BENCH_PG_PASSWORD" "$BENCH_PG_DB"
+    "$BENCH_ROOT/scripts/migrate" "host=127.0.0.1 port=$BENCH_PG_PORT user=$BENCH_PG_USER password=$BENCH_PG_PASSWORD dbname=$BENCH_PG_DB" >/dev/null
+
+    BENCH_S3_PORT=$(free_port)
+    BENCH_S3_ENDPOINT="http://127.0.0.1:$BENCH_S3_PORT"
+    s3_start "$BENCH_S3_DIR" "$BENCH_S3_PORT" "$BENCH_S3_BUCKET"
+
+    BENCH_PORT=$(free_port)
+    BENCH_URL="http://127.0.0.1:$BENCH_PORT"
+    bench_write_config "$BENCH_WORK_DIR/infra/local.yaml"
+
+    (cd "$BENCH_WORK_DIR" && ENV_MODE=local exec "$BENCH_SERVER_BIN") \
+        </dev/null >"$BENCH_WORK_DIR/server.log" 2>&1 &
+    BENCH_SERVER_PID=$!
+
+    local i
+    for ((i = 0; i < 120; i++)); do
+        if ! _pid_alive "$BENCH_SERVER_PID"; then
+            wait "$BENCH_SERVER_PID" 2>/dev/null || true
+            BENCH_SERVER_PID=""
+            echo "bench: pos-server exited; its log:" >&2
+            tail -n 30 "$BENCH_WORK_DIR/server.log" >&2 || true
+            return 1
+        fi
+        if curl -fs -o /dev/null --max-time 2 "$BENCH_URL/health"; then
+            return 0
+        fi
+        sleep 0.25
+    done
+    echo "bench: pos-server did not answer GET /health; its log:" >&2
+    tail -n 30 "$BENCH_WORK_DIR/server.log" >&2 || true
+    return 1
+}
+
+# Stop whatever bench_start_stack started and remove its folders.
+bench_stop_stack() {
+    local i
+    if [[ -n "$BENCH_SERVER_PID" ]]; then
+        kill -TERM "$BENCH_SERVER_PID" 2>/dev/null || true
+        for ((i = 0; i < 40; i++)); do
+            _pid_alive "$BENCH_SERVER_PID" || break
+            sleep 0.25
+        done
+        if _pid_alive "$BENCH_SERVER_PID"; then
+            kill -KILL "$BENCH_SERVER_PID" 2>/dev/null || true
+        fi
+        wait "$BENCH_SERVER_PID" 2>/dev/null || true
+        BENCH_SERVER_PID=""
+    fi
+    if [[ -n "$BENCH_S3_DIR" ]]; then
+        s3_stop "$BENCH_S3_DIR" || true
+        rm -rf -- "$BENCH_S3_DIR"
+        BENCH_S3_DIR=""
+    fi
+    if [[ -n "$BENCH_PG_DIR" ]]; then
+        pg_stop "$BENCH_PG_DIR" || true
+        rm -rf -- "$BENCH_PG_DIR"
+        BENCH_PG_DIR=""
+    fi
+    if [[ -n "$BENCH_WORK_DIR" ]]; then
+        rm -rf -- "$BENCH_WORK_DIR"
+        BENCH_WORK_DIR=""
+    fi
+}
+
+# bench_wrk_summary NAME < wrk-output: requests/s, latency percentiles and
+# any error lines of a `wrk --latency` run.
+bench_wrk_summary() {
+    local name=$1 out
+    out=$(cat)
+    local rps
+    rps=$(awk '/^Requests\/sec:/ { print $2 }' <<<"$out")
+    echo "$name: ${rps:-?} requests/s"
+    awk '/^ *(50|75|90|99)% / { printf "  p%s %s\n", substr($1, 1, length($1) - 1), $2 }' <<<"$out"
+    grep -E 'Socket errors|Non-2xx' <<<"$out" || true
+}

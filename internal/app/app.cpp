@@ -1,0 +1,66 @@
+#include "internal/app/app.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
+#include "internal/handler/health_handler.h"
+#include "internal/logger/app_logger.h"
+#include "internal/router/route_table.h"
+#include "internal/server/http_server.h"
+
+namespace app {
+namespace {
+
+constexpr std::chrono::seconds kShutdownDeadline{30};
+
+sigset_t ShutdownSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+}  // namespace
+
+void BlockShutdownSignals() {
+  const sigset_t signals = ShutdownSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a peer that hangs up must not end the process
+}
+
+util::Status App::Initialize(const config::Config& /*config*/) {
+  router::Handlers handlers;
+  handlers.health = std::make_shared<handler::HealthHandler>();
+  router_ = router::NewRouter(handlers);
+  return util::Ok();
+}
+
+util::Status App::Start(const std::string& port) {
+  server::ServerOptions options;
+  options.port = port;
+  server::HttpServer http_server(options, [this](http::Request& request, http::Response& response) {
+    router_->Dispatch(request, response);
+  });
+
+  logger::StdLog("Server starting on port " + port);
+  if (util::Status listening = http_server.Listen(); !listening.ok()) return listening;
+  std::thread serving([&http_server] { http_server.Serve(); });
+
+  const sigset_t signals = ShutdownSignals();
+  int received = 0;
+  sigwait(&signals, &received);
+
+  logger::StdLog("Shutting down server...");
+  util::Status stopped = http_server.Shutdown(kShutdownDeadline);
+  serving.join();
+  if (!stopped.ok()) {
+    logger::StdLog("Server forced to shutdown: " + stopped.error().message);
+    return stopped;
+  }
+  logger::StdLog("Server exited gracefully");
+  return util::Ok();
+}
+
+}  // namespace app

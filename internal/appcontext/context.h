@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace appcontext {
+
+// The values a request carries from the pipeline and the guards to the
+// handlers. Keys are private to this type, so nothing else can collide with
+// them; a later store under a key hides the earlier value.
+class RequestContext {
+ public:
+  enum class Key {
+    kCorrelationID,
+    kAppID,
+    kAppVersion,
+    kAppType,
+    kOrganizationID,
+    kOutletID,
+    kDeviceOS,
+    kPlatform,
+    kUserLocale,
+    kUserID,
+    kUserRole,
+    kCount,
+  };
+
+  void Set(Key key, std::string value) { values_[static_cast<std::size_t>(key)] = std::move(value); }
+  const std::string& Get(Key key) const { return values_[static_cast<std::size_t>(key)]; }
+
+  // The key's name as it appears in log fields ("CorrelationID", "OrganizationIDKey", ...).
+  static std::string_view Name(Key key);
+
+ private:
+  std::array<std::string, static_cast<std::size_t>(Key::kCount)> values_;
+};
+
+}  // namespace appcontext

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace contract {
+
+using Json = nlohmann::ordered_json;
+
+// One error of the envelope; its text form (for logs) is "code: entity: cause".
+class ResponseError {
+ public:
+  ResponseError(std::string code, std::string entity, std::string cause)
+      : code_(std::move(code)), entity_(std::move(entity)), cause_(std::move(cause)) {}
+
+  const std::string& GetCode() const { return code_; }
+  const std::string& GetEntity() const { return entity_; }
+  const std::string& GetCause() const { return cause_; }
+  std::string Error() const { return code_ + ": " + entity_ + ": " + cause_; }
+
+  Json ToJson() const;
+
+ private:
+  std::string code_;
+  std::string entity_;
+  std::string cause_;
+};
+
+ResponseError NewResponseError(std::string code, std::string entity, std::string cause);
+
+// The envelope of most answers: success, data, errors, all three always written.
+class Response {
+ public:
+  static Response Success(Json data = nullptr);
+
+  bool GetSuccess() const { return success_; }
+  const Json& GetData() const { return data_; }
+  const std::vector<ResponseError>& GetErrors() const { return errors_; }
+  bool HasErrors() const { return !errors_.empty(); }
+
+  Json ToJson() const;
+
+ private:
+  friend Response BuildErrorResponse(std::vector<ResponseError> errors);
+  bool success_ = false;
+  Json data_ = nullptr;
+  std::vector<ResponseError> errors_;
+};
+
+Response BuildErrorResponse(std::vector<ResponseError> errors);
+
+// The smaller records of the authentication, user and printer-setting endpoints.
+struct ErrorResponse {
+  std::string error;
+  std::string message;
+  Json details = Json::object();  // left out of the JSON when empty
+  int code = 0;
+
+  Json ToJson() const;
+};
+
+struct SuccessResponse {
+  std::string message;
+  std::optional<Json> data;  // left out when absent
+
+  Json ToJson() const;
+};
+
+}  // namespace contract

@@ -1,0 +1,411 @@
+#include "internal/db/database.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+
+#include "internal/db/statement.h"
+#include "internal/util/decimal.h"
+
+namespace db {
+namespace {
+
+std::string TrimmedMessage(const char* text) {
+  std::string message = text == nullptr ? "" : text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+// Error texts in the form "ERROR: <message> (SQLSTATE <code>)".
+util::Error StatementError(PGconn* conn, const PGresult* result) {
+  if (result == nullptr) return util::Error(TrimmedMessage(PQerrorMessage(conn)));
+  const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY);
+  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  const char* sqlstate = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  if (primary == nullptr) return util::Error(TrimmedMessage(PQresultErrorMessage(result)));
+  std::string message = std::string(severity ? severity : "ERROR") + ": " + primary;
+  if (sqlstate != nullptr) message += std::string(" (SQLSTATE ") + sqlstate + ")";
+  const bool duplicate = sqlstate != nullptr && std::string_view(sqlstate) == "23505";
+  return util::Error(message, duplicate ? util::ErrorKind::kUniqueViolation
+                                        : util::ErrorKind::kInternal);
+}
+
+util::Result<Rows> Run(PGconn* conn, std::string_view sql, const Params& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const Param& param : params) values.push_back(param ? param->c_str() : nullptr);
+  const std::string statement(sql);
+  PGresult* raw = PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0);
+  std::shared_ptr<PGresult> result(raw, PQclear);
+  const ExecStatusType status = raw == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(raw);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return StatementError(conn, raw);
+  return Rows(std::move(result));
+}
+
+class ConnectionExecutor final : public Executor {
+ public:
+  explicit ConnectionExecutor(PGconn* conn) : conn_(conn) {}
+  util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
+    return Run(conn_, sql, params);
+  }
+
+ private:
+  PGconn* conn_;
+};
+
+}  // namespace
+
+// ---- rows -------------------------------------------------------------------
+
+Rows::Rows(std::shared_ptr<pg_result> result) : result_(std::move(result)) {}
+
+std::size_t Rows::size() const {
+  return result_ ? static_cast<std::size_t>(PQntuples(result_.get())) : 0;
+}
+
+std::int64_t Rows::affected() const {
+  if (!result_) return 0;
+  const char* text = PQcmdTuples(result_.get());
+  return text == nullptr || *text == '\0' ? 0 : std::stoll(text);
+}
+
+int Row::Column(std::string_view column) const {
+  // Exact names: PQfnumber would fold unquoted names to lower case.
+  const int count = PQnfields(result_);
+  for (int i = 0; i < count; ++i) {
+    if (column == PQfname(result_, i)) return i;
+  }
+  throw std::logic_error("column not in result: " + std::string(column));
+}
+
+const char* Row::Raw(std::string_view column) const {
+  const int col = Column(column);
+  if (PQgetisnull(result_, index_, col)) return nullptr;
+  return PQgetvalue(result_, index_, col);
+}
+
+bool Row::IsNull(std::string_view column) const { return Raw(column) == nullptr; }
+
+std::string Row::Text(std::string_view column) const {
+  const char* raw = Raw(column);
+  return raw == nullptr ? std::string() : std::string(raw);
+}
+
+std::optional<std::string> Row::OptText(std::string_view column) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return std::nullopt;
+  return std::string(raw);
+}
+
+bool Row::Bool(std::string_view column) const {
+  const char* raw = Raw(column);
+  return raw != nullptr && raw[0] == 't';
+}
+
+std::int64_t Row::Int(std::string_view column) const {
+  const char* raw = Raw(column);
+  return raw == nullptr ? 0 : std::stoll(raw);
+}
+
+util::Uuid Row::Uuid(std::string_view column) const { return OptUuid(column).value_or(util::Uuid{}); }
+
+std::optional<util::Uuid> Row::OptUuid(std::string_view column) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return std::nullopt;
+  const auto id = util::Uuid::Parse(raw);
+  if (!id) throw std::logic_error("column is not a uuid: " + std::string(column));
+  return id;
+}
+
+util::Timestamp Row::Time(std::string_view column) const {
+  return OptTime(column).value_or(util::Timestamp{});
+}
+
+std::optional<util::Timestamp> Row::OptTime(std::string_view column) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return std::nullopt;
+  const auto time = util::ParseTimestamp(raw);
+  if (!time) throw std::logic_error("column is not a time: " + std::string(column) + " " + raw);
+  return time;
+}
+
+std::int64_t Row::Fixed(std::string_view column, int scale) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return 0;
+  const auto value = util::ParseFixed(raw, scale);
+  if (!value) throw std::logic_error("column is not a number: " + std::string(column));
+  return *value;
+}
+
+Json Row::JsonObject(std::string_view column) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return Json::object();
+  Json value = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
+  return value.is_discarded() || value.is_null() ? Json::object() : value;
+}
+
+Json Row::JsonArray(std::string_view column) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return Json::array();
+  Json value = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
+  return value.is_discarded() || value.is_null() ? Json::array() : value;
+}
+
+// ---- pool -------------------------------------------------------------------
+
+struct PostgresDatabase::Pool {
+  struct Connection {
+    PGconn* raw = nullptr;
+    std::chrono::steady_clock::time_point opened;
+  };
+
+  std::string conninfo;
+  PoolOptions options;
+  std::mutex mutex;
+  std::condition_variable available;
+  std::vector<Connection> idle;
+  int open = 0;  // idle plus leased
+
+  bool Expired(const Connection& c) const {
+    return options.max_lifetime.count() > 0 &&
+           std::chrono::steady_clock::now() - c.opened >= options.max_lifetime;
+  }
+
+  util::Result<Connection> Acquire() {
+    std::vector<Connection> expired;
+    {
+      std::unique_lock lock(mutex);
+      const auto deadline = std::chrono::steady_clock::now() + options.acquire_timeout;
+      while (true) {
+        while (!idle.empty()) {
+          Connection c = idle.back();
+          idle.pop_back();
+          if (!Expired(c) && PQstatus(c.raw) == CONNECTION_OK) {
+            lock.unlock();
+            for (const Connection& old : expired) PQfinish(old.raw);
+            return c;
+          }
+          expired.push_back(c);
+          --open;
+        }
+        if (open < options.max_open) {
+          ++open;  // reserve the slot; connect outside the lock
+          break;
+        }
+        if (available.wait_until(lock, deadline) == std::cv_status::timeout && idle.empty() &&
+            open >= options.max_open) {
+          lock.unlock();
+          for (const Connection& old : expired) PQfinish(old.raw);
+          return util::Error("database connection pool exhausted: no connection within " +
+                             std::to_string(options.acquire_timeout.count()) + "s");
+        }
+      }
+    }
+    for (const Connection& old : expired) PQfinish(old.raw);
+    PGconn* raw = PQconnectdb(conninfo.c_str());
+    if (raw == nullptr || PQstatus(raw) != CONNECTION_OK) {
+      util::Error error(TrimmedMessage(raw ? PQerrorMessage(raw) : "out of memory"));
+      if (raw != nullptr) PQfinish(raw);
+      Forget();
+      return error;
+    }
+    return Connection{raw, std::chrono::steady_clock::now()};
+  }
+
+  void Release(Connection c) {
+    const bool reusable = PQstatus(c.raw) == CONNECTION_OK &&
+                          PQtransactionStatus(c.raw) == PQTRANS_IDLE && !Expired(c);
+    {
+      std::lock_guard lock(mutex);
+      if (reusable && static_cast<int>(idle.size()) < options.max_idle) {
+        idle.push_back(c);
+        available.notify_one();
+        return;
+      }
+      --open;
+      available.notify_one();
+    }
+    PQfinish(c.raw);
+  }
+
+  void Forget() {
+    std::lock_guard lock(mutex);
+    --open;
+    available.notify_one();
+  }
+};
+
+// Hands a connection back to the pool however the borrower leaves.
+class PostgresDatabase::Lease {
+ public:
+  Lease(Pool& pool, Pool::Connection c) : pool_(pool), c_(c) {}
+  ~Lease() { pool_.Release(c_); }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  PGconn* get() const { return c_.raw; }
+
+ private:
+  Pool& pool_;
+  Pool::Connection c_;
+};
+
+PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
+    : pool_(std::make_unique<Pool>()) {
+  pool_->conninfo = std::move(conninfo);
+  options.max_open = std::max(options.max_open, 1);
+  options.max_idle = std::clamp(options.max_idle, 0, options.max_open);
+  pool_->options = options;
+}
+
+PostgresDatabase::~PostgresDatabase() {
+  for (const Pool::Connection& c : pool_->idle) PQfinish(c.raw);
+}
+
+util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
+  util::Result<Pool::Connection> c = pool_->Acquire();
+  if (!c.ok()) return c.error();
+  Lease lease(*pool_, *c);
+  return Run(lease.get(), sql, params);
+}
+
+util::Status PostgresDatabase::InTransaction(const std::function<util::Status(Executor&)>& body) {
+  util::Result<Pool::Connection> c = pool_->Acquire();
+  if (!c.ok()) return c.error();
+  Lease lease(*pool_, *c);
+  if (auto begun = Run(lease.get(), "BEGIN", {}); !begun.ok()) return begun.error();
+
+  // Rolls back on every way out that is not a successful commit.
+  struct RollbackGuard {
+    PGconn* conn;
+    bool done = false;
+    ~RollbackGuard() {
+      if (!done) PQclear(PQexec(conn, "ROLLBACK"));
+    }
+  } guard{lease.get()};
+
+  ConnectionExecutor tx(lease.get());
+  util::Status outcome = body(tx);
+  if (!outcome.ok()) return outcome;
+  guard.done = true;
+  if (auto committed = Run(lease.get(), "COMMIT", {}); !committed.ok()) {
+    guard.done = false;
+    return committed.error();
+  }
+  return util::Ok();
+}
+
+util::Status PostgresDatabase::Ping() {
+  auto rows = Exec("SELECT 1");
+  if (!rows.ok()) return rows.error();
+  return util::Ok();
+}
+
+util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Database& settings) {
+  PoolOptions options;
+  // Unset limits fall back to the defaults of PoolOptions.
+  if (settings.max_open_connections > 0) options.max_open = settings.max_open_connections;
+  options.max_idle = settings.max_idle_connections > 0 ? settings.max_idle_connections
+                                                       : options.max_open;
+  options.max_lifetime = settings.ConnectionMaxLifetime();
+  auto database = std::make_shared<PostgresDatabase>(settings.DSN(), options);
+  if (util::Status pinged = database->Ping(); !pinged.ok()) return pinged.error();
+  std::printf("Successfully connected to PostgreSQL database\n");
+  std::fflush(stdout);
+  return database;
+}
+
+// ---- statements -------------------------------------------------------------
+
+util::Result<std::string> WhereClause(const Filters& filters,
+                                      const std::vector<std::string_view>& allowed_columns,
+                                      Params& params) {
+  std::string clause;
+  for (const auto& [column, value] : filters) {
+    if (std::find(allowed_columns.begin(), allowed_columns.end(), column) ==
+        allowed_columns.end()) {
+      return util::Error("unknown filter column: " + column);
+    }
+    clause += clause.empty() ? " WHERE " : " AND ";
+    if (value.has_value()) {
+      params.push_back(value);
+      clause += column + " = $" + std::to_string(params.size());
+    } else {
+      clause += column + " IS NULL";
+    }
+  }
+  return clause;
+}
+
+util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
+                                      const Params& params) {
+  util::Result<Rows> rows = executor.Exec(sql, params);
+  if (!rows.ok()) return rows.error();
+  if (rows->empty()) return util::Error("count returned no row");
+  return (*rows)[0].Int("count");
+}
+
+util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
+                                     const Filters& filters,
+                                     const std::vector<std::string_view>& allowed_columns) {
+  Params params;
+  util::Result<std::string> where = WhereClause(filters, allowed_columns, params);
+  if (!where.ok()) return where.error();
+  return QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where,
+                    params);
+}
+
+util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
+                                  std::string_view columns, const Filters& filters,
+                                  const std::vector<std::string_view>& allowed_columns, int limit,
+                                  int offset, std::string_view order_by) {
+  Params params;
+  util::Result<std::string> where = WhereClause(filters, allowed_columns, params);
+  if (!where.ok()) return where.error();
+  util::Result<std::int64_t> total = QueryCount(
+      executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where, params);
+  if (!total.ok()) return total.error();
+  params.push_back(P(limit));
+  params.push_back(P(offset));
+  std::string sql = "SELECT " + std::string(columns) + " FROM " + std::string(table) + *where;
+  if (!order_by.empty()) sql += " ORDER BY " + std::string(order_by);
+  sql += " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" +
+         std::to_string(params.size());
+  util::Result<Rows> rows = executor.Exec(sql, params);
+  if (!rows.ok()) return rows.error();
+  return ListedRows{std::move(*rows), *total};
+}
+
+InsertStatement& InsertStatement::Set(std::string column, Param value) {
+  if (!columns_.empty()) {
+    columns_ += ", ";
+    values_ += ", ";
+  }
+  columns_ += column;
+  params_.push_back(std::move(value));
+  values_ += "$" + std::to_string(params_.size());
+  return *this;
+}
+
+InsertStatement& InsertStatement::SetOrDefault(std::string column, Param value, bool is_zero) {
+  if (!is_zero) return Set(std::move(column), std::move(value));
+  if (!columns_.empty()) {
+    columns_ += ", ";
+    values_ += ", ";
+  }
+  columns_ += column;
+  values_ += "DEFAULT";
+  return *this;
+}
+
+std::string InsertStatement::Sql(std::string_view returning) const {
+  std::string sql = "INSERT INTO " + table_ + " (" + columns_ + ") VALUES (" + values_ + ")";
+  if (!returning.empty()) sql += " RETURNING " + std::string(returning);
+  return sql;
+}
+
+}  // namespace db

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/db/database.h"
+#include "internal/util/decimal.h"
+
+namespace db {
+
+// Text forms of statement parameters.
+inline Param P(std::string value) { return value; }
+inline Param P(std::string_view value) { return std::string(value); }
+inline Param P(const char* value) { return std::string(value); }
+inline Param P(const util::Uuid& value) { return value.ToString(); }
+inline Param P(bool value) { return value ? "true" : "false"; }
+inline Param P(std::int64_t value) { return std::to_string(value); }
+inline Param P(int value) { return std::to_string(value); }
+inline Param P(util::Timestamp value) { return util::FormatRfc3339(value); }
+template <typename T>
+Param P(const std::optional<T>& value) {
+  return value.has_value() ? P(*value) : std::nullopt;
+}
+inline Param PJson(const Json& value) { return value.dump(); }
+inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
+inline Param Null() { return std::nullopt; }
+
+// Runs a single-row read: the result holds at least one row, or the error is "record not found".
+inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql, const Params& params) {
+  util::Result<Rows> rows = executor.Exec(sql, params);
+  if (rows.ok() && rows->empty()) return util::NotFoundError();
+  return rows;
+}
+
+// Runs a count statement whose first column is the count.
+util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql, const Params& params);
+
+// Maps every row of a result.
+template <typename Mapper>
+auto MapRows(const Rows& rows, Mapper map) -> std::vector<decltype(map(rows[0]))> {
+  std::vector<decltype(map(rows[0]))> out;
+  out.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) out.push_back(map(rows[i]));
+  return out;
+}
+
+// The filter-map list shape: count the matching rows, then select one page
+// with LIMIT and OFFSET (no ordering unless order_by is given).
+struct ListedRows {
+  Rows rows;
+  std::int64_t total = 0;
+};
+util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
+                                  std::string_view columns, const Filters& filters,
+                                  const std::vector<std::string_view>& allowed_columns, int limit,
+                                  int offset, std::string_view order_by = {});
+util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
+                                     const Filters& filters,
+                                     const std::vector<std::string_view>& allowed_columns);
+
+// An INSERT whose column list is fixed by server code. A column given with
+// SetOrDefault takes the column's declared default when the value is the
+// zero value of its type.
+class InsertStatement {
+ public:
+  explicit InsertStatement(std::string table) : table_(std::move(table)) {}
+
+  InsertStatement& Set(std::string column, Param value);
+  InsertStatement& SetOrDefault(std::string column, Param value, bool is_zero);
+
+  std::string Sql(std::string_view returning = {}) const;
+  const Params& params() const { return params_; }
+
+ private:
+  std::string table_;
+  std::string columns_;
+  std::string values_;
+  Params params_;
+};
+
+}  // namespace db

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "internal/util/result.h"
+
+namespace spdlog::sinks {
+class sink;
+}
+
+namespace logger {
+
+// Lowest to highest verbosity; a log set to a level writes that level and all before it.
+enum class Level { kPanic, kFatal, kError, kWarn, kInfo, kDebug, kTrace };
+
+// panic, fatal, error, warn or warning, info, debug, trace, in any letter case.
+util::Result<Level> ParseLevel(std::string_view name);
+std::string_view LevelName(Level level);
+
+// Builds the process log on standard output: JSON lines when format is
+// exactly "json", text lines otherwise. An unknown level ends the process
+// with exit status 1. A sink may be given instead of standard output (tests).
+void Setup(std::string_view level, std::string_view format,
+           std::shared_ptr<spdlog::sinks::sink> sink = nullptr);
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A log entry with fields; copying is cheap enough for per-request use.
+class Entry {
+ public:
+  Entry() = default;
+  explicit Entry(Fields fields) : fields_(std::move(fields)) {}
+
+  Entry WithField(std::string key, std::string value) const;
+  Entry WithError(const util::Error& error) const { return WithField("error", error.message); }
+
+  void Log(Level level, std::string_view message) const;
+  void Error(std::string_view message) const { Log(Level::kError, message); }
+  void Warn(std::string_view message) const { Log(Level::kWarn, message); }
+  void Info(std::string_view message) const { Log(Level::kInfo, message); }
+  void Debug(std::string_view message) const { Log(Level::kDebug, message); }
+
+  const Fields& fields() const { return fields_; }
+
+ private:
+  Fields fields_;
+};
+
+// The context-free logger: an entry without fields.
+Entry NonContext();
+
+bool Enabled(Level level);
+
+// Start and stop messages: standard error, prefixed with the local date and time.
+void StdLog(std::string_view message);
+[[noreturn]] void StdFatal(std::string_view message);
+
+}  // namespace logger

@@ -1,0 +1,13 @@
+#include "internal/middleware/global_middleware.h"
+
+namespace middleware {
+
+router::Middleware JsonAPI() {
+  return [](http::Request& request, http::Response& response, const router::Next& next) {
+    (void)request;
+    response.headers.Set("Content-Type", "application/json");
+    next();
+  };
+}
+
+}  // namespace middleware

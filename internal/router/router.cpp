@@ -1,0 +1,180 @@
+#include "internal/router/router.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace router {
+namespace {
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> segments;
+  if (path.empty() || path.front() != '/') return segments;
+  std::size_t start = 1;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+    segments.push_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return segments;
+}
+
+std::string JoinPath(std::string_view prefix, std::string_view relative) {
+  std::string path(prefix);
+  if (!relative.empty()) {
+    if (!path.empty() && path.back() == '/' && relative.front() == '/') path.pop_back();
+    if ((path.empty() || path.back() != '/') && relative.front() != '/') path.push_back('/');
+    path += relative;
+  }
+  return path.empty() ? "/" : path;
+}
+
+void RunFrom(const std::vector<Middleware>& steps, std::size_t index, const HandlerFunc& handler,
+             http::Request& request, http::Response& response) {
+  if (index == steps.size()) {
+    handler(request, response);
+    return;
+  }
+  steps[index](request, response,
+               [&] { RunFrom(steps, index + 1, handler, request, response); });
+}
+
+}  // namespace
+
+struct Router::Route {
+  std::vector<std::string> param_names;  // by position of the ":name" segments
+  std::vector<Middleware> guards;
+  HandlerFunc handler;
+};
+
+struct Router::Node {
+  std::map<std::string, std::unique_ptr<Node>, std::less<>> literals;
+  std::unique_ptr<Node> param;
+  std::map<std::string, Route, std::less<>> routes;  // by method
+
+  // Literal children are tried before the parameter child; the first full match wins.
+  const Node* Match(const std::vector<std::string_view>& segments, std::size_t index,
+                    std::string_view method, std::vector<std::string_view>& captured) const {
+    if (index == segments.size()) return routes.count(method) ? this : nullptr;
+    const std::string_view segment = segments[index];
+    if (const auto it = literals.find(segment); it != literals.end()) {
+      if (const Node* found = it->second->Match(segments, index + 1, method, captured)) return found;
+    }
+    if (param && !segment.empty()) {
+      captured.push_back(segment);
+      if (const Node* found = param->Match(segments, index + 1, method, captured)) return found;
+      captured.pop_back();
+    }
+    return nullptr;
+  }
+};
+
+Router::Router() : root_(std::make_unique<Node>()) {}
+Router::~Router() = default;
+
+void Router::Use(Middleware global_step) { global_.push_back(std::move(global_step)); }
+
+RouteGroup Router::Group(std::string prefix, std::vector<Middleware> guards) {
+  return RouteGroup(*this, std::move(prefix), std::move(guards));
+}
+
+void Router::Handle(std::string_view method, std::string_view path, std::vector<Middleware> guards,
+                    HandlerFunc handler) {
+  Node* node = root_.get();
+  Route route{{}, std::move(guards), std::move(handler)};
+  for (const std::string_view segment : SplitPath(path)) {
+    if (!segment.empty() && segment.front() == ':') {
+      if (!node->param) node->param = std::make_unique<Node>();
+      route.param_names.emplace_back(segment.substr(1));
+      node = node->param.get();
+    } else {
+      auto& child = node->literals[std::string(segment)];
+      if (!child) child = std::make_unique<Node>();
+      node = child.get();
+    }
+  }
+  if (!node->routes.emplace(std::string(method), std::move(route)).second) {
+    throw std::logic_error("route registered twice: " + std::string(method) + " " +
+                           std::string(path));
+  }
+}
+
+const Router::Route* Router::Find(std::string_view method, std::string_view path,
+                                  http::Request* request) const {
+  const std::vector<std::string_view> segments = SplitPath(path);
+  if (segments.empty()) return nullptr;
+  std::vector<std::string_view> captured;
+  const Node* node = root_->Match(segments, 0, method, captured);
+  if (node == nullptr) return nullptr;
+  const Route& route = node->routes.find(method)->second;
+  if (request != nullptr) {
+    for (std::size_t i = 0; i < route.param_names.size() && i < captured.size(); ++i) {
+      request->path_params[route.param_names[i]] = std::string(captured[i]);
+    }
+  }
+  return &route;
+}
+
+void Router::Route404OrRedirect(http::Request& request, http::Response& response) const {
+  const std::string& path = request.path;
+  std::string other = path;
+  if (path.size() > 1 && path.back() == '/') {
+    other.pop_back();
+  } else {
+    other.push_back('/');
+  }
+  if (Find(request.method, other, nullptr) != nullptr) {
+    response.status = request.method == "GET" ? 301 : 307;
+    std::string location = other;
+    if (!request.raw_query.empty()) location += "?" + request.raw_query;
+    response.headers.Set("Location", location);
+    response.body.clear();
+    return;
+  }
+  response.status = 404;
+  response.headers.Set("Content-Type", "text/plain");
+  response.body = "404 page not found";
+}
+
+void Router::Dispatch(http::Request& request, http::Response& response) const {
+  const HandlerFunc route_step = [this](http::Request& req, http::Response& resp) {
+    if (const Route* route = Find(req.method, req.path, &req)) {
+      RunChain(route->guards, route->handler, req, resp);
+    } else {
+      Route404OrRedirect(req, resp);
+    }
+  };
+  RunChain(global_, route_step, request, response);
+}
+
+RouteGroup RouteGroup::Group(std::string_view relative, std::vector<Middleware> guards) const {
+  std::vector<Middleware> chain = guards_;
+  chain.insert(chain.end(), std::make_move_iterator(guards.begin()),
+               std::make_move_iterator(guards.end()));
+  return RouteGroup(*router_, JoinPath(prefix_, relative), std::move(chain));
+}
+
+void RouteGroup::GET(std::string_view relative, HandlerFunc handler) const {
+  Handle("GET", relative, std::move(handler));
+}
+void RouteGroup::POST(std::string_view relative, HandlerFunc handler) const {
+  Handle("POST", relative, std::move(handler));
+}
+void RouteGroup::PUT(std::string_view relative, HandlerFunc handler) const {
+  Handle("PUT", relative, std::move(handler));
+}
+void RouteGroup::DELETE(std::string_view relative, HandlerFunc handler) const {
+  Handle("DELETE", relative, std::move(handler));
+}
+void RouteGroup::Handle(std::string_view method, std::string_view relative,
+                        HandlerFunc handler) const {
+  router_->Handle(method, JoinPath(prefix_, relative), guards_, std::move(handler));
+}
+
+void RunChain(const std::vector<Middleware>& steps, const HandlerFunc& handler,
+              http::Request& request, http::Response& response) {
+  RunFrom(steps, 0, handler, request, response);
+}
+
+}  // namespace router

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "internal/http/http_types.h"
+#include "internal/util/result.h"
+
+namespace server {
+
+struct ServerOptions {
+  std::string port;  // listens on all interfaces
+  std::chrono::seconds read_timeout{15};
+  std::chrono::seconds write_timeout{15};
+  std::chrono::seconds idle_timeout{60};
+  std::size_t header_limit = 64 * 1024;
+  std::size_t body_limit = 1024 * 1024;  // JSON routes
+  // The upload route takes a 10 MiB file plus the multipart framing and fields.
+  std::string upload_path = "/api/v1/files/upload";
+  std::size_t upload_body_limit = 11 * 1024 * 1024;
+  int io_threads = 0;      // 0: derived from the core count
+  int worker_threads = 0;  // 0: derived from the core count
+};
+
+// Answers one parsed request; runs on a worker thread, never sees a socket.
+using RequestHandler = std::function<void(http::Request&, http::Response&)>;
+
+// HTTP/1.1 with keep-alive. Sockets are served on a few I/O threads; request
+// handling runs on a fixed pool of worker threads so a slow database call
+// never stalls other connections' I/O.
+class HttpServer {
+ public:
+  HttpServer(ServerOptions options, RequestHandler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds the listening socket.
+  util::Status Listen();
+  // Serves until Shutdown has finished; call after Listen.
+  void Serve();
+  // Stops accepting, closes idle connections and lets requests in flight
+  // finish until the deadline; an error when the deadline passed first.
+  util::Status Shutdown(std::chrono::milliseconds deadline);
+
+  unsigned short port() const;
+
+  struct Impl;  // shared with the connection sessions of the implementation file
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace util {
+
+// What a failure is, as far as callers up the stack need to tell failures apart.
+enum class ErrorKind {
+  kInternal,
+  kNotFound,         // a single-row read matched nothing
+  kUniqueViolation,  // the database refused a duplicate key
+  kValidation,       // request checks failed; see Error::violations
+};
+
+// One broken field rule from a declarative request check.
+struct FieldViolation {
+  std::string field;  // the field's declared (JSON) name
+  std::string tag;    // the rule: "required", "min", "max", "email", "oneof", ...
+  std::string param;  // the rule's parameter, empty when it has none
+};
+
+// An error value. Its message is the text that reaches clients, built by
+// wrapping: Wrap("user not found") on "record not found" gives
+// "user not found: record not found". The kind survives wrapping.
+struct Error {
+  std::string message;
+  ErrorKind kind = ErrorKind::kInternal;
+  std::vector<FieldViolation> violations;
+
+  Error() = default;
+  explicit Error(std::string msg, ErrorKind k = ErrorKind::kInternal)
+      : message(std::move(msg)), kind(k) {}
+
+  [[nodiscard]] Error Wrap(std::string_view prefix) const {
+    Error wrapped = *this;
+    wrapped.message = std::string(prefix) + ": " + message;
+    return wrapped;
+  }
+  bool IsNotFound() const { return kind == ErrorKind::kNotFound; }
+  bool IsUniqueViolation() const { return kind == ErrorKind::kUniqueViolation; }
+};
+
+inline constexpr std::string_view kRecordNotFound = "record not found";
+
+inline Error NotFoundError() { return Error(std::string(kRecordNotFound), ErrorKind::kNotFound); }
+
+// A value or an error; callers must look before they take the value.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(Error error) : state_(std::move(error)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : error_(std::move(error)), failed_(true) {}  // NOLINT
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { return error_; }
+
+ private:
+  Error error_;
+  bool failed_ = false;
+};
+
+using Status = Result<void>;
+
+inline Status Ok() { return {}; }
+
+}  // namespace util

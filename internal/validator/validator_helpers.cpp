@@ -1,0 +1,62 @@
+#include "internal/validator/validator_helpers.h"
+
+#include <re2/re2.h>
+
+namespace validator {
+namespace {
+
+const RE2& EmailPattern() {
+  static const RE2 pattern("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$");
+  return pattern;
+}
+
+const RE2& PhonePattern() {
+  static const RE2 pattern("^\\+?[1-9]\\d{1,14}$");
+  return pattern;
+}
+
+std::string Sentence(const util::FieldViolation& violation) {
+  const std::string& field = violation.field;
+  if (violation.tag == "max") return field + " must be at most " + violation.param;
+  if (violation.tag == "min") return field + " must be at least " + violation.param;
+  if (violation.tag == "email") return field + " must be a valid email";
+  if (violation.tag == "oneof") return field + " must be one of: " + violation.param;
+  if (violation.tag == "required") return field + " is required";
+  return field + " is invalid";
+}
+
+}  // namespace
+
+bool isValidEmail(std::string_view text) {
+  return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), EmailPattern());
+}
+
+bool isValidPhone(std::string_view text) {
+  return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), PhonePattern());
+}
+
+util::Error formatValidationError(const util::Error& error) {
+  if (error.kind != util::ErrorKind::kValidation || error.violations.empty()) return error;
+  std::string message;
+  for (const util::FieldViolation& violation : error.violations) {
+    if (!message.empty()) message += "; ";
+    message += Sentence(violation);
+  }
+  util::Error formatted(message, util::ErrorKind::kValidation);
+  formatted.violations = error.violations;
+  return formatted;
+}
+
+util::Error ValidationError(std::vector<util::FieldViolation> violations) {
+  std::string message;
+  for (const util::FieldViolation& violation : violations) {
+    if (!message.empty()) message += "\n";
+    message += "Key: '" + violation.field + "' Error:Field validation for '" + violation.field +
+               "' failed on the '" + violation.tag + "' tag";
+  }
+  util::Error error(message, util::ErrorKind::kValidation);
+  error.violations = std::move(violations);
+  return error;
+}
+
+}  // namespace validator
