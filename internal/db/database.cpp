@@ -30,8 +30,8 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
   std::string message = std::string(severity ? severity : "ERROR") + ": " + primary;
   if (sqlstate != nullptr) message += std::string(" (SQLSTATE ") + sqlstate + ")";
   const bool duplicate = sqlstate != nullptr && std::string_view(sqlstate) == "23505";
-  return util::Error(message, duplicate ? util::ErrorKind::kUniqueViolation
-                                        : util::ErrorKind::kInternal);
+  return util::Error(message,
+                     duplicate ? util::ErrorKind::kUniqueViolation : util::ErrorKind::kInternal);
 }
 
 util::Result<Rows> Run(PGconn* conn, std::string_view sql, const Params& params) {
@@ -112,7 +112,9 @@ std::int64_t Row::Int(std::string_view column) const {
   return raw == nullptr ? 0 : std::stoll(raw);
 }
 
-util::Uuid Row::Uuid(std::string_view column) const { return OptUuid(column).value_or(util::Uuid{}); }
+util::Uuid Row::Uuid(std::string_view column) const {
+  return OptUuid(column).value_or(util::Uuid{});
+}
 
 std::optional<util::Uuid> Row::OptUuid(std::string_view column) const {
   const char* raw = Raw(column);
@@ -309,8 +311,8 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
   PoolOptions options;
   // Unset limits fall back to the defaults of PoolOptions.
   if (settings.max_open_connections > 0) options.max_open = settings.max_open_connections;
-  options.max_idle = settings.max_idle_connections > 0 ? settings.max_idle_connections
-                                                       : options.max_open;
+  options.max_idle =
+      settings.max_idle_connections > 0 ? settings.max_idle_connections : options.max_open;
   options.max_lifetime = settings.ConnectionMaxLifetime();
   auto database = std::make_shared<PostgresDatabase>(settings.DSN(), options);
   if (util::Status pinged = database->Ping(); !pinged.ok()) return pinged.error();
@@ -366,15 +368,15 @@ util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
   Params params;
   util::Result<std::string> where = WhereClause(filters, allowed_columns, params);
   if (!where.ok()) return where.error();
-  util::Result<std::int64_t> total = QueryCount(
-      executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where, params);
+  util::Result<std::int64_t> total =
+      QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where, params);
   if (!total.ok()) return total.error();
   params.push_back(P(limit));
   params.push_back(P(offset));
   std::string sql = "SELECT " + std::string(columns) + " FROM " + std::string(table) + *where;
   if (!order_by.empty()) sql += " ORDER BY " + std::string(order_by);
-  sql += " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" +
-         std::to_string(params.size());
+  sql +=
+      " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" + std::to_string(params.size());
   util::Result<Rows> rows = executor.Exec(sql, params);
   if (!rows.ok()) return rows.error();
   return ListedRows{std::move(*rows), *total};

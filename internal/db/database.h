@@ -5,12 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "config/configs.h"
 #include "internal/util/result.h"
@@ -36,9 +35,9 @@ class Row {
   bool IsNull(std::string_view column) const;
   std::string Text(std::string_view column) const;  // NULL reads as ""
   std::optional<std::string> OptText(std::string_view column) const;
-  bool Bool(std::string_view column) const;           // NULL reads as false
-  std::int64_t Int(std::string_view column) const;    // NULL reads as 0
-  util::Uuid Uuid(std::string_view column) const;     // NULL reads as the all-zero UUID
+  bool Bool(std::string_view column) const;         // NULL reads as false
+  std::int64_t Int(std::string_view column) const;  // NULL reads as 0
+  util::Uuid Uuid(std::string_view column) const;   // NULL reads as the all-zero UUID
   std::optional<util::Uuid> OptUuid(std::string_view column) const;
   util::Timestamp Time(std::string_view column) const;
   std::optional<util::Timestamp> OptTime(std::string_view column) const;

@@ -29,14 +29,32 @@ inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(un
 inline Param Null() { return std::nullopt; }
 
 // Runs a single-row read: the result holds at least one row, or the error is "record not found".
-inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql, const Params& params) {
+inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql,
+                                     const Params& params) {
   util::Result<Rows> rows = executor.Exec(sql, params);
   if (rows.ok() && rows->empty()) return util::NotFoundError();
   return rows;
 }
 
+// Runs a statement whose rows are not needed.
+inline util::Status ExecOnly(Executor& executor, std::string_view sql, const Params& params) {
+  util::Result<Rows> done = executor.Exec(sql, params);
+  if (!done.ok()) return done.error();
+  return util::Ok();
+}
+
+// Runs an UPDATE of one row by id: "record not found" when it changed no row,
+// so a save never brings back a row deleted meanwhile.
+inline util::Status UpdateOne(Executor& executor, std::string_view sql, const Params& params) {
+  util::Result<Rows> done = executor.Exec(sql, params);
+  if (!done.ok()) return done.error();
+  if (done->affected() == 0) return util::NotFoundError();
+  return util::Ok();
+}
+
 // Runs a count statement whose first column is the count.
-util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql, const Params& params);
+util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
+                                      const Params& params);
 
 // Maps every row of a result.
 template <typename Mapper>

@@ -68,9 +68,7 @@ util::Status OrganizationRepositoryImpl::Create(db::Executor& tx,
       .Set("plan_type", db::P(organization.plan_type))
       .Set("created_at", db::P(organization.created_at))
       .Set("updated_at", db::P(organization.updated_at));
-  util::Result<db::Rows> done = tx.Exec(insert.Sql(), insert.params());
-  if (!done.ok()) return done.error();
-  return util::Ok();
+  return db::ExecOnly(tx, insert.Sql(), insert.params());
 }
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetByID(const util::Uuid& id) {
@@ -96,28 +94,19 @@ util::Result<std::vector<entities::Organization>> OrganizationRepositoryImpl::Ge
 
 util::Status OrganizationRepositoryImpl::UpdatePlanType(const util::Uuid& id,
                                                         const std::string& plan_type) {
-  util::Result<db::Rows> done =
-      db_->Exec(kUpdatePlanType, {db::P(id), db::P(plan_type), db::P(util::Now())});
-  if (!done.ok()) return done.error();
-  return util::Ok();
+  return db::ExecOnly(*db_, kUpdatePlanType, {db::P(id), db::P(plan_type), db::P(util::Now())});
 }
 
 util::Status OrganizationRepositoryImpl::Update(entities::Organization& organization) {
   organization.updated_at = util::Now();
-  util::Result<db::Rows> done =
-      db_->Exec(kUpdate, {db::P(organization.id), db::P(organization.name),
-                          db::P(organization.email), db::P(organization.phone_number),
-                          db::P(organization.plan_type), db::P(organization.updated_at)});
-  if (!done.ok()) return done.error();
-  // A row deleted meanwhile is not brought back by a save.
-  if (done->affected() == 0) return util::NotFoundError();
-  return util::Ok();
+  return db::UpdateOne(*db_, kUpdate,
+                       {db::P(organization.id), db::P(organization.name), db::P(organization.email),
+                        db::P(organization.phone_number), db::P(organization.plan_type),
+                        db::P(organization.updated_at)});
 }
 
 util::Status OrganizationRepositoryImpl::Delete(const util::Uuid& id) {
-  util::Result<db::Rows> done = db_->Exec(kDelete, {db::P(id)});
-  if (!done.ok()) return done.error();
-  return util::Ok();
+  return db::ExecOnly(*db_, kDelete, {db::P(id)});
 }
 
 util::Result<Page<entities::Organization>> OrganizationRepositoryImpl::List(

@@ -71,7 +71,8 @@ util::Status OutletRepositoryImpl::Create(db::Executor& tx, entities::Outlet& ou
       .Set("created_at", db::P(outlet.created_at))
       .Set("updated_at", db::P(outlet.updated_at));
   // Read the defaulted columns back so the caller holds the stored row.
-  util::Result<db::Rows> done = tx.Exec(insert.Sql("currency, tax_rate, is_active"), insert.params());
+  util::Result<db::Rows> done =
+      tx.Exec(insert.Sql("currency, tax_rate, is_active"), insert.params());
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
   outlet.currency = row.Text("currency");
@@ -96,36 +97,27 @@ util::Result<Page<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationIDWi
   util::Result<std::int64_t> total =
       db::QueryCount(*db_, kCountByOrganization, {db::P(organization_id)});
   if (!total.ok()) return total.error();
-  util::Result<std::vector<entities::Outlet>> outlets = AllRows(db_->Exec(
-      kSelectPageByOrganization, {db::P(organization_id), db::P(limit), db::P(offset)}));
+  util::Result<std::vector<entities::Outlet>> outlets = AllRows(
+      db_->Exec(kSelectPageByOrganization, {db::P(organization_id), db::P(limit), db::P(offset)}));
   if (!outlets.ok()) return outlets.error();
   return Page<entities::Outlet>{std::move(*outlets), *total};
 }
 
 util::Status OutletRepositoryImpl::Update(entities::Outlet& outlet) {
   outlet.updated_at = util::Now();
-  util::Result<db::Rows> done = db_->Exec(
-      kUpdate, {db::P(outlet.id), db::P(outlet.organization_id), db::P(outlet.name),
-                db::P(outlet.address), db::P(outlet.timezone), db::P(outlet.currency),
-                db::PFixed(outlet.tax_rate, util::kTaxRateScale), db::P(outlet.is_active),
-                db::P(outlet.updated_at)});
-  if (!done.ok()) return done.error();
-  // A row deleted meanwhile is not brought back by a save.
-  if (done->affected() == 0) return util::NotFoundError();
-  return util::Ok();
+  return db::UpdateOne(*db_, kUpdate,
+                       {db::P(outlet.id), db::P(outlet.organization_id), db::P(outlet.name),
+                        db::P(outlet.address), db::P(outlet.timezone), db::P(outlet.currency),
+                        db::PFixed(outlet.tax_rate, util::kTaxRateScale), db::P(outlet.is_active),
+                        db::P(outlet.updated_at)});
 }
 
 util::Status OutletRepositoryImpl::Delete(const util::Uuid& id) {
-  util::Result<db::Rows> done = db_->Exec(kDelete, {db::P(id)});
-  if (!done.ok()) return done.error();
-  return util::Ok();
+  return db::ExecOnly(*db_, kDelete, {db::P(id)});
 }
 
 util::Status OutletRepositoryImpl::UpdateActiveStatus(const util::Uuid& id, bool is_active) {
-  util::Result<db::Rows> done =
-      db_->Exec(kUpdateActiveStatus, {db::P(id), db::P(is_active), db::P(util::Now())});
-  if (!done.ok()) return done.error();
-  return util::Ok();
+  return db::ExecOnly(*db_, kUpdateActiveStatus, {db::P(id), db::P(is_active), db::P(util::Now())});
 }
 
 util::Result<Page<entities::Outlet>> OutletRepositoryImpl::List(const db::Filters& filters,

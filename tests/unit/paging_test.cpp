@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "internal/contract/pagination.h"
+#include "internal/util/paging.h"
+
+namespace {
+
+http::Request RequestWithQuery(const std::string& query) {
+  http::Request request;
+  EXPECT_TRUE(request.SetTarget("/api/v1/things" + (query.empty() ? "" : "?" + query)));
+  return request;
+}
+
+TEST(PagingTest, ReadsPageAndLimitOnlyWhenTheyParseAsIntegers) {
+  struct Case {
+    std::string query;
+    int page;
+    int limit;
+  };
+  const std::vector<Case> cases = {
+      {"", 1, 10},
+      {"page=3&limit=25", 3, 25},
+      {"page=abc&limit=5x", 1, 10},
+      {"page=0&limit=-1", 0, -1},  // taken as given: the validators refuse them
+      {"page=%2B2&limit=%2010", 2, 10},
+      {"page=99999999999999999999", 1, 10},
+  };
+  for (const Case& c : cases) {
+    const util::PageQuery query = util::ReadPageQuery(RequestWithQuery(c.query));
+    EXPECT_EQ(query.page, c.page) << c.query;
+    EXPECT_EQ(query.limit, c.limit) << c.query;
+  }
+}
+
+TEST(PagingTest, OffsetIsLimitTimesPagesBefore) {
+  EXPECT_EQ((util::PageQuery{1, 10}).Offset(), 0);
+  EXPECT_EQ((util::PageQuery{4, 10}).Offset(), 30);
+  EXPECT_EQ((util::PageQuery{3, 100}).Offset(), 200);
+}
+
+TEST(PagingTest, TotalPagesRoundUp) {
+  EXPECT_EQ(util::TotalPages(0, 10), 0);
+  EXPECT_EQ(util::TotalPagesAtLeastOne(0, 10), 1);
+  EXPECT_EQ(util::TotalPages(25, 10), 3);
+  EXPECT_EQ(util::TotalPages(30, 10), 3);
+  EXPECT_EQ(util::TotalPages(31, 10), 4);
+  EXPECT_EQ(util::TotalPagesAtLeastOne(31, 10), 4);
+}
+
+TEST(PagingTest, PaginationRecordsWriteTheirKeysInOrder) {
+  EXPECT_EQ((contract::PaginationResponse{25, 2, 10, 3}).ToJson().dump(),
+            R"({"total_count":25,"page":2,"limit":10,"total_pages":3})");
+  EXPECT_EQ((contract::Pagination{2, 10, 25, 3}).ToJson().dump(),
+            R"({"page":2,"limit":10,"total":25,"total_pages":3})");
+}
+
+}  // namespace
