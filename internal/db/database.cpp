@@ -389,7 +389,8 @@ InsertStatement& InsertStatement::Set(std::string column, Param value) {
   }
   columns_ += column;
   params_.push_back(std::move(value));
-  values_ += "$" + std::to_string(params_.size());
+  values_ += '$';
+  values_ += std::to_string(params_.size());
   return *this;
 }
 

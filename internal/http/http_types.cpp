@@ -42,7 +42,7 @@ bool Request::SetTarget(std::string_view request_target) {
   target = std::string(request_target);
   path = parsed->path();
   raw_query = parsed->encoded_query();
-  if (path.empty()) path = "/";
+  if (path.empty()) path.assign(1, '/');
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -30,12 +29,9 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
-int DefaultIoThreads() {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::clamp(cores / 2, 1, 8);
-}
-
-int DefaultWorkerThreads() {
+// Handlers may wait on the database, so there are more threads than cores:
+// while some wait, the others keep serving.
+int DefaultThreads() {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::max(8, cores * 2);
 }
@@ -55,8 +51,7 @@ struct HttpServer::Impl {
   RequestHandler handler;
   asio::io_context io;
   tcp::acceptor acceptor{io};
-  asio::thread_pool workers;
-  std::vector<std::thread> io_threads;
+  std::vector<std::thread> threads;
 
   std::mutex mutex;
   std::condition_variable drained;
@@ -65,9 +60,7 @@ struct HttpServer::Impl {
   std::atomic<bool> shutting_down{false};
 
   Impl(ServerOptions opts, RequestHandler h)
-      : options(std::move(opts)),
-        handler(std::move(h)),
-        workers(static_cast<std::size_t>(options.worker_threads)) {}
+      : options(std::move(opts)), handler(std::move(h)) {}
 
   void Accept();
   void Forget(const std::shared_ptr<Session>& session) {
@@ -86,8 +79,8 @@ struct HttpServer::Impl {
   }
 };
 
-// One connection. All its handlers run on its strand; the request itself is
-// handled on the worker pool and the answer comes back to the strand.
+// One connection. Everything it does runs on its strand, one step at a time:
+// read a request, hand it to the handler, write the answer, read the next.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, HttpServer::Impl& server)
@@ -182,19 +175,16 @@ class Session : public std::enable_shared_from_this<Session> {
 
     server_.RequestStarted();
     stream_.expires_never();  // the handler's time is not the client's read time
-    asio::post(server_.workers, [self = shared_from_this(), request] {
-      auto response = std::make_shared<http::Response>();
-      try {
-        self->server_.handler(*request, *response);
-      } catch (const std::exception& e) {
-        // The pipeline's recovery step answers failures; this is the last line.
-        logger::NonContext().Error(std::string("unhandled failure: ") + e.what());
-        response->status = 500;
-        response->body.clear();
-      }
-      asio::post(self->stream_.get_executor(),
-                 [self, response] { self->WriteAnswer(std::move(*response)); });
-    });
+    http::Response response;
+    try {
+      server_.handler(*request, response);
+    } catch (const std::exception& e) {
+      // The pipeline's recovery step answers failures; this is the last line.
+      logger::NonContext().Error(std::string("unhandled failure: ") + e.what());
+      response = http::Response{};
+      response.status = 500;
+    }
+    WriteAnswer(std::move(response));
   }
 
   void WriteAnswer(http::Response answer) {
@@ -273,17 +263,15 @@ void HttpServer::Impl::Accept() {
 }
 
 HttpServer::HttpServer(ServerOptions options, RequestHandler handler) {
-  if (options.io_threads <= 0) options.io_threads = DefaultIoThreads();
-  if (options.worker_threads <= 0) options.worker_threads = DefaultWorkerThreads();
+  if (options.threads <= 0) options.threads = DefaultThreads();
   impl_ = std::make_unique<Impl>(std::move(options), std::move(handler));
 }
 
 HttpServer::~HttpServer() {
   impl_->io.stop();
-  for (std::thread& thread : impl_->io_threads) {
+  for (std::thread& thread : impl_->threads) {
     if (thread.joinable()) thread.join();
   }
-  impl_->workers.join();
 }
 
 util::Status HttpServer::Listen() {
@@ -316,11 +304,11 @@ util::Status HttpServer::Listen() {
 
 void HttpServer::Serve() {
   impl_->Accept();
-  for (int i = 0; i < impl_->options.io_threads; ++i) {
-    impl_->io_threads.emplace_back([this] { impl_->io.run(); });
+  for (int i = 0; i < impl_->options.threads; ++i) {
+    impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
-  for (std::thread& thread : impl_->io_threads) thread.join();
-  impl_->io_threads.clear();
+  for (std::thread& thread : impl_->threads) thread.join();
+  impl_->threads.clear();
 }
 
 util::Status HttpServer::Shutdown(std::chrono::milliseconds deadline) {

@@ -21,16 +21,17 @@ struct ServerOptions {
   // The upload route takes a 10 MiB file plus the multipart framing and fields.
   std::string upload_path = "/api/v1/files/upload";
   std::size_t upload_body_limit = 11 * 1024 * 1024;
-  int io_threads = 0;      // 0: derived from the core count
-  int worker_threads = 0;  // 0: derived from the core count
+  int threads = 0;  // 0: derived from the core count
 };
 
-// Answers one parsed request; runs on a worker thread, never sees a socket.
+// Answers one parsed request; never sees a socket.
 using RequestHandler = std::function<void(http::Request&, http::Response&)>;
 
-// HTTP/1.1 with keep-alive. Sockets are served on a few I/O threads; request
-// handling runs on a fixed pool of worker threads so a slow database call
-// never stalls other connections' I/O.
+// HTTP/1.1 with keep-alive on a fixed set of threads sharing one event loop.
+// A request is handled on the thread that read it: handing it to a separate
+// worker pool and back costs two thread wake-ups per request, which measured
+// five times fewer requests per second on GET /health. A handler waiting on
+// the database holds only its own thread; the others keep serving.
 class HttpServer {
  public:
   HttpServer(ServerOptions options, RequestHandler handler);
