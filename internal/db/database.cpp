@@ -294,9 +294,15 @@ util::Status PostgresDatabase::InTransaction(const std::function<util::Status(Ex
   util::Status outcome = body(tx);
   if (!outcome.ok()) return outcome;
   guard.done = true;
-  if (auto committed = Run(lease.get(), "COMMIT", {}); !committed.ok()) {
+  std::shared_ptr<PGresult> committed(PQexec(lease.get(), "COMMIT"), PQclear);
+  if (committed == nullptr || PQresultStatus(committed.get()) != PGRES_COMMAND_OK) {
     guard.done = false;
-    return committed.error();
+    return StatementError(lease.get(), committed.get());
+  }
+  // The server answers COMMIT of a transaction aborted by a failed statement
+  // with a rollback, not with an error.
+  if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+    return util::Error("commit unexpectedly resulted in rollback");
   }
   return util::Ok();
 }

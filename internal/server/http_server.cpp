@@ -159,25 +159,24 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnBody(beast::error_code ec) {
     if (ec) return OnReadError(ec);
-    auto message = std::make_shared<bhttp::request<bhttp::string_body>>(parser_->release());
-    auto request = std::make_shared<http::Request>();
-    request->method = std::string(message->method_string());
-    const std::string_view target(message->target().data(), message->target().size());
-    if (!request->SetTarget(target)) {
+    bhttp::request<bhttp::string_body> message = parser_->release();
+    http::Request request;
+    request.method = std::string(message.method_string());
+    if (!request.SetTarget(std::string_view(message.target().data(), message.target().size()))) {
       return WriteRaw(400, "400 Bad Request", "text/plain; charset=utf-8");
     }
-    for (const auto& field : message->base()) {
-      request->headers.Add(std::string(field.name_string()), std::string(field.value()));
+    for (const auto& field : message.base()) {
+      request.headers.Add(std::string(field.name_string()), std::string(field.value()));
     }
-    request->body = std::move(message->body());
-    keep_alive_ = message->keep_alive();
-    version_ = message->version();
+    request.body = std::move(message.body());
+    keep_alive_ = message.keep_alive();
+    version_ = message.version();
 
     server_.RequestStarted();
     stream_.expires_never();  // the handler's time is not the client's read time
     http::Response response;
     try {
-      server_.handler(*request, response);
+      server_.handler(request, response);
     } catch (const std::exception& e) {
       // The pipeline's recovery step answers failures; this is the last line.
       logger::NonContext().Error(std::string("unhandled failure: ") + e.what());

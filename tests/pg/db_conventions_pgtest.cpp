@@ -1,25 +1,426 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <latch>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "internal/db/database.h"
 #include "internal/db/statement.h"
+#include "internal/util/uuid.h"
+#include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-TEST(DatabaseTest, PingsWithQuotedPassword) {
-  POS_REQUIRE_ENV("POS_TEST_PG_PORT");
-  config::Database settings;
-  settings.host = testsupport::Env("POS_TEST_PG_HOST");
-  settings.port = testsupport::Env("POS_TEST_PG_PORT");
-  settings.db = testsupport::Env("POS_TEST_PG_DB");
-  settings.username = testsupport::Env("POS_TEST_PG_USER");
-  settings.password = testsupport::Env("POS_TEST_PG_PASSWORD");
-  settings.ssl_mode = "disable";
-  auto database = db::NewPostgres(settings);
-  ASSERT_TRUE(database.ok()) << database.error().message;
-  auto zone = (*database)->Exec("SHOW TimeZone");
+using testsupport::UniqueSuffix;
+
+using DatabaseTest = testsupport::PgTest;
+
+// A pool of its own on the test database, told apart in pg_stat_activity by
+// its application name.
+struct ProbePool {
+  std::string application_name;
+  db::PostgresDatabase database;
+
+  explicit ProbePool(db::PoolOptions options)
+      : application_name("pool_probe_" + UniqueSuffix()),
+        database(testsupport::Env("POS_TEST_DSN") + " application_name='" + application_name + "'",
+                 options) {}
+};
+
+std::int64_t CountOrganizationsNamed(db::Executor& executor, const std::string& name) {
+  auto count = db::QueryCount(executor, "SELECT COUNT(*) AS count FROM organizations WHERE name = $1",
+                              {db::P(name)});
+  EXPECT_TRUE(count.ok()) << count.error().message;
+  return count.ok() ? *count : -1;
+}
+
+util::Status InsertOrganizationNamed(db::Executor& executor, const std::string& name) {
+  auto inserted = executor.Exec(
+      "INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
+      {db::P(util::Uuid::NewV4()), db::P(name)});
+  if (!inserted.ok()) return inserted.error();
+  return util::Ok();
+}
+
+util::Status InsertUser(db::Executor& executor, const std::string& email) {
+  auto inserted = executor.Exec(
+      "INSERT INTO users (id, organization_id, name, email, password_hash, role) "
+      "VALUES ($1, $2, 'Probe', $3, 'x', 'owner')",
+      {db::P(util::Uuid::NewV4()), db::P(util::Uuid::NewV4()), db::P(email)});
+  if (!inserted.ok()) return inserted.error();
+  return util::Ok();
+}
+
+TEST_F(DatabaseTest, PingsWithQuotedPasswordAndRunsInUtc) {
+  // PgSettings carries the password with spaces and quotes; SetUp opened the pool with it.
+  auto zone = db_->Exec("SHOW TimeZone");
   ASSERT_TRUE(zone.ok()) << zone.error().message;
   EXPECT_EQ((*zone)[0].Text("TimeZone"), "UTC");
+
+  auto shown = db_->Exec("SELECT '2024-03-01 12:30:00.25+02'::timestamptz AS t");
+  ASSERT_TRUE(shown.ok()) << shown.error().message;
+  EXPECT_EQ((*shown)[0].Text("t"), "2024-03-01 10:30:00.25+00");
+  auto parsed = util::ParseTimestamp("2024-03-01T10:30:00.25Z");
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ((*shown)[0].Time("t"), *parsed);
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
+  struct Case {
+    const char* label;
+    db::Param name;
+    db::Param email;
+  };
+  const std::vector<Case> cases = {
+      {"statement breaker", db::P("x'); DROP TABLE organizations; --"), db::P("a'--@example.com")},
+      {"quotes and backslashes", db::P(R"(O'Brien \' \\ "q" $1 ?)"), db::P(R"(\x00)")},
+      {"non-ASCII", db::P("Café ☕ 東京"), db::P("ünïcode@example.com")},
+      {"empty text is not NULL", db::P(""), db::P("")},
+      {"NULL stays NULL", db::P("null email"), db::Null()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const util::Uuid id = util::Uuid::NewV4();
+    auto inserted = db_->Exec(
+        "INSERT INTO organizations (id, name, email, plan_type) VALUES ($1, $2, $3, 'basic')",
+        {db::P(id), c.name, c.email});
+    ASSERT_TRUE(inserted.ok()) << inserted.error().message;
+    EXPECT_EQ(inserted->affected(), 1);
+
+    auto read = db::QueryFirst(*db_, "SELECT name, email FROM organizations WHERE id = $1",
+                               {db::P(id)});
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ((*read)[0].OptText("name"), c.name);
+    EXPECT_EQ((*read)[0].OptText("email"), c.email);
+  }
+  EXPECT_TRUE(db_->Exec("SELECT 1 FROM organizations LIMIT 1").ok());
+}
+
+TEST_F(DatabaseTest, QueryFirstOnNoRowsIsRecordNotFound) {
+  auto missing = db::QueryFirst(*db_, "SELECT id FROM organizations WHERE id = $1",
+                                {db::P(util::Uuid::NewV4())});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "record not found");
+  EXPECT_TRUE(missing.error().IsNotFound());
+
+  // A failing statement is its own error, not a missing row.
+  auto broken = db::QueryFirst(*db_, "SELECT id FROM organizations WHERE id = $1",
+                               {db::P("not-a-uuid")});
+  ASSERT_FALSE(broken.ok());
+  EXPECT_FALSE(broken.error().IsNotFound());
+  EXPECT_NE(broken.error().message.find("SQLSTATE 22P02"), std::string::npos)
+      << broken.error().message;
+}
+
+TEST_F(DatabaseTest, DuplicateOfUniqueIndexIsUniqueViolation) {
+  const std::string email = "dup-" + UniqueSuffix() + "@example.com";
+  auto first = InsertUser(*db_, email);
+  ASSERT_TRUE(first.ok()) << first.error().message;
+
+  auto second = InsertUser(*db_, email);
+  ASSERT_FALSE(second.ok());
+  EXPECT_TRUE(second.error().IsUniqueViolation());
+  EXPECT_FALSE(second.error().IsNotFound());
+  EXPECT_NE(second.error().message.find("SQLSTATE 23505"), std::string::npos)
+      << second.error().message;
+}
+
+TEST_F(DatabaseTest, FailingStatementsGiveErrorValues) {
+  struct Case {
+    const char* sql;
+    db::Params params;
+    const char* sqlstate;
+  };
+  const std::vector<Case> cases = {
+      {"SELEC 1", {}, "SQLSTATE 42601"},
+      {"SELECT * FROM no_such_table_here", {}, "SQLSTATE 42P01"},
+      {"SELECT $1::uuid AS id", {db::P("zzz")}, "SQLSTATE 22P02"},
+      {"SELECT no_such_column FROM organizations", {}, "SQLSTATE 42703"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto rows = db_->Exec(c.sql, c.params);
+    ASSERT_FALSE(rows.ok());
+    EXPECT_FALSE(rows.error().IsUniqueViolation());
+    EXPECT_FALSE(rows.error().IsNotFound());
+    EXPECT_EQ(rows.error().message.rfind("ERROR: ", 0), 0u) << rows.error().message;
+    EXPECT_NE(rows.error().message.find(c.sqlstate), std::string::npos) << rows.error().message;
+  }
+  EXPECT_TRUE(db_->Exec("SELECT 1").ok());
+}
+
+TEST_F(DatabaseTest, RowReadersMapNullAndValues) {
+  auto rows = db_->Exec(
+      "SELECT NULL::jsonb AS m, NULL::jsonb AS a, 'null'::jsonb AS jn, "
+      "'{\"k\": [1, \"two\"]}'::jsonb AS obj, '[{\"x\": 1}]'::jsonb AS arr, "
+      "0.1::numeric(5,4) AS rate, NULL::numeric AS no_rate, -12.5::numeric(10,2) AS money, "
+      "NULL::text AS no_text, ''::text AS empty_text, NULL::uuid AS no_id, "
+      "true AS yes, NULL::boolean AS no_flag, 42::bigint AS n, NULL::timestamptz AS no_time");
+  ASSERT_TRUE(rows.ok()) << rows.error().message;
+  const db::Row row = (*rows)[0];
+
+  EXPECT_EQ(row.JsonObject("m"), db::Json::object());
+  EXPECT_EQ(row.JsonArray("a"), db::Json::array());
+  EXPECT_EQ(row.JsonObject("jn"), db::Json::object());
+  EXPECT_EQ(row.JsonObject("obj"), db::Json::parse(R"({"k": [1, "two"]})"));
+  EXPECT_EQ(row.JsonArray("arr"), db::Json::parse(R"([{"x": 1}])"));
+
+  EXPECT_EQ(row.Fixed("rate", util::kTaxRateScale), 1000);
+  EXPECT_EQ(row.Fixed("no_rate", util::kTaxRateScale), 0);
+  EXPECT_EQ(row.Fixed("money", util::kMoneyScale), -1250);
+
+  EXPECT_TRUE(row.IsNull("no_text"));
+  EXPECT_EQ(row.Text("no_text"), "");
+  EXPECT_EQ(row.OptText("no_text"), std::nullopt);
+  EXPECT_FALSE(row.IsNull("empty_text"));
+  EXPECT_EQ(row.OptText("empty_text"), std::optional<std::string>(""));
+  EXPECT_EQ(row.OptUuid("no_id"), std::nullopt);
+  EXPECT_TRUE(row.Uuid("no_id").IsNil());
+  EXPECT_TRUE(row.Bool("yes"));
+  EXPECT_FALSE(row.Bool("no_flag"));
+  EXPECT_EQ(row.Int("n"), 42);
+  EXPECT_EQ(row.OptTime("no_time"), std::nullopt);
+
+  // Column names are exact; one the statement did not select is a programming error.
+  EXPECT_THROW(row.Text("M"), std::logic_error);
+  EXPECT_THROW(row.Text("not_selected"), std::logic_error);
+}
+
+TEST_F(DatabaseTest, InTransactionCommitsOnlyASuccessfulBody) {
+  enum class Ending { kOk, kError, kFailedStatement, kThrow, kSwallowedFailure };
+  struct Case {
+    const char* label;
+    Ending ending;
+    bool stored;
+  };
+  const std::vector<Case> cases = {
+      {"body succeeds", Ending::kOk, true},
+      {"body returns an error", Ending::kError, false},
+      {"a statement fails", Ending::kFailedStatement, false},
+      {"body throws", Ending::kThrow, false},
+      // The server turns COMMIT of an aborted transaction into a rollback.
+      {"body ignores a failed statement", Ending::kSwallowedFailure, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string first = "tx-a-" + UniqueSuffix();
+    const std::string second = "tx-b-" + UniqueSuffix();
+    auto body = [&](db::Executor& tx) -> util::Status {
+      if (auto s = InsertOrganizationNamed(tx, first); !s.ok()) return s;
+      switch (c.ending) {
+        case Ending::kOk:
+          break;
+        case Ending::kError:
+          return util::Error("stopped by the body");
+        case Ending::kFailedStatement:
+          if (auto s = InsertOrganizationNamed(tx, std::string(300, 'x')); !s.ok()) return s;
+          break;
+        case Ending::kThrow:
+          throw std::runtime_error("thrown by the body");
+        case Ending::kSwallowedFailure:
+          (void)tx.Exec("SELEC 1");
+          return util::Ok();
+      }
+      return InsertOrganizationNamed(tx, second);
+    };
+
+    if (c.ending == Ending::kThrow) {
+      EXPECT_THROW((void)db_->InTransaction(body), std::runtime_error);
+    } else {
+      util::Status status = db_->InTransaction(body);
+      EXPECT_EQ(status.ok(), c.stored) << (status.ok() ? "" : status.error().message);
+      if (c.ending == Ending::kError) {
+        EXPECT_EQ(status.error().message, "stopped by the body");
+      }
+    }
+    EXPECT_EQ(CountOrganizationsNamed(*db_, first), c.stored ? 1 : 0);
+    const bool second_inserted = c.ending == Ending::kOk;
+    EXPECT_EQ(CountOrganizationsNamed(*db_, second), second_inserted ? 1 : 0);
+  }
+}
+
+TEST_F(DatabaseTest, ConnectionIsReusedAfterRollback) {
+  POS_REQUIRE_ENV("POS_TEST_DSN");
+  db::PoolOptions options;
+  options.max_open = 1;
+  ProbePool probe(options);
+  db::PostgresDatabase& pool = probe.database;
+
+  auto backend = [&]() -> std::int64_t {
+    auto rows = pool.Exec("SELECT pg_backend_pid() AS pid, txid_current_if_assigned() AS tx");
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    if (!rows.ok()) return -1;
+    EXPECT_TRUE((*rows)[0].IsNull("tx")) << "a transaction is still open";
+    return (*rows)[0].Int("pid");
+  };
+  const std::int64_t pid = backend();
+
+  const std::vector<std::pair<const char*, std::function<util::Status(db::Executor&)>>> bodies = {
+      {"error after a failed statement",
+       [](db::Executor& tx) -> util::Status {
+         auto rows = tx.Exec("SELECT 1/0");
+         return rows.ok() ? util::Ok() : util::Status(rows.error());
+       }},
+      {"throw after a write",
+       [](db::Executor& tx) -> util::Status {
+         (void)InsertOrganizationNamed(tx, "rolled-back-" + UniqueSuffix());
+         throw std::runtime_error("boom");
+       }},
+      {"throw in an aborted transaction",
+       [](db::Executor& tx) -> util::Status {
+         (void)tx.Exec("SELEC 1");
+         throw std::runtime_error("boom");
+       }},
+  };
+  for (const auto& [label, body] : bodies) {
+    SCOPED_TRACE(label);
+    try {
+      util::Status status = pool.InTransaction(body);
+      EXPECT_FALSE(status.ok());
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(backend(), pid);
+    util::Status next = pool.InTransaction([](db::Executor& tx) -> util::Status {
+      auto rows = tx.Exec("SELECT 1");
+      return rows.ok() ? util::Ok() : util::Status(rows.error());
+    });
+    EXPECT_TRUE(next.ok()) << next.error().message;
+  }
+}
+
+TEST_F(DatabaseTest, PoolNeverOpensMoreThanMaxOpen) {
+  POS_REQUIRE_ENV("POS_TEST_DSN");
+  db::PoolOptions options;
+  options.max_open = 2;
+  ProbePool probe(options);
+
+  constexpr int kThreads = 16;
+  std::vector<std::string> errors(kThreads);
+  std::vector<std::int64_t> seen(kThreads, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      // Each statement counts this pool's server connections while it runs.
+      auto rows = probe.database.Exec(
+          "SELECT pg_sleep(0.05) AS slept, "
+          "(SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = $1) AS count",
+          {db::P(probe.application_name)});
+      if (rows.ok()) {
+        seen[i] = (*rows)[0].Int("count");
+      } else {
+        errors[i] = rows.error().message;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(errors[i], "") << "thread " << i;
+    EXPECT_GE(seen[i], 1) << "thread " << i;
+    EXPECT_LE(seen[i], 2) << "thread " << i;
+  }
+  auto after = db::QueryCount(
+      *db_, "SELECT COUNT(*) AS count FROM pg_stat_activity WHERE application_name = $1",
+      {db::P(probe.application_name)});
+  ASSERT_TRUE(after.ok()) << after.error().message;
+  EXPECT_GE(*after, 1);
+  EXPECT_LE(*after, 2);
+}
+
+TEST_F(DatabaseTest, AcquireFailsWhenPoolStaysExhausted) {
+  POS_REQUIRE_ENV("POS_TEST_DSN");
+  db::PoolOptions options;
+  options.max_open = 2;
+  options.acquire_timeout = std::chrono::seconds(1);
+  ProbePool probe(options);
+  db::PostgresDatabase& pool = probe.database;
+
+  std::latch holding(2);
+  std::latch release(1);
+  std::vector<std::string> held_errors(2);
+  std::vector<std::thread> holders;
+  for (int i = 0; i < 2; ++i) {
+    holders.emplace_back([&, i] {
+      bool entered = false;
+      util::Status status = pool.InTransaction([&](db::Executor& tx) -> util::Status {
+        entered = true;
+        auto rows = tx.Exec("SELECT 1");
+        holding.count_down();
+        release.wait();
+        return rows.ok() ? util::Ok() : util::Status(rows.error());
+      });
+      if (!entered) holding.count_down();
+      if (!status.ok()) held_errors[i] = status.error().message;
+    });
+  }
+  holding.wait();
+
+  auto starved = pool.Exec("SELECT 1");
+  EXPECT_FALSE(starved.ok());
+  util::Status starved_tx = pool.InTransaction([](db::Executor&) { return util::Ok(); });
+  EXPECT_FALSE(starved_tx.ok());
+
+  release.count_down();
+  for (std::thread& t : holders) t.join();
+  EXPECT_EQ(held_errors[0], "");
+  EXPECT_EQ(held_errors[1], "");
+
+  auto recovered = pool.Exec("SELECT 1");
+  EXPECT_TRUE(recovered.ok()) << recovered.error().message;
+}
+
+TEST(DatabaseWhereClauseTest, BuildsNumberedConditions) {
+  const std::vector<std::string_view> allowed = {"name", "email", "plan_type"};
+  db::Params params = {db::P("earlier")};
+  auto where = db::WhereClause({{"name", db::P("Acme")}, {"email", db::Null()},
+                                {"plan_type", db::P("basic")}},
+                               allowed, params);
+  ASSERT_TRUE(where.ok()) << where.error().message;
+  // Filters are a sorted map: email, name, plan_type.
+  EXPECT_EQ(*where, " WHERE email IS NULL AND name = $2 AND plan_type = $3");
+  EXPECT_EQ(params, (db::Params{db::P("earlier"), db::P("Acme"), db::P("basic")}));
+
+  db::Params none;
+  auto empty = db::WhereClause({}, allowed, none);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(*empty, "");
+}
+
+TEST(DatabaseWhereClauseTest, RefusesColumnsOutsideTheAllowedList) {
+  const std::vector<std::string_view> allowed = {"name"};
+  for (const char* column : {"password_hash", "name; DROP TABLE organizations", "NAME", ""}) {
+    SCOPED_TRACE(column);
+    db::Params params;
+    auto where = db::WhereClause({{column, db::P("x")}}, allowed, params);
+    EXPECT_FALSE(where.ok());
+  }
+}
+
+TEST_F(DatabaseTest, NullFilterMatchesNullColumn) {
+  const std::string name = "null-filter-" + UniqueSuffix();
+  ASSERT_TRUE(InsertOrganizationNamed(*db_, name).ok());
+  auto with_email = db_->Exec(
+      "INSERT INTO organizations (id, name, email, plan_type) VALUES ($1, $2, $3, 'basic')",
+      {db::P(util::Uuid::NewV4()), db::P(name), db::P("x-" + UniqueSuffix() + "@example.com")});
+  ASSERT_TRUE(with_email.ok()) << with_email.error().message;
+
+  const std::vector<std::string_view> allowed = {"name", "email"};
+  auto without = db::CountRows(*db_, "organizations", {{"name", db::P(name)}, {"email", db::Null()}},
+                               allowed);
+  ASSERT_TRUE(without.ok()) << without.error().message;
+  EXPECT_EQ(*without, 1);
+  auto all = db::CountRows(*db_, "organizations", {{"name", db::P(name)}}, allowed);
+  ASSERT_TRUE(all.ok()) << all.error().message;
+  EXPECT_EQ(*all, 2);
+  auto refused = db::CountRows(*db_, "organizations", {{"id", db::P(name)}}, allowed);
+  EXPECT_FALSE(refused.ok());
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ std::string ReadAll(const std::string& path) {
 std::string Quote(const std::string& value) {
   std::string out = "'";
   for (char c : value) {
-    if (c == '\'') out += "''";
-    else out += c;
+    if (c == '\'')
+      out += "''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -70,6 +72,15 @@ ServerProcess::~ServerProcess() {
   std::filesystem::remove_all(work_dir_, ignored);
 }
 
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 std::string ServerProcess::ConfigYaml() const {
   if (!settings_.raw_yaml.empty()) return settings_.raw_yaml;
   std::ostringstream yaml;
@@ -95,7 +106,15 @@ std::string ServerProcess::ConfigYaml() const {
        << "  host_url: " << Quote(Env("POS_TEST_S3_ENDPOINT") + "/" + Env("POS_TEST_S3_BUCKET"))
        << "\n"
        << settings_.extra_yaml;
-  return yaml.str();
+  std::string text = yaml.str();
+  for (const auto& [from, to] : settings_.replacements) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) {
+      throw std::invalid_argument("not in the generated configuration: " + from);
+    }
+    text.replace(at, from.size(), to);
+  }
+  return text;
 }
 
 void ServerProcess::Start(bool wait_ready) {

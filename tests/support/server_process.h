@@ -2,7 +2,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/http_client.h"
 
@@ -11,11 +15,15 @@ namespace testsupport {
 struct ServerSettings {
   std::string log_format = "json";
   std::string log_level = "info";
-  std::string env_mode = "local";       // ENV_MODE given to the process; "<unset>" leaves it out
-  std::string config_name = "local";    // infra/<config_name>.yaml is written
+  std::string env_mode = "local";     // ENV_MODE given to the process; "<unset>" leaves it out
+  std::string config_name = "local";  // infra/<config_name>.yaml is written
   std::string config_extension = ".yaml";
-  std::string extra_yaml;               // appended to the generated file
-  std::string raw_yaml;                 // replaces the generated file when not empty
+  std::string extra_yaml;  // appended to the generated file
+  std::string raw_yaml;    // replaces the generated file when not empty
+  // Text replacements in the generated file, each of its first occurrence,
+  // such as {"max-open-connections-in-second: 8", "max-open-connections-in-second: lots"};
+  // a text that does not occur makes Start throw.
+  std::vector<std::pair<std::string, std::string>> replacements;
 };
 
 // A pos-server process started from POS_SERVER_BIN in a temporary working
@@ -34,6 +42,7 @@ class ServerProcess {
   void Signal(int signal_number) const;
   int WaitExit(int timeout_ms = 40000);
   bool Running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   std::string Stdout() const;
   std::string Stderr() const;
@@ -55,5 +64,9 @@ class ServerProcess {
 
 // A TCP port that is free on 127.0.0.1 right now.
 unsigned short FreePort();
+
+// Polls condition until it holds or the timeout passes; returns its last value.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace testsupport
