@@ -35,16 +35,16 @@ struct ProbePool {
 };
 
 std::int64_t CountOrganizationsNamed(db::Executor& executor, const std::string& name) {
-  auto count = db::QueryCount(executor, "SELECT COUNT(*) AS count FROM organizations WHERE name = $1",
-                              {db::P(name)});
+  auto count = db::QueryCount(
+      executor, "SELECT COUNT(*) AS count FROM organizations WHERE name = $1", {db::P(name)});
   EXPECT_TRUE(count.ok()) << count.error().message;
   return count.ok() ? *count : -1;
 }
 
 util::Status InsertOrganizationNamed(db::Executor& executor, const std::string& name) {
-  auto inserted = executor.Exec(
-      "INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
-      {db::P(util::Uuid::NewV4()), db::P(name)});
+  auto inserted =
+      executor.Exec("INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
+                    {db::P(util::Uuid::NewV4()), db::P(name)});
   if (!inserted.ok()) return inserted.error();
   return util::Ok();
 }
@@ -94,8 +94,8 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
     ASSERT_TRUE(inserted.ok()) << inserted.error().message;
     EXPECT_EQ(inserted->affected(), 1);
 
-    auto read = db::QueryFirst(*db_, "SELECT name, email FROM organizations WHERE id = $1",
-                               {db::P(id)});
+    auto read =
+        db::QueryFirst(*db_, "SELECT name, email FROM organizations WHERE id = $1", {db::P(id)});
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ((*read)[0].OptText("name"), c.name);
     EXPECT_EQ((*read)[0].OptText("email"), c.email);
@@ -111,8 +111,8 @@ TEST_F(DatabaseTest, QueryFirstOnNoRowsIsRecordNotFound) {
   EXPECT_TRUE(missing.error().IsNotFound());
 
   // A failing statement is its own error, not a missing row.
-  auto broken = db::QueryFirst(*db_, "SELECT id FROM organizations WHERE id = $1",
-                               {db::P("not-a-uuid")});
+  auto broken =
+      db::QueryFirst(*db_, "SELECT id FROM organizations WHERE id = $1", {db::P("not-a-uuid")});
   ASSERT_FALSE(broken.ok());
   EXPECT_FALSE(broken.error().IsNotFound());
   EXPECT_NE(broken.error().message.find("SQLSTATE 22P02"), std::string::npos)
@@ -379,9 +379,9 @@ TEST_F(DatabaseTest, AcquireFailsWhenPoolStaysExhausted) {
 TEST(DatabaseWhereClauseTest, BuildsNumberedConditions) {
   const std::vector<std::string_view> allowed = {"name", "email", "plan_type"};
   db::Params params = {db::P("earlier")};
-  auto where = db::WhereClause({{"name", db::P("Acme")}, {"email", db::Null()},
-                                {"plan_type", db::P("basic")}},
-                               allowed, params);
+  auto where = db::WhereClause(
+      {{"name", db::P("Acme")}, {"email", db::Null()}, {"plan_type", db::P("basic")}}, allowed,
+      params);
   ASSERT_TRUE(where.ok()) << where.error().message;
   // Filters are a sorted map: email, name, plan_type.
   EXPECT_EQ(*where, " WHERE email IS NULL AND name = $2 AND plan_type = $3");
@@ -412,8 +412,8 @@ TEST_F(DatabaseTest, NullFilterMatchesNullColumn) {
   ASSERT_TRUE(with_email.ok()) << with_email.error().message;
 
   const std::vector<std::string_view> allowed = {"name", "email"};
-  auto without = db::CountRows(*db_, "organizations", {{"name", db::P(name)}, {"email", db::Null()}},
-                               allowed);
+  auto without =
+      db::CountRows(*db_, "organizations", {{"name", db::P(name)}, {"email", db::Null()}}, allowed);
   ASSERT_TRUE(without.ok()) << without.error().message;
   EXPECT_EQ(*without, 1);
   auto all = db::CountRows(*db_, "organizations", {{"name", db::P(name)}}, allowed);
