@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,15 @@ struct DecodeError {
   std::string message;
 };
 
+// A section: absent or empty is allowed (its fields stay zero), anything but a mapping is not.
+YAML::Node Section(const YAML::Node& map, std::string_view key) {
+  YAML::Node node = Child(map, key);
+  if (node && !node.IsNull() && !node.IsMap()) {
+    throw DecodeError{"'" + std::string(key) + "' expected a mapping"};
+  }
+  return node;
+}
+
 void ReadText(const YAML::Node& map, std::string_view key, std::string& out) {
   const YAML::Node node = Child(map, key);
   if (!node || node.IsNull()) return;
@@ -52,7 +62,7 @@ void ReadInt(const YAML::Node& map, std::string_view key, Int& out) {
   const std::string& text = node.Scalar();
   Int value{};
   const char* begin = text.data();
-  if (!text.empty() && text[0] == '+') ++begin;
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') ++begin;
   const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
     throw DecodeError{"cannot parse '" + std::string(key) + "' as int: \"" + text + "\""};
@@ -94,6 +104,8 @@ std::string QuoteConnValue(const std::string& value) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream content;
@@ -133,12 +145,12 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
       return util::Error("failed to unmarshal config: the document is not a mapping");
     }
     Config cfg;
-    const YAML::Node server = Child(root, "server");
+    const YAML::Node server = Section(root, "server");
     ReadText(server, "port", cfg.server.port);
     ReadText(server, "common-url", cfg.server.base_url);
     ReadText(server, "local-url", cfg.server.local_url);
 
-    const YAML::Node pg = Child(root, "postgresql");
+    const YAML::Node pg = Section(root, "postgresql");
     ReadText(pg, "host", cfg.postgresql.host);
     ReadText(pg, "port", cfg.postgresql.port);
     ReadText(pg, "db", cfg.postgresql.db);
@@ -151,15 +163,15 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadInt(pg, "max-open-connections-in-second", cfg.postgresql.max_open_connections);
     ReadInt(pg, "connection-max-life-time-in-second", cfg.postgresql.connection_max_lifetime_seconds);
 
-    const YAML::Node token = Child(Child(root, "jwt"), "token");
+    const YAML::Node token = Section(Section(root, "jwt"), "token");
     ReadInt(token, "expires-ttl", cfg.jwt.token.expires_ttl);
     ReadText(token, "secret", cfg.jwt.token.secret);
 
-    const YAML::Node log = Child(root, "log");
+    const YAML::Node log = Section(root, "log");
     ReadText(log, "log_format", cfg.log.log_format);
     ReadText(log, "log_level", cfg.log.log_level);
 
-    const YAML::Node s3 = Child(root, "s3");
+    const YAML::Node s3 = Section(root, "s3");
     ReadText(s3, "access_key_id", cfg.s3.access_key_id);
     ReadText(s3, "access_key_secret", cfg.s3.access_key_secret);
     ReadText(s3, "endpoint", cfg.s3.endpoint);

@@ -23,10 +23,17 @@ struct ProcessLog {
 };
 
 // Written once by Setup before any request is served; read-only afterwards.
+std::shared_ptr<spdlog::logger> NewOutput(std::shared_ptr<spdlog::sinks::sink> sink) {
+  if (!sink) sink = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+  auto out = std::make_shared<spdlog::logger>("pos", std::move(sink));
+  out->set_pattern("%v");  // lines are formatted here, not by spdlog
+  out->set_level(spdlog::level::trace);
+  out->flush_on(spdlog::level::trace);
+  return out;
+}
+
 ProcessLog& Process() {
-  static ProcessLog log{std::make_shared<spdlog::logger>(
-                            "pos", std::make_shared<spdlog::sinks::stdout_sink_mt>()),
-                        Level::kInfo, false};
+  static ProcessLog log{NewOutput(nullptr), Level::kInfo, false};
   return log;
 }
 
@@ -105,10 +112,7 @@ void Setup(std::string_view level, std::string_view format,
     std::exit(1);
   }
   ProcessLog& log = Process();
-  if (sink) log.out = std::make_shared<spdlog::logger>("pos", std::move(sink));
-  log.out->set_pattern("%v");
-  log.out->set_level(spdlog::level::trace);
-  log.out->flush_on(spdlog::level::trace);
+  log.out = NewOutput(std::move(sink));
   log.level = *parsed;
   log.json = format == "json";
 }

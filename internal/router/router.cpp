@@ -119,14 +119,18 @@ const Router::Route* Router::Find(std::string_view method, std::string_view path
 void Router::Route404OrRedirect(http::Request& request, http::Response& response) const {
   const std::string& path = request.path;
   std::string other = path;
+  // The Location is built from the path as sent (still percent-encoded), so
+  // nothing a client encodes can turn into header lines or a query.
+  std::string location = request.target.substr(0, request.target.find('?'));
   if (path.size() > 1 && path.back() == '/') {
     other.pop_back();
+    if (!location.empty() && location.back() == '/') location.pop_back();
   } else {
     other.push_back('/');
+    location.push_back('/');
   }
   if (Find(request.method, other, nullptr) != nullptr) {
     response.status = request.method == "GET" ? 301 : 307;
-    std::string location = other;
     if (!request.raw_query.empty()) location += "?" + request.raw_query;
     response.headers.Set("Location", location);
     response.body.clear();

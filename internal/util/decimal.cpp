@@ -50,7 +50,11 @@ std::optional<std::int64_t> ParseFixed(std::string_view text, int scale) {
   }
   if (whole_digits == 0 && fraction_digits == 0) return std::nullopt;
   for (int i = std::min(fraction_digits, scale); i < scale; ++i) fraction *= 10;
-  std::int64_t units = whole * Pow10(scale) + fraction + (round_up ? 1 : 0);
+  std::int64_t units = 0;
+  if (__builtin_mul_overflow(whole, Pow10(scale), &units) ||
+      __builtin_add_overflow(units, fraction + (round_up ? 1 : 0), &units)) {
+    return std::nullopt;
+  }
   return negative ? -units : units;
 }
 
@@ -70,6 +74,9 @@ double FixedToDouble(std::int64_t units, int scale) {
 }
 
 std::int64_t DoubleToFixed(double value, int scale) {
+  // Rounds the decimal the client wrote (1.005 stays 1.005, not 1.00499...):
+  // the shortest text that reads back as the same double.
+  if (const auto units = ParseFixed(fmt::format("{}", value), scale)) return *units;
   return static_cast<std::int64_t>(std::llround(value * static_cast<double>(Pow10(scale))));
 }
 

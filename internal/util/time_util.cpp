@@ -117,8 +117,13 @@ std::optional<Timestamp> ParseTimestamp(std::string_view text) {
       ++pos;
       int off_h = 0, off_m = 0;
       if (!ReadDigits(text, pos, 2, off_h)) return std::nullopt;
-      if (pos < text.size() && text[pos] == ':') ++pos;
-      if (pos < text.size() && !ReadDigits(text, pos, 2, off_m)) return std::nullopt;
+      if (pos < text.size() && text[pos] == ':') {
+        ++pos;
+        if (!ReadDigits(text, pos, 2, off_m)) return std::nullopt;
+      } else if (pos < text.size() && !ReadDigits(text, pos, 2, off_m)) {
+        return std::nullopt;
+      }
+      if (off_h > 23 || off_m > 59) return std::nullopt;
       offset_seconds = (off_h * 3600L + off_m * 60L) * (sign == '-' ? -1 : 1);
     } else {
       return std::nullopt;
@@ -127,7 +132,7 @@ std::optional<Timestamp> ParseTimestamp(std::string_view text) {
   if (pos != text.size()) return std::nullopt;
   const year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                            std::chrono::day{static_cast<unsigned>(day)}};
-  if (!ymd.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const auto midnight = sys_days{ymd};
   return time_point_cast<microseconds>(midnight) + hours{hour} + minutes{minute} +
          seconds{second} + microseconds{micros} - seconds{offset_seconds};

@@ -1,0 +1,129 @@
+// The shared checking helpers of the validators.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "internal/validator/validator_helpers.h"
+
+namespace {
+
+struct TextCase {
+  std::string text;
+  bool valid;
+};
+
+TEST(IsValidPhone, Table) {
+  const TextCase cases[] = {
+      {"", false},
+      {"+", false},
+      {"1", false},                  // one digit only
+      {"12", true},                  // the shortest number
+      {"+12", true},
+      {"+0123456789", false},        // first digit must be 1-9
+      {"0812345678", false},
+      {"+628123456789", true},
+      {"628123456789", true},
+      {"+123456789012345", true},    // 15 digits
+      {"+1234567890123456", false},  // 16 digits
+      {"123456789012345", true},
+      {"1234567890123456", false},
+      {"++628123", false},
+      {"62+8123", false},
+      {"+62 812 3456", false},
+      {"+62-812-3456", false},
+      {"62812a", false},
+      {" 628123", false},
+      {"628123\n", false},
+      {"\xd9\xa1\xd9\xa2\xd9\xa3", false},  // non-ASCII digits
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(validator::isValidPhone(c.text), c.valid) << '"' << c.text << '"';
+  }
+}
+
+TEST(IsValidEmail, Table) {
+  const TextCase cases[] = {
+      {"user@example.com", true},
+      {"first.last+tag@mail.example.co.id", true},
+      {"u_1%x-y@sub-domain.example.org", true},
+      {"a@b.co", true},            // two letters after the last dot
+      {"a@b.c", false},            // one letter
+      {"a@b.c0", false},
+      {"a@b.com1", false},
+      {"", false},
+      {"userexample.com", false},  // no @
+      {"@example.com", false},
+      {"user@", false},
+      {"user@example", false},     // no dot
+      {"user@@example.com", false},
+      {"us er@example.com", false},
+      {"user@exa mple.com", false},
+      {" user@example.com", false},
+      {"user@example.com ", false},
+      {"user@example.com\n", false},
+      {"us\"er@example.com", false},
+      {"\xc3\xbcser@example.com", false},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(validator::isValidEmail(c.text), c.valid) << '"' << c.text << '"';
+  }
+}
+
+TEST(CheckingHelpers, VeryLongInputIsAnsweredWithoutCrashing) {
+  const std::string digits(100000, '7');
+  EXPECT_FALSE(validator::isValidPhone(digits));
+  EXPECT_FALSE(validator::isValidPhone("+" + digits));
+
+  const std::string local(100000, 'a');
+  EXPECT_TRUE(validator::isValidEmail(local + "@example.com"));
+  EXPECT_FALSE(validator::isValidEmail(local + "@example.c"));
+  // Many dots and letters: a pattern-matching engine that backtracks would stall here.
+  std::string domain;
+  for (int i = 0; i < 20000; ++i) domain += "a.";
+  EXPECT_FALSE(validator::isValidEmail("user@" + domain + "!"));
+  EXPECT_TRUE(validator::isValidEmail("user@" + domain + "com"));
+}
+
+TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
+  const struct {
+    util::FieldViolation violation;
+    std::string sentence;
+  } cases[] = {
+      {{"name", "max", "255"}, "name must be at most 255"},
+      {{"password", "min", "8"}, "password must be at least 8"},
+      {{"email", "email", ""}, "email must be a valid email"},
+      {{"role", "oneof", "admin manager cashier"}, "role must be one of: admin manager cashier"},
+      {{"organization_id", "required", ""}, "organization_id is required"},
+      {{"website", "url", ""}, "website is invalid"},
+      {{"phone", "e164", ""}, "phone is invalid"},
+  };
+  std::vector<util::FieldViolation> all;
+  std::string joined;
+  for (const auto& c : cases) {
+    const util::Error formatted = validator::formatValidationError(validator::ValidationError({c.violation}));
+    EXPECT_EQ(formatted.message, c.sentence);
+    EXPECT_EQ(formatted.kind, util::ErrorKind::kValidation);
+    all.push_back(c.violation);
+    if (!joined.empty()) joined += "; ";
+    joined += c.sentence;
+  }
+  const util::Error formatted = validator::formatValidationError(validator::ValidationError(all));
+  EXPECT_EQ(formatted.message, joined);
+  EXPECT_EQ(formatted.violations.size(), all.size());
+}
+
+TEST(FormatValidationError, OtherErrorsAreReturnedUnchanged) {
+  const util::Error cases[] = {
+      util::Error("json: cannot unmarshal string into Go value"),
+      util::NotFoundError(),
+      util::Error("duplicate key", util::ErrorKind::kUniqueViolation),
+      util::Error("some validation text", util::ErrorKind::kValidation),  // no violations listed
+  };
+  for (const util::Error& error : cases) {
+    const util::Error formatted = validator::formatValidationError(error);
+    EXPECT_EQ(formatted.message, error.message);
+    EXPECT_EQ(formatted.kind, error.kind);
+  }
+}
+
+}  // namespace
