@@ -1,16 +1,17 @@
 #include "internal/server/http_server.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <algorithm>
 #include <charconv>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,7 @@ struct HttpServer::Impl {
   RequestHandler handler;
   asio::io_context io;
   tcp::acceptor acceptor{io};
+  asio::steady_timer accept_retry{io};
   std::vector<std::thread> threads;
 
   std::mutex mutex;
@@ -59,8 +61,7 @@ struct HttpServer::Impl {
   int in_flight = 0;  // requests read and not yet answered
   std::atomic<bool> shutting_down{false};
 
-  Impl(ServerOptions opts, RequestHandler h)
-      : options(std::move(opts)), handler(std::move(h)) {}
+  Impl(ServerOptions opts, RequestHandler h) : options(std::move(opts)), handler(std::move(h)) {}
 
   void Accept();
   void Forget(const std::shared_ptr<Session>& session) {
@@ -90,10 +91,12 @@ class Session : public std::enable_shared_from_this<Session> {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
   }
 
-  // Called at shutdown: an idle connection is closed now, a busy one after its answer.
+  // Called at shutdown: an idle connection is closed now, a busy one (also one
+  // that has sent part of a request) after its answer.
   void CloseIfIdle() {
     asio::post(stream_.get_executor(), [self = shared_from_this()] {
-      if (!self->busy_) self->Close();
+      const bool request_begun = self->parser_ && self->parser_->got_some();
+      if (!self->busy_ && !request_begun) self->Close();
     });
   }
 
@@ -104,10 +107,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
     stream_.expires_after(first_request_ ? server_.options.read_timeout
                                          : server_.options.idle_timeout);
-    bhttp::async_read_header(stream_, buffer_, *parser_,
-                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                               self->OnHeader(ec);
-                             });
+    bhttp::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
 
   void OnHeader(beast::error_code ec) {
@@ -124,7 +126,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (beast::iequals(expect, "100-continue")) {
       // Clients such as curl wait for this before sending a large body.
       auto interim = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
-                                                                           header.version());
+                                                                          header.version());
       bhttp::async_write(stream_, *interim,
                          [self = shared_from_this(), interim](beast::error_code ec, std::size_t) {
                            if (ec) return self->Close();
@@ -136,10 +138,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void ReadBody() {
-    bhttp::async_read(stream_, buffer_, *parser_,
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        self->OnBody(ec);
-                      });
+    bhttp::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
   }
 
   void OnReadError(beast::error_code ec) {
@@ -207,18 +208,41 @@ class Session : public std::enable_shared_from_this<Session> {
     out->body() = std::move(body);
     out->keep_alive(false);
     out->prepare_payload();
-    Write(out, /*counted=*/false);
+    Write(out, /*counted=*/false, /*unread_input=*/true);
   }
 
-  void Write(const std::shared_ptr<bhttp::response<bhttp::string_body>>& out, bool counted) {
+  void Write(const std::shared_ptr<bhttp::response<bhttp::string_body>>& out, bool counted,
+             bool unread_input = false) {
     stream_.expires_after(server_.options.write_timeout);
-    bhttp::async_write(stream_, *out,
-                       [self = shared_from_this(), out, counted](beast::error_code ec, std::size_t) {
-                         if (counted) self->server_.RequestFinished();
-                         self->busy_ = false;
-                         if (ec || !out->keep_alive()) return self->Close();
-                         self->ReadHeader();
-                       });
+    bhttp::async_write(
+        stream_, *out,
+        [self = shared_from_this(), out, counted, unread_input](beast::error_code ec, std::size_t) {
+          if (counted) self->server_.RequestFinished();
+          self->busy_ = false;
+          if (ec) return self->Close();
+          if (unread_input) return self->LingerThenClose();
+          if (!out->keep_alive()) return self->Close();
+          self->ReadHeader();
+        });
+  }
+
+  // After answering a request whose input was not read to the end: half-close,
+  // then drop what the client still sends until it closes or a short time
+  // passes. Closing with unread input resets the connection, and the reset
+  // can destroy the answer before the client has read it.
+  void LingerThenClose() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(std::chrono::seconds(2));
+    Drain();
+  }
+
+  void Drain() {
+    stream_.async_read_some(asio::buffer(drain_buffer_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->Close();
+                              self->Drain();
+                            });
   }
 
   void Close() {
@@ -240,23 +264,29 @@ class Session : public std::enable_shared_from_this<Session> {
   bool first_request_ = true;
   bool busy_ = false;
   bool closed_ = false;
+  std::array<char, 16 * 1024> drain_buffer_{};
 };
 
 void HttpServer::Impl::Accept() {
   acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      // Out of file descriptors and the like: pause rather than spin.
       logger::NonContext().Error("accept failed: " + ec.message());
-    } else {
-      beast::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      auto session = std::make_shared<Session>(std::move(socket), *this);
-      {
-        std::lock_guard lock(mutex);
-        sessions.insert(session);
-      }
-      session->Start();
+      accept_retry.expires_after(std::chrono::milliseconds(100));
+      accept_retry.async_wait([this](beast::error_code) {
+        if (!shutting_down) Accept();
+      });
+      return;
     }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session = std::make_shared<Session>(std::move(socket), *this);
+    {
+      std::lock_guard lock(mutex);
+      sessions.insert(session);
+    }
+    session->Start();
     if (!shutting_down) Accept();
   });
 }
@@ -325,9 +355,8 @@ util::Status HttpServer::Shutdown(std::chrono::milliseconds deadline) {
   open.clear();
 
   std::unique_lock lock(impl_->mutex);
-  const bool finished = impl_->drained.wait_for(lock, deadline, [this] {
-    return impl_->in_flight == 0 && impl_->sessions.empty();
-  });
+  const bool finished = impl_->drained.wait_for(
+      lock, deadline, [this] { return impl_->in_flight == 0 && impl_->sessions.empty(); });
   lock.unlock();
   impl_->io.stop();
   if (!finished) return util::Error("context deadline exceeded");

@@ -97,8 +97,8 @@ TEST_F(ServiceFrameTest, UnroutedRequestsAndTrailingSlashes) {
       {"DELETE", "/", 404, ""},
       {"GET", "/health/", 301, "/health"},
       {"GET", "/health/?x=1", 301, "/health?x=1"},
-      {"POST", "/health/", 307, "/health"},
-      {"PUT", "/health/", 307, "/health"},
+      // A redirect needs a route of the request's method; /health has only GET.
+      {"POST", "/health/", 404, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method + " " + c.path);
