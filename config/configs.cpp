@@ -75,8 +75,10 @@ void ReadBool(const YAML::Node& map, std::string_view key, bool& out) {
   if (!node || node.IsNull()) return;
   if (!node.IsScalar()) throw DecodeError{"'" + std::string(key) + "' expected a flag"};
   const std::string& text = node.Scalar();
-  static const char* const kTrue[] = {"1", "t", "T", "TRUE", "true", "True", "yes", "Yes", "YES", "on", "On", "ON"};
-  static const char* const kFalse[] = {"0", "f", "F", "FALSE", "false", "False", "no", "No", "NO", "off", "Off", "OFF", ""};
+  static const char* const kTrue[] = {"1",   "t",   "T",   "TRUE", "true", "True",
+                                      "yes", "Yes", "YES", "on",   "On",   "ON"};
+  static const char* const kFalse[] = {"0",  "f",  "F",   "FALSE", "false", "False", "no",
+                                       "No", "NO", "off", "Off",   "OFF",   ""};
   for (const char* t : kTrue) {
     if (text == t) {
       out = true;
@@ -117,8 +119,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 std::string Database::DSN() const {
   const std::pair<const char*, const std::string*> parts[] = {
-      {"host", &host},         {"port", &port},         {"dbname", &db},
-      {"user", &username},     {"password", &password}, {"sslmode", &ssl_mode},
+      {"host", &host},     {"port", &port},         {"dbname", &db},
+      {"user", &username}, {"password", &password}, {"sslmode", &ssl_mode},
   };
   std::string dsn;
   for (const auto& [name, value] : parts) {
@@ -161,7 +163,8 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadBool(pg, "debug", cfg.postgresql.debug);
     ReadInt(pg, "max-idle-connections-in-second", cfg.postgresql.max_idle_connections);
     ReadInt(pg, "max-open-connections-in-second", cfg.postgresql.max_open_connections);
-    ReadInt(pg, "connection-max-life-time-in-second", cfg.postgresql.connection_max_lifetime_seconds);
+    ReadInt(pg, "connection-max-life-time-in-second",
+            cfg.postgresql.connection_max_lifetime_seconds);
 
     const YAML::Node token = Section(Section(root, "jwt"), "token");
     ReadInt(token, "expires-ttl", cfg.jwt.token.expires_ttl);

@@ -1,7 +1,8 @@
 #include "internal/app/app.h"
 
-#include <csignal>
 #include <pthread.h>
+
+#include <csignal>
 #include <thread>
 
 #include "internal/handler/health_handler.h"

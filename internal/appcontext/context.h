@@ -26,7 +26,9 @@ class RequestContext {
     kCount,
   };
 
-  void Set(Key key, std::string value) { values_[static_cast<std::size_t>(key)] = std::move(value); }
+  void Set(Key key, std::string value) {
+    values_[static_cast<std::size_t>(key)] = std::move(value);
+  }
   const std::string& Get(Key key) const { return values_[static_cast<std::size_t>(key)]; }
 
   // The key's name as it appears in log fields ("CorrelationID", "OrganizationIDKey", ...).

@@ -15,7 +15,9 @@ struct PaginationResponse {
   int total_pages = 0;
 
   Json ToJson() const {
-    return Json{{"total_count", total_count}, {"page", page}, {"limit", limit},
+    return Json{{"total_count", total_count},
+                {"page", page},
+                {"limit", limit},
                 {"total_pages", total_pages}};
   }
 };

@@ -7,7 +7,8 @@ namespace handler {
 
 void HealthHandler::HealthCheck(http::Request& request, http::Response& response) const {
   logger::NewContextLogger(request.context, "healthCheck").Infof("Health Check success");
-  util::WriteJson(response, 200, contract::Json{{"status", "Healthy!!"}}, "HealthHandler::HealthCheck");
+  util::WriteJson(response, 200, contract::Json{{"status", "Healthy!!"}},
+                  "HealthHandler::HealthCheck");
 }
 
 }  // namespace handler

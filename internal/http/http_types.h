@@ -39,7 +39,8 @@ struct Request {
   std::map<std::string, std::string, std::less<>> path_params;
   appcontext::RequestContext context;
 
-  // Sets target, path and raw_query from the request target; false if it is not a valid origin form.
+  // Sets target, path and raw_query from the request target; false if it is not a valid origin
+  // form.
   bool SetTarget(std::string_view request_target);
 
   std::string Param(std::string_view name) const;

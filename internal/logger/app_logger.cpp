@@ -54,8 +54,8 @@ bool NeedsQuoting(std::string_view value) {
 
 std::string TextValue(std::string_view value) {
   if (!NeedsQuoting(value)) return std::string(value);
-  return nlohmann::json(std::string(value)).dump(-1, ' ', false,
-                                                 nlohmann::json::error_handler_t::replace);
+  return nlohmann::json(std::string(value))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string FormatLine(Level level, std::string_view message, const Fields& fields, bool json) {
@@ -71,8 +71,8 @@ std::string FormatLine(Level level, std::string_view message, const Fields& fiel
     for (const auto& [key, value] : sorted) line[key] = value;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
-  std::string line = "time=\"" + time + "\" level=" + std::string(LevelName(level)) +
-                     " msg=" + TextValue(message);
+  std::string line =
+      "time=\"" + time + "\" level=" + std::string(LevelName(level)) + " msg=" + TextValue(message);
   for (const auto& [key, value] : sorted) line += " " + key + "=" + TextValue(value);
   return line;
 }
@@ -93,13 +93,20 @@ util::Result<Level> ParseLevel(std::string_view name) {
 
 std::string_view LevelName(Level level) {
   switch (level) {
-    case Level::kPanic: return "panic";
-    case Level::kFatal: return "fatal";
-    case Level::kError: return "error";
-    case Level::kWarn: return "warning";
-    case Level::kInfo: return "info";
-    case Level::kDebug: return "debug";
-    case Level::kTrace: return "trace";
+    case Level::kPanic:
+      return "panic";
+    case Level::kFatal:
+      return "fatal";
+    case Level::kError:
+      return "error";
+    case Level::kWarn:
+      return "warning";
+    case Level::kInfo:
+      return "info";
+    case Level::kDebug:
+      return "debug";
+    case Level::kTrace:
+      return "trace";
   }
   return "unknown";
 }
@@ -134,8 +141,8 @@ void Entry::Log(Level level, std::string_view message) const {
 Entry NonContext() { return Entry(); }
 
 void StdLog(std::string_view message) {
-  const std::string line =
-      util::FormatLocalDateTime(std::chrono::system_clock::now()) + " " + std::string(message) + "\n";
+  const std::string line = util::FormatLocalDateTime(std::chrono::system_clock::now()) + " " +
+                           std::string(message) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

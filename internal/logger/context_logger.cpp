@@ -5,9 +5,9 @@ namespace logger {
 Fields LogFields(const appcontext::RequestContext& context) {
   using Key = appcontext::RequestContext::Key;
   Fields fields;
-  for (const Key key : {Key::kCorrelationID, Key::kOrganizationID, Key::kOutletID, Key::kAppVersion,
-                        Key::kAppID, Key::kAppType, Key::kUserID, Key::kPlatform, Key::kDeviceOS,
-                        Key::kUserLocale}) {
+  for (const Key key :
+       {Key::kCorrelationID, Key::kOrganizationID, Key::kOutletID, Key::kAppVersion, Key::kAppID,
+        Key::kAppType, Key::kUserID, Key::kPlatform, Key::kDeviceOS, Key::kUserLocale}) {
     fields.emplace_back(std::string(appcontext::RequestContext::Name(key)), context.Get(key));
   }
   return fields;

@@ -11,7 +11,8 @@ namespace {
 
 void AnswerFailure(http::Request& request, http::Response& response, const std::string& what) {
   const std::string stack = "exception: " + what + "\n" + LastThrowStack();
-  logger::NonContext().Error("Recovered from panic map[error:" + what + " stack_trace:" + stack + "]");
+  logger::NonContext().Error("Recovered from panic map[error:" + what + " stack_trace:" + stack +
+                             "]");
   std::fprintf(stderr, "%s", stack.c_str());
   response.body.clear();
   response.headers.Set("Content-Type", "application/json");

@@ -33,7 +33,8 @@ router::Middleware HTTPStatLogger() {
       text += key + ":" + value;
     }
     text += "]";
-    logger::NewContextLogger(request.context, "HTTPStatLogger").Infof("CompletedHTTPRequest " + text);
+    logger::NewContextLogger(request.context, "HTTPStatLogger")
+        .Infof("CompletedHTTPRequest " + text);
   };
 }
 

@@ -36,7 +36,8 @@ std::string Demangle(const char* symbol_line) {
 }  // namespace
 
 void RecordThrowSite() {
-  last_throw.depth = backtrace(last_throw.frames.data(), static_cast<int>(last_throw.frames.size()));
+  last_throw.depth =
+      backtrace(last_throw.frames.data(), static_cast<int>(last_throw.frames.size()));
 }
 
 std::string LastThrowStack() {
@@ -53,4 +54,3 @@ std::string LastThrowStack() {
 }
 
 }  // namespace middleware
-

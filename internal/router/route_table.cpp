@@ -13,8 +13,9 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   router->Use(middleware::PopulateContext());
 
   const auto health = handlers.health;
-  router->Handle("GET", "/health", {},
-                 [health](http::Request& req, http::Response& resp) { health->HealthCheck(req, resp); });
+  router->Handle("GET", "/health", {}, [health](http::Request& req, http::Response& resp) {
+    health->HealthCheck(req, resp);
+  });
   return router;
 }
 

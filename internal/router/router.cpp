@@ -36,8 +36,7 @@ void RunFrom(const std::vector<Middleware>& steps, std::size_t index, const Hand
     handler(request, response);
     return;
   }
-  steps[index](request, response,
-               [&] { RunFrom(steps, index + 1, handler, request, response); });
+  steps[index](request, response, [&] { RunFrom(steps, index + 1, handler, request, response); });
 }
 
 }  // namespace
@@ -59,7 +58,8 @@ struct Router::Node {
     if (index == segments.size()) return routes.count(method) ? this : nullptr;
     const std::string_view segment = segments[index];
     if (const auto it = literals.find(segment); it != literals.end()) {
-      if (const Node* found = it->second->Match(segments, index + 1, method, captured)) return found;
+      if (const Node* found = it->second->Match(segments, index + 1, method, captured))
+        return found;
     }
     if (param && !segment.empty()) {
       captured.push_back(segment);

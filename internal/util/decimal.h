@@ -13,7 +13,8 @@ namespace util {
 inline constexpr int kMoneyScale = 2;
 inline constexpr int kTaxRateScale = 4;
 
-// "12.34", "-0.5", "7" → units; more fraction digits than the scale are rounded half away from zero.
+// "12.34", "-0.5", "7" → units; more fraction digits than the scale are rounded half away from
+// zero.
 std::optional<std::int64_t> ParseFixed(std::string_view text, int scale);
 std::string FormatFixed(std::int64_t units, int scale);
 

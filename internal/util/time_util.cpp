@@ -45,10 +45,10 @@ std::string FormatRfc3339(Timestamp t) {
   const auto day = floor<days>(t);
   const year_month_day ymd{day};
   const hh_mm_ss<microseconds> tod{t - day};
-  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
-                                 static_cast<unsigned>(ymd.month()),
-                                 static_cast<unsigned>(ymd.day()), tod.hours().count(),
-                                 tod.minutes().count(), tod.seconds().count());
+  std::string text =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  tod.hours().count(), tod.minutes().count(), tod.seconds().count());
   long micros = static_cast<long>(tod.subseconds().count());
   if (micros != 0) {
     std::string fraction = fmt::format("{:06}", micros);
@@ -130,12 +130,13 @@ std::optional<Timestamp> ParseTimestamp(std::string_view text) {
     }
   }
   if (pos != text.size()) return std::nullopt;
-  const year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+  const year_month_day ymd{std::chrono::year{year},
+                           std::chrono::month{static_cast<unsigned>(month)},
                            std::chrono::day{static_cast<unsigned>(day)}};
   if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const auto midnight = sys_days{ymd};
-  return time_point_cast<microseconds>(midnight) + hours{hour} + minutes{minute} +
-         seconds{second} + microseconds{micros} - seconds{offset_seconds};
+  return time_point_cast<microseconds>(midnight) + hours{hour} + minutes{minute} + seconds{second} +
+         microseconds{micros} - seconds{offset_seconds};
 }
 
 }  // namespace util

@@ -1,9 +1,8 @@
 #include "internal/util/uuid.h"
 
+#include <algorithm>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
-
-#include <algorithm>
 
 namespace util {
 namespace {

@@ -18,7 +18,7 @@ std::string UniqueSuffix();
 }  // namespace testsupport
 
 // Skips a test that needs the services scripts/test starts when they are absent.
-#define POS_REQUIRE_ENV(name)                                                   \
-  do {                                                                          \
+#define POS_REQUIRE_ENV(name)                                                 \
+  do {                                                                        \
     if (::testsupport::Env(name).empty()) GTEST_SKIP() << name " is not set"; \
   } while (0)

@@ -181,7 +181,8 @@ TEST(ParseConfig, MissingKeysLeaveZeroValues) {
 }
 
 TEST(ParseConfig, MalformedYamlIsAReadError) {
-  for (const char* yaml : {"server: [1, 2", "server:\n  port: 1\n bad-indent: 2\n", "a: 'unclosed"}) {
+  for (const char* yaml :
+       {"server: [1, 2", "server:\n  port: 1\n bad-indent: 2\n", "a: 'unclosed"}) {
     const util::Result<config::Config> parsed = config::ParseConfig(yaml);
     ASSERT_FALSE(parsed.ok()) << yaml;
     EXPECT_THAT(parsed.error().message, StartsWith("failed to read config file: ")) << yaml;
@@ -204,9 +205,14 @@ TEST(ModeFromEnv, OnlyTheThreeExactModesAreKept) {
     const char* env;
     const char* mode;
   } cases[] = {
-      {nullptr, "development"},    {"", "development"},      {"Production", "development"},
-      {"staging", "development"},  {"LOCAL", "development"}, {" local", "development"},
-      {"local", "local"},          {"development", "development"},
+      {nullptr, "development"},
+      {"", "development"},
+      {"Production", "development"},
+      {"staging", "development"},
+      {"LOCAL", "development"},
+      {" local", "development"},
+      {"local", "local"},
+      {"development", "development"},
       {"production", "production"},
   };
   for (const auto& c : cases) {
@@ -318,7 +324,8 @@ TEST(DatabaseDSN, LibpqReadsBackTheExactValues) {
     const char* name;
     config::Database db;
   } cases[] = {
-      {"quotes and spaces", Db("db host", "5432", "my db", "u'ser", "pw with space 'and' quote", "disable")},
+      {"quotes and spaces",
+       Db("db host", "5432", "my db", "u'ser", "pw with space 'and' quote", "disable")},
       {"backslashes", Db("h", "1", "d", "u", "back\\slash\\' mix\\\\", "require")},
       {"equals and empty-looking", Db("h", "1", "d", "u", "a=b c= ''", "prefer")},
   };
@@ -341,12 +348,11 @@ TEST(DatabaseDSN, EmptyValuesAreLeftOut) {
     const char* dsn;
   } cases[] = {
       {"nothing set", Db("", "", "", "", "", ""), "options='-c TimeZone=UTC'"},
-      {"host only", Db("localhost", "", "", "", "", ""), "host='localhost' options='-c TimeZone=UTC'"},
-      {"no password, no ssl mode",
-       Db("h", "5432", "d", "u", "", ""),
+      {"host only", Db("localhost", "", "", "", "", ""),
+       "host='localhost' options='-c TimeZone=UTC'"},
+      {"no password, no ssl mode", Db("h", "5432", "d", "u", "", ""),
        "host='h' port='5432' dbname='d' user='u' options='-c TimeZone=UTC'"},
-      {"backslash escaped",
-       Db("", "", "", "", "a\\b", ""),
+      {"backslash escaped", Db("", "", "", "", "a\\b", ""),
        "password='a\\\\b' options='-c TimeZone=UTC'"},
   };
   for (const auto& c : cases) {

@@ -68,8 +68,9 @@ TEST(ErrorResponseRecord, KeysInOrderAndDetailsOnlyWhenNotEmpty) {
   with_details.message = "Invalid token";
   with_details.details = Json{{"entity", "auth_handler"}};
   with_details.code = 401;
-  EXPECT_EQ(with_details.ToJson().dump(),
-            R"({"error":"auth_error","message":"Invalid token","details":{"entity":"auth_handler"},"code":401})");
+  EXPECT_EQ(
+      with_details.ToJson().dump(),
+      R"({"error":"auth_error","message":"Invalid token","details":{"entity":"auth_handler"},"code":401})");
 
   contract::ErrorResponse without_details;
   without_details.error = "validation_error";
@@ -100,9 +101,16 @@ TEST(ErrorCodes, StatusOfEachCode) {
     const char* code;
     int status;
   } cases[] = {
-      {"303", 400}, {"310", 400}, {"304", 400},           {"305", 400},
-      {"404", 404}, {"900", 500}, {"invalid_request", 500}, {"internal_error", 500},
-      {"", 500},    {"400", 500},
+      {"303", 400},
+      {"310", 400},
+      {"304", 400},
+      {"305", 400},
+      {"404", 404},
+      {"900", 500},
+      {"invalid_request", 500},
+      {"internal_error", 500},
+      {"", 500},
+      {"400", 500},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(constants::HttpStatusForCode(c.code), c.status) << "code " << c.code;
@@ -116,10 +124,15 @@ TEST(HandleResponse, StatusFollowsTheEnvelope) {
     int status;
   } cases[] = {
       {"success", contract::Response::Success(Json{{"a", 1}}), 200},
-      {"missing input", contract::BuildErrorResponse({contract::NewResponseError("303", "request", "x")}), 400},
-      {"not found", contract::BuildErrorResponse({contract::NewResponseError("404", "unit", "x")}), 404},
-      {"service failure", contract::BuildErrorResponse({contract::NewResponseError("900", "s", "x")}), 500},
-      {"code word", contract::BuildErrorResponse({contract::NewResponseError("invalid_request", "order", "x")}), 500},
+      {"missing input",
+       contract::BuildErrorResponse({contract::NewResponseError("303", "request", "x")}), 400},
+      {"not found", contract::BuildErrorResponse({contract::NewResponseError("404", "unit", "x")}),
+       404},
+      {"service failure",
+       contract::BuildErrorResponse({contract::NewResponseError("900", "s", "x")}), 500},
+      {"code word",
+       contract::BuildErrorResponse({contract::NewResponseError("invalid_request", "order", "x")}),
+       500},
       {"first error decides",
        contract::BuildErrorResponse({contract::NewResponseError("404", "a", "x"),
                                      contract::NewResponseError("303", "b", "y")}),

@@ -2,6 +2,7 @@
 // filter and the request loggers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
@@ -27,11 +28,11 @@ TEST(ParseLevel, AcceptedNamesInAnyLetterCase) {
     const char* name;
     logger::Level level;
   } cases[] = {
-      {"panic", logger::Level::kPanic}, {"fatal", logger::Level::kFatal},
-      {"error", logger::Level::kError}, {"warn", logger::Level::kWarn},
+      {"panic", logger::Level::kPanic},  {"fatal", logger::Level::kFatal},
+      {"error", logger::Level::kError},  {"warn", logger::Level::kWarn},
       {"warning", logger::Level::kWarn}, {"WARNING", logger::Level::kWarn},
-      {"Info", logger::Level::kInfo},   {"DEBUG", logger::Level::kDebug},
-      {"trace", logger::Level::kTrace}, {"TrAcE", logger::Level::kTrace},
+      {"Info", logger::Level::kInfo},    {"DEBUG", logger::Level::kDebug},
+      {"trace", logger::Level::kTrace},  {"TrAcE", logger::Level::kTrace},
   };
   for (const auto& c : cases) {
     const util::Result<logger::Level> parsed = logger::ParseLevel(c.name);
@@ -44,7 +45,8 @@ TEST(ParseLevel, UnknownNamesFailNamingTheValue) {
   for (const char* name : {"verbose", "", "inf", " info", "warn "}) {
     const util::Result<logger::Level> parsed = logger::ParseLevel(name);
     ASSERT_FALSE(parsed.ok()) << name;
-    EXPECT_THAT(parsed.error().message, HasSubstr("\"" + std::string(name) + "\"")) << name;
+    const std::string quoted = fmt::format("\"{}\"", name);
+    EXPECT_THAT(parsed.error().message, HasSubstr(quoted)) << name;
   }
 }
 
@@ -92,7 +94,9 @@ TEST_F(LoggerTest, JsonLinesHoldLevelMessageTimeAndFields) {
   Capture("info", "json");
   logger::NonContext().WithField("outlet", "o-1").WithField("count", "3").Info("stock updated");
   logger::NonContext().Warn("low stock");
-  logger::NonContext().WithError(util::Error("connection refused")).Error("OrderHandler::CreateOrder -> failed");
+  logger::NonContext()
+      .WithError(util::Error("connection refused"))
+      .Error("OrderHandler::CreateOrder -> failed");
 
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 3u) << out_.str();
@@ -138,7 +142,10 @@ TEST_F(LoggerTest, OnlyExactJsonSelectsJsonLines) {
 
 TEST_F(LoggerTest, TextLinesQuoteOnlyWhereNeeded) {
   Capture("debug", "text");
-  logger::NonContext().WithField("path", "/api/v1/x").WithField("note", "two words").Debug("helloworld");
+  logger::NonContext()
+      .WithField("path", "/api/v1/x")
+      .WithField("note", "two words")
+      .Debug("helloworld");
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr(" level=debug msg=helloworld "));
@@ -185,10 +192,11 @@ TEST(LogFields, EveryStoredValueExceptTheRole) {
   std::map<std::string, std::string> fields;
   for (const auto& [key, value] : logger::LogFields(context)) fields[key] = value;
   const std::map<std::string, std::string> expected{
-      {"CorrelationID", "c"}, {"OrganizationIDKey", "org"}, {"OutletID", ""},
-      {"AppVersion", ""},     {"AppID", ""},                {"AppType", ""},
-      {"UserID", ""},         {"platform", ""},             {"deviceOS", ""},
-      {"userLocale", "en-US"},
+      {"CorrelationID", "c"}, {"OrganizationIDKey", "org"},
+      {"OutletID", ""},       {"AppVersion", ""},
+      {"AppID", ""},          {"AppType", ""},
+      {"UserID", ""},         {"platform", ""},
+      {"deviceOS", ""},       {"userLocale", "en-US"},
   };
   EXPECT_EQ(fields, expected);
 }

@@ -1,7 +1,8 @@
+#include "internal/util/paging.h"
+
 #include <gtest/gtest.h>
 
 #include "internal/contract/pagination.h"
-#include "internal/util/paging.h"
 
 namespace {
 

@@ -107,7 +107,8 @@ TEST_F(PipelineTest, CorrelationIdIsGeneratedWhenAbsentAndEchoedWhenGiven) {
     const char* value;
   } given[] = {{"debug-id", "abc"}, {"Debug-ID", "not a uuid at all"}};
   for (const auto& g : given) {
-    const http::Response echoed = Send(*router, MakeRequest("GET", "/health", {{g.header_name, g.value}}));
+    const http::Response echoed =
+        Send(*router, MakeRequest("GET", "/health", {{g.header_name, g.value}}));
     EXPECT_EQ(echoed.headers.Get("debug-id"), g.value);
   }
 }
@@ -115,12 +116,14 @@ TEST_F(PipelineTest, CorrelationIdIsGeneratedWhenAbsentAndEchoedWhenGiven) {
 TEST_F(PipelineTest, EveryAnswerIsJsonExcept404) {
   router::Router router;
   UseGlobalSteps(router);
-  router.Handle("GET", "/x", {}, [](http::Request&, http::Response& response) { response.body = "{}"; });
+  router.Handle("GET", "/x", {},
+                [](http::Request&, http::Response& response) { response.body = "{}"; });
 
   const http::Response ok = Send(router, MakeRequest("GET", "/x"));
   EXPECT_EQ(ok.headers.Get("Content-Type"), "application/json");
 
-  const http::Response missing = Send(router, MakeRequest("GET", "/nope", {{"debug-id", "corr-404"}}));
+  const http::Response missing =
+      Send(router, MakeRequest("GET", "/nope", {{"debug-id", "corr-404"}}));
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.headers.Get("Content-Type"), "text/plain");
   EXPECT_EQ(missing.body, "404 page not found");
@@ -130,7 +133,8 @@ TEST_F(PipelineTest, EveryAnswerIsJsonExcept404) {
 
 TEST_F(PipelineTest, HealthAnswersWithoutAccessLogLine) {
   const auto router = RealRouter();
-  const http::Response response = Send(*router, MakeRequest("GET", "/health", {{"debug-id", "h-1"}}));
+  const http::Response response =
+      Send(*router, MakeRequest("GET", "/health", {{"debug-id", "h-1"}}));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.headers.Get("Content-Type"), "application/json");
   EXPECT_EQ(response.body, R"({"status":"Healthy!!"})");
@@ -146,9 +150,12 @@ TEST_F(PipelineTest, HealthAnswersWithoutAccessLogLine) {
 TEST_F(PipelineTest, OneAccessLogLinePerRequestWithSortedStats) {
   router::Router router;
   UseGlobalSteps(router);
-  router.Handle("GET", "/ok", {}, [](http::Request&, http::Response& response) { response.status = 200; });
-  router.Handle("POST", "/made", {}, [](http::Request&, http::Response& response) { response.status = 201; });
-  router.Handle("GET", "/denied", {}, [](http::Request&, http::Response& response) { response.status = 401; });
+  router.Handle("GET", "/ok", {},
+                [](http::Request&, http::Response& response) { response.status = 200; });
+  router.Handle("POST", "/made", {},
+                [](http::Request&, http::Response& response) { response.status = 201; });
+  router.Handle("GET", "/denied", {},
+                [](http::Request&, http::Response& response) { response.status = 401; });
   router.Handle("GET", "/slash", {}, [](http::Request&, http::Response&) {});
 
   const struct {
@@ -226,7 +233,8 @@ TEST_F(PipelineTest, RecoverTurnsAnEscapedFailureInto900AndKeepsServing) {
       response.body = R"({"ok":true})";
     });
 
-    const http::Response failed = Send(router, MakeRequest("GET", "/boom?x=1", {{"debug-id", "d-500"}}));
+    const http::Response failed =
+        Send(router, MakeRequest("GET", "/boom?x=1", {{"debug-id", "d-500"}}));
     EXPECT_EQ(failed.status, 500) << c.name;
     EXPECT_EQ(failed.headers.Get("Content-Type"), "application/json") << c.name;
     EXPECT_EQ(failed.headers.Get("debug-id"), "d-500") << c.name;
@@ -261,7 +269,8 @@ TEST_F(PipelineTest, RecoverTurnsAnEscapedFailureInto900AndKeepsServing) {
 TEST_F(PipelineTest, RecoverCatchesFailuresOfGuards) {
   router::Router router;
   UseGlobalSteps(router);
-  const router::Middleware failing_guard = [](http::Request&, http::Response&, const router::Next&) {
+  const router::Middleware failing_guard = [](http::Request&, http::Response&,
+                                              const router::Next&) {
     throw std::logic_error("guard broke");
   };
   router.Group("/api", {failing_guard}).GET("/x", [](http::Request&, http::Response&) {});
@@ -274,9 +283,10 @@ class ContextCapture : public PipelineTest {
  protected:
   ContextCapture() {
     UseGlobalSteps(router_);
-    router_.Handle("POST", "/api/v1/organizations", {}, [this](http::Request& request, http::Response&) {
-      info_ = appcontext::FromGinContext(request.context);
-    });
+    router_.Handle("POST", "/api/v1/organizations", {},
+                   [this](http::Request& request, http::Response&) {
+                     info_ = appcontext::FromGinContext(request.context);
+                   });
   }
   appcontext::ContextInfo Capture(const std::vector<std::pair<std::string, std::string>>& headers) {
     info_ = {};
@@ -332,7 +342,8 @@ TEST_F(ContextCapture, AbsentOrMisspelledHeadersGiveEmptyValues) {
 }
 
 TEST_F(ContextCapture, OrganizationHeaderThatIsNoUuidGivesTheNilUuid) {
-  for (const char* text : {"not-a-uuid", "3f2b8c1e9a4d4e6f8b7a1c2d3e4f5a6b", "", "00000000-0000-0000-0000-00000000000g"}) {
+  for (const char* text : {"not-a-uuid", "3f2b8c1e9a4d4e6f8b7a1c2d3e4f5a6b", "",
+                           "00000000-0000-0000-0000-00000000000g"}) {
     const appcontext::ContextInfo info = Capture({{"x_organization_id", text}});
     EXPECT_TRUE(info.OrganizationID.IsNil()) << text;
     EXPECT_EQ(info.OrganizationID, util::Uuid{}) << text;

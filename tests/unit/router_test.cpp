@@ -1,5 +1,7 @@
 // Matching, path parameters, trailing-slash redirects, 404 answers and guard
 // order of the router, on a hand-built route table with small handlers.
+#include "internal/router/router.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "internal/http/http_types.h"
-#include "internal/router/router.h"
 
 namespace {
 
@@ -152,12 +153,12 @@ TEST_F(RouterMatching, NoRouteIsAnswered404) {
       {"GET", "/"},
       {"GET", "/api/v1"},
       {"GET", "/api/v1/orders"},
-      {"DELETE", "/api/v1/orders/123"},        // path known, method not
+      {"DELETE", "/api/v1/orders/123"},  // path known, method not
       {"PUT", "/api/v1/outlets/list"},
       {"GET", "/api/v1/orders/123/refund"},
       {"GET", "/api/v1/outlets/list/extra"},
-      {"POST", "/api/v1/orders//refund"},      // a parameter never matches an empty segment
-      {"DELETE", "/api/v1/orders/void/"},      // no DELETE route with or without the slash
+      {"POST", "/api/v1/orders//refund"},  // a parameter never matches an empty segment
+      {"DELETE", "/api/v1/orders/void/"},  // no DELETE route with or without the slash
       {"PUT", "/api/v1/outlets/list/"},
   };
   for (const auto& c : cases) {
@@ -182,7 +183,8 @@ TEST(RouterGlobalSteps, RunForMatchedRedirectedAndUnmatchedRequests) {
     trace.push_back("second");
     next();
   });
-  router.Handle("GET", "/x", {}, [&](http::Request&, http::Response&) { trace.push_back("handler"); });
+  router.Handle("GET", "/x", {},
+                [&](http::Request&, http::Response&) { trace.push_back("handler"); });
 
   const struct {
     const char* target;
@@ -222,10 +224,13 @@ TEST(RouterGuards, RunOuterGroupFirstThenInnerThenHandler) {
   router.Use(Recording(trace, "global"));
   const router::RouteGroup api = router.Group("/api/v1", {Recording(trace, "auth")});
   const router::RouteGroup users = api.Group("/users");
-  const router::RouteGroup managed = users.Group("", {Recording(trace, "role-a"), Recording(trace, "role-b")});
+  const router::RouteGroup managed =
+      users.Group("", {Recording(trace, "role-a"), Recording(trace, "role-b")});
   managed.GET("/:id", [&](http::Request&, http::Response&) { trace.push_back("get-user"); });
   users.PUT("/:id/password", [&](http::Request&, http::Response&) { trace.push_back("password"); });
-  router.Group("/api/v1/auth").POST("/login", [&](http::Request&, http::Response&) { trace.push_back("login"); });
+  router.Group("/api/v1/auth").POST("/login", [&](http::Request&, http::Response&) {
+    trace.push_back("login");
+  });
 
   const struct {
     const char* method;
@@ -254,12 +259,14 @@ TEST(RouterGuards, AGuardThatDoesNotCallNextStopsTheChain) {
     next();
     trace.push_back("global-after");
   });
-  const router::Middleware deny = [&](http::Request&, http::Response& response, const router::Next&) {
+  const router::Middleware deny = [&](http::Request&, http::Response& response,
+                                      const router::Next&) {
     trace.push_back("deny");
     response.status = 401;
     response.body = "denied";
   };
-  const router::RouteGroup guarded = router.Group("/api/v1", {deny, Recording(trace, "after-deny")});
+  const router::RouteGroup guarded =
+      router.Group("/api/v1", {deny, Recording(trace, "after-deny")});
   guarded.GET("/secret", [&](http::Request&, http::Response&) { trace.push_back("handler"); });
 
   http::Request request = MakeRequest("GET", "/api/v1/secret");
@@ -273,7 +280,8 @@ TEST(RouterGuards, AGuardThatDoesNotCallNextStopsTheChain) {
 TEST(RouterGuards, GuardsSeeThePathParameters) {
   std::string seen;
   router::Router router;
-  const router::Middleware peek = [&](http::Request& request, http::Response&, const router::Next& next) {
+  const router::Middleware peek = [&](http::Request& request, http::Response&,
+                                      const router::Next& next) {
     seen = request.Param("id");
     next();
   };

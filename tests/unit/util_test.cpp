@@ -42,14 +42,14 @@ TEST(Uuid, ParsesCanonicalTextInEitherCase) {
 TEST(Uuid, RejectsAnythingElse) {
   for (const char* text : {
            "",
-           "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6",     // 35 characters
-           "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6bb",   // 37
-           "3f2b8c1e9a4d4e6f8b7a1c2d3e4f5a6b",        // no dashes
-           "3f2b8c1e9-a4d-4e6f-8b7a-1c2d3e4f5a6b",    // dash one place late
-           "3f2b8c1-e9a4d-4e6f-8b7a-1c2d3e4f5a6b",    // dash one place early
-           "3f2b8c1e-9a4d-4e6f-8b7a_1c2d3e4f5a6b",    // wrong separator
-           "3f2b8c1e-9a4d-4e6f-8b7a--c2d3e4f5a6b",    // dash in a hex place
-           "3g2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6b",    // not hex
+           "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6",    // 35 characters
+           "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6bb",  // 37
+           "3f2b8c1e9a4d4e6f8b7a1c2d3e4f5a6b",       // no dashes
+           "3f2b8c1e9-a4d-4e6f-8b7a-1c2d3e4f5a6b",   // dash one place late
+           "3f2b8c1-e9a4d-4e6f-8b7a-1c2d3e4f5a6b",   // dash one place early
+           "3f2b8c1e-9a4d-4e6f-8b7a_1c2d3e4f5a6b",   // wrong separator
+           "3f2b8c1e-9a4d-4e6f-8b7a--c2d3e4f5a6b",   // dash in a hex place
+           "3g2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6b",   // not hex
            "3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6 ",
            "{3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6b}",
            "urn:uuid:3f2b8c1e-9a4d-4e6f-8b7a-1c2d3e4f5a6b",
@@ -261,7 +261,8 @@ TEST(ParseFixed, Table) {
       {"922337203685477.5808", 4, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(util::ParseFixed(c.text, c.scale), c.units) << '"' << c.text << "\" at scale " << c.scale;
+    EXPECT_EQ(util::ParseFixed(c.text, c.scale), c.units)
+        << '"' << c.text << "\" at scale " << c.scale;
   }
 }
 
@@ -288,8 +289,9 @@ TEST(FormatFixed, Table) {
 
 TEST(FormatFixed, ParseReadsBackWhatFormatWrote) {
   for (const int scale : {2, 4}) {
-    for (const std::int64_t units : {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{199},
-                                     std::int64_t{-123456789}, std::int64_t{100000000000}}) {
+    for (const std::int64_t units :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{199},
+          std::int64_t{-123456789}, std::int64_t{100000000000}}) {
       EXPECT_EQ(util::ParseFixed(util::FormatFixed(units, scale), scale), units)
           << units << " at scale " << scale;
     }
@@ -302,9 +304,11 @@ TEST(FixedDouble, ConversionsBothWays) {
     int scale;
     std::int64_t units;
   } cases[] = {
-      {24.5, 2, 2450},  {19.99, 2, 1999}, {0.1, 2, 10},    {-3.75, 2, -375}, {0.0, 2, 0},
-      {1.1, 2, 110},    {0.07, 2, 7},     {0.115, 4, 1150}, {12.3456, 4, 123456},
-      {99999999.99, 2, 9999999999},
+      {24.5, 2, 2450},      {19.99, 2, 1999},
+      {0.1, 2, 10},         {-3.75, 2, -375},
+      {0.0, 2, 0},          {1.1, 2, 110},
+      {0.07, 2, 7},         {0.115, 4, 1150},
+      {12.3456, 4, 123456}, {99999999.99, 2, 9999999999},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(util::DoubleToFixed(c.value, c.scale), c.units) << c.value;

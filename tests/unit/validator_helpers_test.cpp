@@ -1,9 +1,9 @@
 // The shared checking helpers of the validators.
+#include "internal/validator/validator_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "internal/validator/validator_helpers.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ TEST(IsValidPhone, Table) {
   const TextCase cases[] = {
       {"", false},
       {"+", false},
-      {"1", false},                  // one digit only
-      {"12", true},                  // the shortest number
+      {"1", false},  // one digit only
+      {"12", true},  // the shortest number
       {"+12", true},
-      {"+0123456789", false},        // first digit must be 1-9
+      {"+0123456789", false},  // first digit must be 1-9
       {"0812345678", false},
       {"+628123456789", true},
       {"628123456789", true},
@@ -46,15 +46,15 @@ TEST(IsValidEmail, Table) {
       {"user@example.com", true},
       {"first.last+tag@mail.example.co.id", true},
       {"u_1%x-y@sub-domain.example.org", true},
-      {"a@b.co", true},            // two letters after the last dot
-      {"a@b.c", false},            // one letter
+      {"a@b.co", true},  // two letters after the last dot
+      {"a@b.c", false},  // one letter
       {"a@b.c0", false},
       {"a@b.com1", false},
       {"", false},
       {"userexample.com", false},  // no @
       {"@example.com", false},
       {"user@", false},
-      {"user@example", false},     // no dot
+      {"user@example", false},  // no dot
       {"user@@example.com", false},
       {"us er@example.com", false},
       {"user@exa mple.com", false},
@@ -100,7 +100,8 @@ TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
   std::vector<util::FieldViolation> all;
   std::string joined;
   for (const auto& c : cases) {
-    const util::Error formatted = validator::formatValidationError(validator::ValidationError({c.violation}));
+    const util::Error formatted =
+        validator::formatValidationError(validator::ValidationError({c.violation}));
     EXPECT_EQ(formatted.message, c.sentence);
     EXPECT_EQ(formatted.kind, util::ErrorKind::kValidation);
     all.push_back(c.violation);
@@ -114,8 +115,7 @@ TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
 
 TEST(FormatValidationError, OtherErrorsAreReturnedUnchanged) {
   const util::Error cases[] = {
-      util::Error("json: cannot unmarshal string into Go value"),
-      util::NotFoundError(),
+      util::Error("json: cannot unmarshal string into Go value"), util::NotFoundError(),
       util::Error("duplicate key", util::ErrorKind::kUniqueViolation),
       util::Error("some validation text", util::ErrorKind::kValidation),  // no violations listed
   };
