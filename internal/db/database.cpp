@@ -1,6 +1,7 @@
 #include "internal/db/database.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -45,6 +46,15 @@ util::Result<Rows> Run(PGconn* conn, std::string_view sql, const Params& params)
   const ExecStatusType status = raw == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(raw);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return StatementError(conn, raw);
   return Rows(std::move(result));
+}
+
+// An idle connection has nothing to read; input or a hang-up means the server
+// has closed it meanwhile (a restart, an administrator's kill), and using it
+// would fail the next statement.
+bool StillOpen(PGconn* conn) {
+  if (PQstatus(conn) != CONNECTION_OK) return false;
+  pollfd socket{PQsocket(conn), POLLIN | POLLRDHUP, 0};
+  return poll(&socket, 1, 0) == 0;
 }
 
 class ConnectionExecutor final : public Executor {
@@ -187,7 +197,7 @@ struct PostgresDatabase::Pool {
         while (!idle.empty()) {
           Connection c = idle.back();
           idle.pop_back();
-          if (!Expired(c) && PQstatus(c.raw) == CONNECTION_OK) {
+          if (!Expired(c) && StillOpen(c.raw)) {
             lock.unlock();
             for (const Connection& old : expired) PQfinish(old.raw);
             return c;
@@ -320,7 +330,10 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
   options.max_idle =
       settings.max_idle_connections > 0 ? settings.max_idle_connections : options.max_open;
   options.max_lifetime = settings.ConnectionMaxLifetime();
-  auto database = std::make_shared<PostgresDatabase>(settings.DSN(), options);
+  // A database host that does not answer fails a connection attempt after 10 s
+  // instead of the minutes TCP would wait, so requests fail rather than hang.
+  auto database =
+      std::make_shared<PostgresDatabase>(settings.DSN() + " connect_timeout='10'", options);
   if (util::Status pinged = database->Ping(); !pinged.ok()) return pinged.error();
   std::printf("Successfully connected to PostgreSQL database\n");
   std::fflush(stdout);

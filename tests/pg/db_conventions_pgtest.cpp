@@ -334,6 +334,45 @@ TEST_F(DatabaseTest, PoolNeverOpensMoreThanMaxOpen) {
   EXPECT_LE(*after, 2);
 }
 
+TEST_F(DatabaseTest, IdleConnectionsClosedByTheServerAreReplaced) {
+  ProbePool probe(db::PoolOptions{.max_open = 3, .max_idle = 3});
+  // Three idle connections in the pool.
+  std::latch all_open(3);
+  std::vector<std::thread> openers;
+  for (int i = 0; i < 3; ++i) {
+    openers.emplace_back([&] {
+      ASSERT_TRUE(probe.database
+                      .InTransaction([&](db::Executor& tx) -> util::Status {
+                        all_open.arrive_and_wait();
+                        return db::ExecOnly(tx, "SELECT 1", {});
+                      })
+                      .ok());
+    });
+  }
+  for (std::thread& opener : openers) opener.join();
+
+  // The server ends them, as a restart would.
+  auto killed = db_->Exec(
+      "SELECT COUNT(pg_terminate_backend(pid)) AS count FROM pg_stat_activity "
+      "WHERE application_name = $1",
+      {db::P(probe.application_name)});
+  ASSERT_TRUE(killed.ok()) << killed.error().message;
+  ASSERT_EQ((*killed)[0].Int("count"), 3);
+  auto gone = db_->Exec("SELECT COUNT(*) AS count FROM pg_stat_activity WHERE application_name = $1",
+                        {db::P(probe.application_name)});
+  for (int i = 0; i < 100 && gone.ok() && (*gone)[0].Int("count") > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gone = db_->Exec("SELECT COUNT(*) AS count FROM pg_stat_activity WHERE application_name = $1",
+                     {db::P(probe.application_name)});
+  }
+
+  // Every next statement runs on a fresh connection instead of failing.
+  for (int i = 0; i < 3; ++i) {
+    auto rows = probe.database.Exec("SELECT 1 AS one", {});
+    ASSERT_TRUE(rows.ok()) << rows.error().message;
+  }
+}
+
 TEST_F(DatabaseTest, AcquireFailsWhenPoolStaysExhausted) {
   POS_REQUIRE_ENV("POS_TEST_DSN");
   db::PoolOptions options;
