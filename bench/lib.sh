@@ -100,38 +100,17 @@ bench_start_stack() {
         </dev/null >"$BENCH_WORK_DIR/server.log" 2>&1 &
     BENCH_SERVER_PID=$!
 
-    local i
-    for ((i = 0; i < 120; i++)); do
-        if ! _pid_alive "$BENCH_SERVER_PID"; then
-            wait "$BENCH_SERVER_PID" 2>/dev/null || true
-            BENCH_SERVER_PID=""
-            echo "bench: pos-server exited; its log:" >&2
-            tail -n 30 "$BENCH_WORK_DIR/server.log" >&2 || true
-            return 1
-        fi
-        if curl -fs -o /dev/null --max-time 2 "$BENCH_URL/health"; then
-            return 0
-        fi
-        sleep 0.25
-    done
-    echo "bench: pos-server did not answer GET /health; its log:" >&2
-    tail -n 30 "$BENCH_WORK_DIR/server.log" >&2 || true
-    return 1
+    if ! wait_http "pos-server" "$BENCH_SERVER_PID" "$BENCH_URL/health" \
+        "$BENCH_WORK_DIR/server.log"; then
+        BENCH_SERVER_PID=""
+        return 1
+    fi
 }
 
 # Stop whatever bench_start_stack started and remove its folders.
 bench_stop_stack() {
-    local i
     if [[ -n "$BENCH_SERVER_PID" ]]; then
-        kill -TERM "$BENCH_SERVER_PID" 2>/dev/null || true
-        for ((i = 0; i < 40; i++)); do
-            _pid_alive "$BENCH_SERVER_PID" || break
-            sleep 0.25
-        done
-        if _pid_alive "$BENCH_SERVER_PID"; then
-            kill -KILL "$BENCH_SERVER_PID" 2>/dev/null || true
-        fi
-        wait "$BENCH_SERVER_PID" 2>/dev/null || true
+        stop_pid "$BENCH_SERVER_PID"
         BENCH_SERVER_PID=""
     fi
     if [[ -n "$BENCH_S3_DIR" ]]; then

@@ -176,6 +176,42 @@ _pid_alive() {
     [[ "${stat%% *}" != Z ]]
 }
 
+# wait_http NAME PID URL LOG: wait until URL answers. Returns 1, showing the
+# end of LOG, when PID exits first or 30 s pass.
+wait_http() {
+    local name=$1 pid=$2 url=$3 log=$4 i
+    for ((i = 0; i < 120; i++)); do
+        if ! _pid_alive "$pid"; then
+            wait "$pid" 2>/dev/null || true
+            echo "$name exited; its log:" >&2
+            tail -n 30 "$log" >&2 || true
+            return 1
+        fi
+        if curl -s -o /dev/null --max-time 2 "$url"; then
+            return 0
+        fi
+        sleep 0.25
+    done
+    echo "$name is not answering on $url; its log:" >&2
+    tail -n 30 "$log" >&2 || true
+    return 1
+}
+
+# stop_pid PID: SIGTERM, then SIGKILL if it is still alive after 10 s; reaps it
+# when it is a child of this shell.
+stop_pid() {
+    local pid=$1 i
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((i = 0; i < 40; i++)); do
+        _pid_alive "$pid" || break
+        sleep 0.25
+    done
+    if _pid_alive "$pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
 # s3_start DIR PORT BUCKET
 # Start s3rver on 127.0.0.1:PORT with its objects in DIR/data and BUCKET
 # created; pid in DIR/s3rver.pid, log in DIR/s3rver.log. Credentials are
@@ -200,24 +236,10 @@ s3_start() {
     local pid=$!
     echo "$pid" >"$dir/s3rver.pid"
 
-    local i
-    for ((i = 0; i < 120; i++)); do
-        if ! _pid_alive "$pid"; then
-            wait "$pid" 2>/dev/null || true
-            rm -f "$dir/s3rver.pid"
-            echo "s3_start: s3rver exited; its log:" >&2
-            tail -n 30 "$dir/s3rver.log" >&2 || true
-            return 1
-        fi
-        if curl -s -o /dev/null --max-time 2 "http://127.0.0.1:$port/"; then
-            return 0
-        fi
-        sleep 0.25
-    done
-    echo "s3_start: s3rver not answering on port $port; its log:" >&2
-    tail -n 30 "$dir/s3rver.log" >&2 || true
-    s3_stop "$dir"
-    return 1
+    if ! wait_http "s3rver" "$pid" "http://127.0.0.1:$port/" "$dir/s3rver.log"; then
+        s3_stop "$dir"
+        return 1
+    fi
 }
 
 # s3_stop DIR: stop the s3rver whose pid is in DIR/s3rver.pid, if any.
@@ -226,22 +248,13 @@ s3_stop() {
         echo "usage: s3_stop DIR" >&2
         return 2
     fi
-    local pidfile="$1/s3rver.pid" pid cmdline i
+    local pidfile="$1/s3rver.pid" pid cmdline
     [[ -f "$pidfile" ]] || return 0
     pid=$(<"$pidfile")
     cmdline=$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" || true)
     # Only signal the pid if it still is our s3rver, not a reused pid.
     if _pid_alive "$pid" && [[ "$cmdline" == *s3rver/start.js* ]]; then
-        kill "$pid" 2>/dev/null || true
-        for ((i = 0; i < 40; i++)); do
-            _pid_alive "$pid" || break
-            sleep 0.25
-        done
-        if _pid_alive "$pid"; then
-            kill -KILL "$pid" 2>/dev/null || true
-        fi
-        # Reap it when it is our child; harmless otherwise.
-        wait "$pid" 2>/dev/null || true
+        stop_pid "$pid"
     fi
     rm -f "$pidfile"
     return 0
