@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/server_process.h"
@@ -207,6 +209,46 @@ TEST_F(ServiceFrameTest, BodyLimitOfJsonRoutes) {
   const auto under_limit = Send("POST", "/api/v1/anything", std::string(512 * 1024, 'x'));
   EXPECT_EQ(under_limit.status, 404);
   EXPECT_EQ(under_limit.body, "404 page not found");
+}
+
+}  // namespace
+
+namespace {
+
+// Many keep-alive connections at once: every answer goes back on the
+// connection that asked, with that request's own debug-id and status.
+TEST_F(ServiceFrameTest, ConcurrentConnectionsGetTheirOwnAnswers) {
+  constexpr int kConnections = 32;
+  constexpr int kRequestsEach = 25;
+  std::atomic<int> mismatches{0};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kConnections; ++c) {
+    clients.emplace_back([&, c] {
+      testsupport::RawConnection connection(server_->port());
+      for (int r = 0; r < kRequestsEach; ++r) {
+        const std::string id = "conn" + std::to_string(c) + "-req" + std::to_string(r);
+        const bool health = r % 2 == 0;
+        const std::string path = health ? "/health" : "/api/v1/unknown/" + id;
+        if (!connection.Send("GET " + path + " HTTP/1.1\r\nHost: x\r\ndebug-id: " + id +
+                             "\r\n\r\n")) {
+          ++mismatches;
+          return;
+        }
+        const std::string answer = connection.ReadResponse();
+        const bool right_status = answer.rfind(health ? "HTTP/1.1 200" : "HTTP/1.1 404", 0) == 0;
+        const bool right_id = answer.find("debug-id: " + id + "\r\n") != std::string::npos;
+        if (right_status && right_id) {
+          ++answered;
+        } else {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(answered.load(), kConnections * kRequestsEach);
 }
 
 }  // namespace
