@@ -21,9 +21,6 @@ constexpr std::string_view kSelectByEmail =
 constexpr std::string_view kSelectByPlanType =
     "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
     "FROM organizations WHERE plan_type = $1";
-constexpr std::string_view kSelectOutletsOfOrganization =
-    "SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active, "
-    "created_at, updated_at FROM outlets WHERE organization_id = $1";
 constexpr std::string_view kUpdatePlanType =
     "UPDATE organizations SET plan_type = $2, updated_at = $3 WHERE id = $1";
 constexpr std::string_view kUpdate =
@@ -79,9 +76,9 @@ util::Result<entities::Organization> OrganizationRepositoryImpl::GetWithOutlets(
     const util::Uuid& id) {
   util::Result<entities::Organization> organization = GetByID(id);
   if (!organization.ok()) return organization;
-  util::Result<db::Rows> outlets = db_->Exec(kSelectOutletsOfOrganization, {db::P(id)});
+  util::Result<std::vector<entities::Outlet>> outlets = SelectOutletsOfOrganization(*db_, id);
   if (!outlets.ok()) return outlets.error();
-  organization->outlets = db::MapRows(*outlets, OutletFromRow);
+  organization->outlets = std::move(*outlets);
   return organization;
 }
 

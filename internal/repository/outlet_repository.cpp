@@ -31,14 +31,7 @@ constexpr std::string_view kUpdateActiveStatus =
     "UPDATE outlets SET is_active = $2, updated_at = $3 WHERE id = $1";
 constexpr std::string_view kDelete = "DELETE FROM outlets WHERE id = $1";
 
-util::Result<std::vector<entities::Outlet>> AllRows(util::Result<db::Rows> rows) {
-  if (!rows.ok()) return rows.error();
-  return db::MapRows(*rows, OutletFromRow);
-}
-
-}  // namespace
-
-entities::Outlet OutletFromRow(const db::Row& row) {
+entities::Outlet FromRow(const db::Row& row) {
   entities::Outlet outlet;
   outlet.id = row.Uuid("id");
   outlet.organization_id = row.Uuid("organization_id");
@@ -52,6 +45,13 @@ entities::Outlet OutletFromRow(const db::Row& row) {
   outlet.updated_at = row.Time("updated_at");
   return outlet;
 }
+
+util::Result<std::vector<entities::Outlet>> AllRows(util::Result<db::Rows> rows) {
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
+}
+
+}  // namespace
 
 util::Status OutletRepositoryImpl::Create(entities::Outlet& outlet) { return Create(*db_, outlet); }
 
@@ -84,12 +84,17 @@ util::Status OutletRepositoryImpl::Create(db::Executor& tx, entities::Outlet& ou
 util::Result<entities::Outlet> OutletRepositoryImpl::GetByID(const util::Uuid& id) {
   util::Result<db::Rows> rows = db::QueryFirst(*db_, kSelectByID, {db::P(id)});
   if (!rows.ok()) return rows.error();
-  return OutletFromRow((*rows)[0]);
+  return FromRow((*rows)[0]);
+}
+
+util::Result<std::vector<entities::Outlet>> SelectOutletsOfOrganization(
+    db::Executor& executor, const util::Uuid& organization_id) {
+  return AllRows(executor.Exec(kSelectByOrganization, {db::P(organization_id)}));
 }
 
 util::Result<std::vector<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationID(
     const util::Uuid& organization_id) {
-  return AllRows(db_->Exec(kSelectByOrganization, {db::P(organization_id)}));
+  return SelectOutletsOfOrganization(*db_, organization_id);
 }
 
 util::Result<Page<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationIDWithPagination(
@@ -125,7 +130,7 @@ util::Result<Page<entities::Outlet>> OutletRepositoryImpl::List(const db::Filter
   util::Result<db::ListedRows> listed =
       db::ListRows(*db_, "outlets", kColumns, filters, kFilterColumns, limit, offset);
   if (!listed.ok()) return listed.error();
-  return Page<entities::Outlet>{db::MapRows(listed->rows, OutletFromRow), listed->total};
+  return Page<entities::Outlet>{db::MapRows(listed->rows, FromRow), listed->total};
 }
 
 util::Result<std::int64_t> OutletRepositoryImpl::Count(const db::Filters& filters) {

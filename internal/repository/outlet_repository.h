@@ -55,7 +55,8 @@ class OutletRepositoryImpl final : public OutletRepository {
   std::shared_ptr<db::Database> db_;
 };
 
-// Reads an outlet from a row that selected the outlet columns.
-entities::Outlet OutletFromRow(const db::Row& row);
+// All outlets of an organization; also loads the relation for the organization repository.
+util::Result<std::vector<entities::Outlet>> SelectOutletsOfOrganization(
+    db::Executor& executor, const util::Uuid& organization_id);
 
 }  // namespace repository
