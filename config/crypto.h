@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/util/result.h"
+
+namespace config {
+
+// bcrypt cost of every stored password.
+inline constexpr int kPasswordHashCost = 10;
+
+// A bcrypt ("$2b$") hash of password at kPasswordHashCost with a fresh random salt.
+util::Result<std::string> HashPassword(std::string_view password);
+
+// True when password matches the bcrypt hash; a malformed hash never matches.
+bool ComparePassword(std::string_view hash, std::string_view password);
+
+}  // namespace config
