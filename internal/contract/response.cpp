@@ -1,5 +1,7 @@
 #include "internal/contract/response.h"
 
+#include "internal/constants/error_codes.h"
+
 namespace contract {
 
 Json ResponseError::ToJson() const {
@@ -25,6 +27,15 @@ Response BuildErrorResponse(std::vector<ResponseError> errors) {
   Response response;
   response.errors_ = std::move(errors);
   return response;
+}
+
+Response BuildRequestErrorResponse(std::string code, std::string cause) {
+  return BuildErrorResponse({NewResponseError(std::move(code), "request", std::move(cause))});
+}
+
+Response BuildServiceErrorResponse(std::string entity, std::string cause) {
+  return BuildErrorResponse({NewResponseError(std::string(constants::kCodeServiceFailure),
+                                              std::move(entity), std::move(cause))});
 }
 
 Json Response::ToJson() const {

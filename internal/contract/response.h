@@ -50,6 +50,10 @@ class Response {
 };
 
 Response BuildErrorResponse(std::vector<ResponseError> errors);
+// A refused request: one error with entity "request".
+Response BuildRequestErrorResponse(std::string code, std::string cause);
+// A processor failure inside a service: one error with code "900".
+Response BuildServiceErrorResponse(std::string entity, std::string cause);
 
 // The smaller records of the authentication, user and printer-setting endpoints.
 struct ErrorResponse {

@@ -24,6 +24,16 @@ constexpr std::string_view kCountByOrganization =
 constexpr std::string_view kSelectPageByOrganization =
     "SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active, "
     "created_at, updated_at FROM outlets WHERE organization_id = $1 LIMIT $2 OFFSET $3";
+// $2 and $3 are NULL when the search leaves them open; $3 is an ILIKE pattern.
+constexpr std::string_view kCountSearchByOrganization =
+    "SELECT COUNT(*) AS count FROM outlets WHERE organization_id = $1 "
+    "AND ($2::boolean IS NULL OR is_active = $2) "
+    "AND ($3::text IS NULL OR name ILIKE $3 ESCAPE '\\')";
+constexpr std::string_view kSelectSearchPageByOrganization =
+    "SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active, "
+    "created_at, updated_at FROM outlets WHERE organization_id = $1 "
+    "AND ($2::boolean IS NULL OR is_active = $2) "
+    "AND ($3::text IS NULL OR name ILIKE $3 ESCAPE '\\') LIMIT $4 OFFSET $5";
 constexpr std::string_view kUpdate =
     "UPDATE outlets SET organization_id = $2, name = $3, address = $4, timezone = $5, "
     "currency = $6, tax_rate = $7, is_active = $8, updated_at = $9 WHERE id = $1";
@@ -44,6 +54,16 @@ entities::Outlet FromRow(const db::Row& row) {
   outlet.created_at = row.Time("created_at");
   outlet.updated_at = row.Time("updated_at");
   return outlet;
+}
+
+// An ILIKE pattern matching names that contain text literally.
+std::string ContainsPattern(std::string_view text) {
+  std::string pattern = "%";
+  for (const char c : text) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "%";
 }
 
 util::Result<std::vector<entities::Outlet>> AllRows(util::Result<db::Rows> rows) {
@@ -104,6 +124,22 @@ util::Result<Page<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationIDWi
   if (!total.ok()) return total.error();
   util::Result<std::vector<entities::Outlet>> outlets = AllRows(
       db_->Exec(kSelectPageByOrganization, {db::P(organization_id), db::P(limit), db::P(offset)}));
+  if (!outlets.ok()) return outlets.error();
+  return Page<entities::Outlet>{std::move(*outlets), *total};
+}
+
+util::Result<Page<entities::Outlet>> OutletRepositoryImpl::SearchByOrganization(
+    const util::Uuid& organization_id, const OutletSearch& search, int limit, std::int64_t offset) {
+  db::Params params = {db::P(organization_id), db::P(search.is_active),
+                       search.name_contains.has_value()
+                           ? db::P(ContainsPattern(*search.name_contains))
+                           : db::Null()};
+  util::Result<std::int64_t> total = db::QueryCount(*db_, kCountSearchByOrganization, params);
+  if (!total.ok()) return total.error();
+  params.push_back(db::P(limit));
+  params.push_back(db::P(offset));
+  util::Result<std::vector<entities::Outlet>> outlets =
+      AllRows(db_->Exec(kSelectSearchPageByOrganization, params));
   if (!outlets.ok()) return outlets.error();
   return Page<entities::Outlet>{std::move(*outlets), *total};
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "internal/db/database.h"
@@ -9,6 +12,12 @@
 #include "internal/util/result.h"
 
 namespace repository {
+
+// Optional narrowing of an organization's outlets.
+struct OutletSearch {
+  std::optional<std::string> name_contains;  // any letter case
+  std::optional<bool> is_active;
+};
 
 class OutletRepository {
  public:
@@ -23,6 +32,10 @@ class OutletRepository {
       const util::Uuid& organization_id) = 0;
   virtual util::Result<Page<entities::Outlet>> GetByOrganizationIDWithPagination(
       const util::Uuid& organization_id, int limit, int offset) = 0;
+  // As GetByOrganizationIDWithPagination, narrowed by search.
+  virtual util::Result<Page<entities::Outlet>> SearchByOrganization(
+      const util::Uuid& organization_id, const OutletSearch& search, int limit,
+      std::int64_t offset) = 0;
   // Whole-row save by id; sets updated_at.
   virtual util::Status Update(entities::Outlet& outlet) = 0;
   virtual util::Status Delete(const util::Uuid& id) = 0;
@@ -44,6 +57,9 @@ class OutletRepositoryImpl final : public OutletRepository {
       const util::Uuid& organization_id) override;
   util::Result<Page<entities::Outlet>> GetByOrganizationIDWithPagination(
       const util::Uuid& organization_id, int limit, int offset) override;
+  util::Result<Page<entities::Outlet>> SearchByOrganization(const util::Uuid& organization_id,
+                                                            const OutletSearch& search, int limit,
+                                                            std::int64_t offset) override;
   util::Status Update(entities::Outlet& outlet) override;
   util::Status Delete(const util::Uuid& id) override;
   util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) override;

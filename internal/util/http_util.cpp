@@ -2,6 +2,7 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/logger/app_logger.h"
+#include "internal/logger/handler_log.h"
 
 namespace util {
 
@@ -32,6 +33,34 @@ void HandleResponse(http::Response& response, const http::Request& request,
 void WriteResponse(http::Response& response, const http::Request& /*request*/,
                    const contract::Response& envelope, int status, std::string_view method_name) {
   WriteJson(response, status, envelope.ToJson(), method_name);
+}
+
+void RefuseRequest(http::Response& response, const http::Request& request, std::string_view code,
+                   std::string cause, std::string_view method_name) {
+  HandleResponse(response, request,
+                 contract::BuildRequestErrorResponse(std::string(code), std::move(cause)),
+                 method_name);
+}
+
+std::optional<Uuid> PathUuid(const http::Request& request, http::Response& response,
+                             std::string_view param, std::string_view cause,
+                             std::string_view method_name) {
+  const std::string text = request.Param(param);
+  std::optional<Uuid> id = Uuid::Parse(text);
+  if (!id.has_value()) {
+    logger::HandlerError(method_name, cause, "invalid UUID: " + text);
+    RefuseRequest(response, request, constants::kCodeInvalidInput, std::string(cause), method_name);
+  }
+  return id;
+}
+
+void HandleServiceResponse(http::Response& response, const http::Request& request,
+                           const contract::Response& envelope, std::string_view method_name,
+                           std::string_view failure_text) {
+  if (envelope.HasErrors()) {
+    logger::HandlerError(method_name, failure_text, envelope.GetErrors().front().Error());
+  }
+  HandleResponse(response, request, envelope, method_name);
 }
 
 }  // namespace util

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "internal/contract/response.h"
 #include "internal/http/http_types.h"
+#include "internal/util/uuid.h"
 
 namespace util {
 
@@ -16,5 +19,19 @@ void HandleResponse(http::Response& response, const http::Request& request,
                     const contract::Response& envelope, std::string_view method_name);
 void WriteResponse(http::Response& response, const http::Request& request,
                    const contract::Response& envelope, int status, std::string_view method_name);
+
+// Answers a refused request: one error with entity "request", status from its code.
+void RefuseRequest(http::Response& response, const http::Request& request, std::string_view code,
+                   std::string cause, std::string_view method_name);
+// The path parameter param as a UUID. Otherwise logs "<method_name> -> <cause>",
+// answers code "310" with cause, and gives nullopt.
+std::optional<Uuid> PathUuid(const http::Request& request, http::Response& response,
+                             std::string_view param, std::string_view cause,
+                             std::string_view method_name);
+// HandleResponse for a service's envelope; a failed one is first logged as
+// "<method_name> -> <failure_text>" with its first error attached.
+void HandleServiceResponse(http::Response& response, const http::Request& request,
+                           const contract::Response& envelope, std::string_view method_name,
+                           std::string_view failure_text);
 
 }  // namespace util

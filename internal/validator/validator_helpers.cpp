@@ -35,6 +35,18 @@ bool isValidPhone(std::string_view text) {
   return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), PhonePattern());
 }
 
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+}
+
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;  // not a continuation byte
+  }
+  return count;
+}
+
 util::Error formatValidationError(const util::Error& error) {
   if (error.kind != util::ErrorKind::kValidation || error.violations.empty()) return error;
   std::string message;

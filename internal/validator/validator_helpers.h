@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "internal/util/result.h"
@@ -8,6 +9,11 @@ namespace validator {
 
 bool isValidEmail(std::string_view text);
 bool isValidPhone(std::string_view text);
+
+// True when text holds nothing but white space.
+bool isBlank(std::string_view text);
+// The number of UTF-8 characters in text.
+std::size_t characterCount(std::string_view text);
 
 // A list of field-rule violations becomes one sentence per violation joined
 // with "; "; any other error is returned unchanged.

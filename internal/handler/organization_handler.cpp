@@ -1,0 +1,86 @@
+#include "internal/handler/organization_handler.h"
+
+#include "internal/constants/error_codes.h"
+#include "internal/logger/handler_log.h"
+#include "internal/util/http_util.h"
+#include "internal/util/paging.h"
+#include "internal/util/query_util.h"
+
+namespace handler {
+namespace {
+
+constexpr std::string_view kInvalidID = "Invalid organization ID";
+
+}  // namespace
+
+void OrganizationHandler::CreateOrganization(http::Request& request,
+                                             http::Response& response) const {
+  constexpr std::string_view kMethod = "OrganizationHandler::CreateOrganization";
+  util::Result<contract::CreateOrganizationRequest> body =
+      contract::CreateOrganizationRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "request binding failed", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
+                               body.error().message, kMethod);
+  }
+  if (validator::CheckResult failure = validator_->ValidateCreateOrganizationRequest(*body)) {
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->CreateOrganization(*body), kMethod,
+                              "Failed to create organization from service");
+}
+
+void OrganizationHandler::ListOrganizations(http::Request& request,
+                                            http::Response& response) const {
+  constexpr std::string_view kMethod = "OrganizationHandler::ListOrganizations";
+  const util::PageQuery page = util::ReadPageQuery(request);
+  contract::ListOrganizationsRequest list;
+  list.page = page.page;
+  list.limit = page.limit;
+  list.search = util::NonEmptyQuery(request, "search");
+  list.plan_type = util::NonEmptyQuery(request, "plan_type");
+  if (validator::CheckResult failure = validator_->ValidateListOrganizationsRequest(list)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->ListOrganizations(list), kMethod,
+                              "Failed to list organizations from service");
+}
+
+void OrganizationHandler::GetOrganization(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "OrganizationHandler::GetOrganization";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::HandleServiceResponse(response, request, service_->GetOrganizationByID(*id), kMethod,
+                              "Failed to get organization from service");
+}
+
+void OrganizationHandler::UpdateOrganization(http::Request& request,
+                                             http::Response& response) const {
+  constexpr std::string_view kMethod = "OrganizationHandler::UpdateOrganization";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::Result<contract::UpdateOrganizationRequest> body =
+      contract::UpdateOrganizationRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "request binding failed", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
+                               "Invalid request body", kMethod);
+  }
+  if (validator::CheckResult failure = validator_->ValidateUpdateOrganizationRequest(*body)) {
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->UpdateOrganization(*id, *body), kMethod,
+                              "Failed to update organization from service");
+}
+
+void OrganizationHandler::DeleteOrganization(http::Request& request,
+                                             http::Response& response) const {
+  constexpr std::string_view kMethod = "OrganizationHandler::DeleteOrganization";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::HandleServiceResponse(response, request, service_->DeleteOrganization(*id), kMethod,
+                              "Failed to delete organization from service");
+}
+
+}  // namespace handler

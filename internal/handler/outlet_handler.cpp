@@ -1,0 +1,65 @@
+#include "internal/handler/outlet_handler.h"
+
+#include "internal/appcontext/context_info.h"
+#include "internal/constants/error_codes.h"
+#include "internal/logger/handler_log.h"
+#include "internal/util/http_util.h"
+#include "internal/util/paging.h"
+#include "internal/util/query_util.h"
+
+namespace handler {
+namespace {
+
+constexpr std::string_view kInvalidID = "Invalid outlet ID";
+
+}  // namespace
+
+void OutletHandler::ListOutlets(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "OutletHandler::ListOutlets";
+  const util::PageQuery page = util::ReadPageQuery(request);
+  contract::ListOutletsRequest list;
+  list.organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  list.page = page.page;
+  list.limit = page.limit;
+  list.search = util::NonEmptyQuery(request, "search");
+  list.business_type = util::NonEmptyQuery(request, "business_type");
+  list.is_active = util::BoolQuery(request, "is_active");
+  if (validator::CheckResult failure = validator_->ValidateListOutletsRequest(list)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->ListOutlets(list), kMethod,
+                              "Failed to list outlets from service");
+}
+
+void OutletHandler::GetOutlet(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "OutletHandler::GetOutlet";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  util::HandleServiceResponse(response, request,
+                              service_->GetOutletByID(caller.OrganizationID, *id), kMethod,
+                              "Failed to get outlet from service");
+}
+
+void OutletHandler::UpdateOutlet(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "OutletHandler::UpdateOutlet";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::Result<contract::UpdateOutletRequest> body =
+      contract::UpdateOutletRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "Failed to bind JSON", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeInvalidInput,
+                               "Invalid request body", kMethod);
+  }
+  body->organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  if (validator::CheckResult failure = validator_->ValidateUpdateOutletRequest(*body)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->UpdateOutlet(*id, *body), kMethod,
+                              "Failed to update outlet from service");
+}
+
+}  // namespace handler

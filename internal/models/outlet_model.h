@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/util/time_util.h"
+#include "internal/util/uuid.h"
+
+namespace models {
+
+// Tax rates are fractions in 10^-4 units (util::kTaxRateScale): 1000 is 10 percent.
+struct OutletResponse {
+  util::Uuid id;
+  util::Uuid organization_id;
+  std::string name;
+  std::optional<std::string> address;
+  std::optional<std::string> timezone;
+  std::string currency;
+  std::int64_t tax_rate = 0;
+  bool is_active = true;
+  util::Timestamp created_at{};
+  util::Timestamp updated_at{};
+};
+
+// The outlets of one organization; the optional fields narrow the list.
+struct ListOutletsRequest {
+  util::Uuid organization_id;
+  int page = 1;
+  int limit = 10;
+  std::optional<std::string> search;  // part of the name, any letter case
+  std::optional<bool> is_active;
+};
+
+struct ListOutletsResponse {
+  std::vector<OutletResponse> outlets;
+  std::int64_t total_count = 0;
+  int page = 1;
+  int limit = 10;
+  int total_pages = 1;
+};
+
+// Every field optional: an absent field leaves the stored value unchanged.
+struct UpdateOutletRequest {
+  util::Uuid organization_id;  // the caller's; an outlet of another organization is refused
+  std::optional<std::string> name;
+  std::optional<std::string> address;
+  std::optional<std::int64_t> tax_rate;
+  std::optional<bool> is_active;
+};
+
+}  // namespace models

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "internal/entities/outlet.h"
+#include "internal/models/outlet_model.h"
+#include "internal/repository/outlet_repository.h"
+#include "internal/util/result.h"
+
+namespace processor {
+
+// The rules of outlets. Each operation names the caller's organization; an
+// outlet of another organization is refused with "outlet does not belong to
+// the organization".
+class OutletProcessor {
+ public:
+  virtual ~OutletProcessor() = default;
+
+  virtual util::Result<models::ListOutletsResponse> ListOutletsByOrganization(
+      const models::ListOutletsRequest& request) = 0;
+  virtual util::Result<models::OutletResponse> GetOutletByID(const util::Uuid& organization_id,
+                                                             const util::Uuid& id) = 0;
+  virtual util::Result<models::OutletResponse> UpdateOutlet(
+      const util::Uuid& id, const models::UpdateOutletRequest& request) = 0;
+};
+
+class OutletProcessorImpl final : public OutletProcessor {
+ public:
+  explicit OutletProcessorImpl(std::shared_ptr<repository::OutletRepository> outlets)
+      : outlets_(std::move(outlets)) {}
+
+  util::Result<models::ListOutletsResponse> ListOutletsByOrganization(
+      const models::ListOutletsRequest& request) override;
+  util::Result<models::OutletResponse> GetOutletByID(const util::Uuid& organization_id,
+                                                     const util::Uuid& id) override;
+  util::Result<models::OutletResponse> UpdateOutlet(
+      const util::Uuid& id, const models::UpdateOutletRequest& request) override;
+
+ private:
+  util::Result<entities::Outlet> LoadOwnOutlet(const util::Uuid& organization_id,
+                                               const util::Uuid& id);
+
+  std::shared_ptr<repository::OutletRepository> outlets_;
+};
+
+}  // namespace processor

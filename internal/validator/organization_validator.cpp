@@ -1,0 +1,135 @@
+#include "internal/validator/organization_validator.h"
+
+#include <string>
+
+#include "internal/entities/organization.h"
+#include "internal/util/paging.h"
+#include "internal/validator/validator_helpers.h"
+
+namespace validator {
+namespace {
+
+// Lengths here count bytes.
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMinPasswordLength = 6;
+constexpr std::size_t kCurrencyLength = 3;
+
+bool IsPlanType(const std::string& text) {
+  return text == entities::kPlanBasic || text == entities::kPlanPremium ||
+         text == entities::kPlanEnterprise;
+}
+
+CheckResult RequiredName(const std::string& field, const std::string& value) {
+  if (isBlank(value)) return Missing(field + " is required");
+  if (value.size() > kMaxNameLength) {
+    return Invalid(field + " must be between 1 and 255 characters");
+  }
+  return std::nullopt;
+}
+
+CheckResult OptionalEmail(const std::string& field, const std::optional<std::string>& value) {
+  if (value.has_value() && !isBlank(*value) && !isValidEmail(*value)) {
+    return Invalid(field + " format is invalid");
+  }
+  return std::nullopt;
+}
+
+CheckResult OptionalPhone(const std::string& field, const std::optional<std::string>& value) {
+  if (value.has_value() && !isBlank(*value) && !isValidPhone(*value)) {
+    return Invalid(field + " format is invalid");
+  }
+  return std::nullopt;
+}
+
+CheckResult RequiredPlanType(const std::string& value) {
+  if (isBlank(value)) return Missing("plan_type is required");
+  if (!IsPlanType(value)) return Invalid("invalid plan_type");
+  return std::nullopt;
+}
+
+CheckResult RequiredEmail(const std::string& field, const std::string& value) {
+  if (isBlank(value)) return Missing(field + " is required");
+  if (!isValidEmail(value)) return Invalid(field + " format is invalid");
+  return std::nullopt;
+}
+
+CheckResult AdminPassword(const std::string& value) {
+  if (isBlank(value)) return Missing("admin_password is required");
+  if (value.size() < kMinPasswordLength) {
+    return Invalid("admin_password must be at least 6 characters");
+  }
+  return std::nullopt;
+}
+
+CheckResult OutletCurrency(const std::string& value) {
+  if (isBlank(value)) return Missing("outlet_currency is required");
+  if (value.size() != kCurrencyLength) {
+    return Invalid("outlet_currency must be exactly 3 characters");
+  }
+  return std::nullopt;
+}
+
+CheckResult NewName(const std::optional<std::string>& value) {
+  if (!value.has_value()) return std::nullopt;
+  if (isBlank(*value)) return Invalid("name cannot be empty");
+  if (value->size() > kMaxNameLength) return Invalid("name must be between 1 and 255 characters");
+  return std::nullopt;
+}
+
+CheckResult NewEmail(const std::optional<std::string>& value) {
+  if (!value.has_value()) return std::nullopt;
+  if (isBlank(*value)) return Invalid("email cannot be empty");
+  if (!isValidEmail(*value)) return Invalid("email format is invalid");
+  return std::nullopt;
+}
+
+CheckResult NewPlanType(const std::optional<std::string>& value) {
+  if (!value.has_value()) return std::nullopt;
+  if (isBlank(*value)) return Invalid("plan_type cannot be empty");
+  if (!IsPlanType(*value)) return Invalid("invalid plan_type");
+  return std::nullopt;
+}
+
+}  // namespace
+
+CheckResult OrganizationValidatorImpl::ValidateCreateOrganizationRequest(
+    const contract::CreateOrganizationRequest& request) const {
+  return FirstFailure({
+      RequiredName("organization_name", request.organization_name),
+      OptionalEmail("organization_email", request.organization_email),
+      OptionalPhone("organization_phone_number", request.organization_phone_number),
+      RequiredPlanType(request.plan_type),
+      RequiredName("admin_name", request.admin_name),
+      RequiredEmail("admin_email", request.admin_email),
+      AdminPassword(request.admin_password),
+      RequiredName("outlet_name", request.outlet_name),
+      OutletCurrency(request.outlet_currency),
+  });
+}
+
+CheckResult OrganizationValidatorImpl::ValidateUpdateOrganizationRequest(
+    const contract::UpdateOrganizationRequest& request) const {
+  if (!request.name && !request.email && !request.phone_number && !request.plan_type) {
+    return Missing("at least one field must be provided for update");
+  }
+  return FirstFailure({
+      NewName(request.name),
+      NewEmail(request.email),
+      OptionalPhone("phone_number", request.phone_number),
+      NewPlanType(request.plan_type),
+  });
+}
+
+CheckResult OrganizationValidatorImpl::ValidateListOrganizationsRequest(
+    const contract::ListOrganizationsRequest& request) const {
+  if (request.page < 1) return Invalid("page must be at least 1");
+  if (request.limit < 1 || request.limit > util::kMaxLimit) {
+    return Invalid("limit must be between 1 and 100");
+  }
+  if (request.plan_type.has_value() && !IsPlanType(*request.plan_type)) {
+    return Invalid("invalid plan_type");
+  }
+  return std::nullopt;
+}
+
+}  // namespace validator
