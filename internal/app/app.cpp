@@ -7,12 +7,18 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/handler/organization_handler.h"
+#include "internal/handler/outlet_handler.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/processor/organization_processor.h"
+#include "internal/processor/outlet_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/user_repository.h"
 #include "internal/service/auth_service.h"
+#include "internal/service/organization_service.h"
+#include "internal/service/outlet_service.h"
 #include "internal/logger/app_logger.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
@@ -55,10 +61,23 @@ util::Status App::Initialize(const config::Config& config) {
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
                                                                  service::kTokenLifetime);
 
+  // Tenancy: organizations (sign-up and administration) and outlets.
+  auto organization_handler = std::make_shared<handler::OrganizationHandler>(
+      std::make_shared<service::OrganizationServiceImpl>(
+          std::make_shared<processor::OrganizationProcessorImpl>(
+              db_, organization_repository, user_repository, outlet_repository)),
+      std::make_shared<validator::OrganizationValidatorImpl>());
+  auto outlet_handler = std::make_shared<handler::OutletHandler>(
+      std::make_shared<service::OutletServiceImpl>(
+          std::make_shared<processor::OutletProcessorImpl>(outlet_repository)),
+      std::make_shared<validator::OutletValidatorImpl>());
+
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(auth_service);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service);
+  handlers.organization = organization_handler;
+  handlers.outlet = outlet_handler;
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

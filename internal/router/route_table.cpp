@@ -36,13 +36,29 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   auth.POST("/refresh", Bind(handlers.auth, &handler::AuthHandler::RefreshToken));
   auth.GET("/validate", Bind(handlers.auth, &handler::AuthHandler::ValidateToken));
   auth.GET("/profile", Bind(handlers.auth, &handler::AuthHandler::GetProfile));
+  // Organization sign-up.
+  api.POST("/organizations",
+           Bind(handlers.organization, &handler::OrganizationHandler::CreateOrganization));
 
   // Everything else needs a token; each resource then names the roles it lets in.
   RouteGroup guarded = router->Group("/api/v1", {guard.RequireAuth()});
   RouteGroup users = guarded.Group("/users");
   RouteGroup users_admin = users.Group("", {guard.RequireAdminOrManager()});
   RouteGroup organizations = guarded.Group("/organizations", {guard.RequireSuperAdmin()});
+  // Organization administration.
+  organizations.GET("",
+                    Bind(handlers.organization, &handler::OrganizationHandler::ListOrganizations));
+  organizations.GET("/:id",
+                    Bind(handlers.organization, &handler::OrganizationHandler::GetOrganization));
+  organizations.PUT("/:id",
+                    Bind(handlers.organization, &handler::OrganizationHandler::UpdateOrganization));
+  organizations.DELETE(
+      "/:id", Bind(handlers.organization, &handler::OrganizationHandler::DeleteOrganization));
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});
+  // Outlets.
+  outlets.GET("/list", Bind(handlers.outlet, &handler::OutletHandler::ListOutlets));
+  outlets.GET("/detail/:id", Bind(handlers.outlet, &handler::OutletHandler::GetOutlet));
+  outlets.PUT("/detail/:id", Bind(handlers.outlet, &handler::OutletHandler::UpdateOutlet));
 
   return router;
 }

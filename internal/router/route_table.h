@@ -4,6 +4,8 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/handler/organization_handler.h"
+#include "internal/handler/outlet_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
 
@@ -14,6 +16,8 @@ struct Handlers {
   std::shared_ptr<handler::HealthHandler> health;
   std::shared_ptr<middleware::AuthMiddleware> auth_middleware;
   std::shared_ptr<handler::AuthHandler> auth;
+  std::shared_ptr<handler::OrganizationHandler> organization;
+  std::shared_ptr<handler::OutletHandler> outlet;
 };
 
 // The global steps and every route with its guards.

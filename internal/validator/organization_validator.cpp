@@ -4,6 +4,7 @@
 
 #include "internal/entities/organization.h"
 #include "internal/util/paging.h"
+#include "internal/util/string_util.h"
 #include "internal/validator/validator_helpers.h"
 
 namespace validator {
@@ -14,13 +15,15 @@ constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kCurrencyLength = 3;
 
+bool IsBlank(const std::string& text) { return util::TrimSpace(text).empty(); }
+
 bool IsPlanType(const std::string& text) {
   return text == entities::kPlanBasic || text == entities::kPlanPremium ||
          text == entities::kPlanEnterprise;
 }
 
 CheckResult RequiredName(const std::string& field, const std::string& value) {
-  if (isBlank(value)) return Missing(field + " is required");
+  if (IsBlank(value)) return Missing(field + " is required");
   if (value.size() > kMaxNameLength) {
     return Invalid(field + " must be between 1 and 255 characters");
   }
@@ -28,33 +31,33 @@ CheckResult RequiredName(const std::string& field, const std::string& value) {
 }
 
 CheckResult OptionalEmail(const std::string& field, const std::optional<std::string>& value) {
-  if (value.has_value() && !isBlank(*value) && !isValidEmail(*value)) {
+  if (value.has_value() && !IsBlank(*value) && !isValidEmail(*value)) {
     return Invalid(field + " format is invalid");
   }
   return std::nullopt;
 }
 
 CheckResult OptionalPhone(const std::string& field, const std::optional<std::string>& value) {
-  if (value.has_value() && !isBlank(*value) && !isValidPhone(*value)) {
+  if (value.has_value() && !IsBlank(*value) && !isValidPhone(*value)) {
     return Invalid(field + " format is invalid");
   }
   return std::nullopt;
 }
 
 CheckResult RequiredPlanType(const std::string& value) {
-  if (isBlank(value)) return Missing("plan_type is required");
+  if (IsBlank(value)) return Missing("plan_type is required");
   if (!IsPlanType(value)) return Invalid("invalid plan_type");
   return std::nullopt;
 }
 
 CheckResult RequiredEmail(const std::string& field, const std::string& value) {
-  if (isBlank(value)) return Missing(field + " is required");
+  if (IsBlank(value)) return Missing(field + " is required");
   if (!isValidEmail(value)) return Invalid(field + " format is invalid");
   return std::nullopt;
 }
 
 CheckResult AdminPassword(const std::string& value) {
-  if (isBlank(value)) return Missing("admin_password is required");
+  if (IsBlank(value)) return Missing("admin_password is required");
   if (value.size() < kMinPasswordLength) {
     return Invalid("admin_password must be at least 6 characters");
   }
@@ -62,7 +65,7 @@ CheckResult AdminPassword(const std::string& value) {
 }
 
 CheckResult OutletCurrency(const std::string& value) {
-  if (isBlank(value)) return Missing("outlet_currency is required");
+  if (IsBlank(value)) return Missing("outlet_currency is required");
   if (value.size() != kCurrencyLength) {
     return Invalid("outlet_currency must be exactly 3 characters");
   }
@@ -71,21 +74,21 @@ CheckResult OutletCurrency(const std::string& value) {
 
 CheckResult NewName(const std::optional<std::string>& value) {
   if (!value.has_value()) return std::nullopt;
-  if (isBlank(*value)) return Invalid("name cannot be empty");
+  if (IsBlank(*value)) return Invalid("name cannot be empty");
   if (value->size() > kMaxNameLength) return Invalid("name must be between 1 and 255 characters");
   return std::nullopt;
 }
 
 CheckResult NewEmail(const std::optional<std::string>& value) {
   if (!value.has_value()) return std::nullopt;
-  if (isBlank(*value)) return Invalid("email cannot be empty");
+  if (IsBlank(*value)) return Invalid("email cannot be empty");
   if (!isValidEmail(*value)) return Invalid("email format is invalid");
   return std::nullopt;
 }
 
 CheckResult NewPlanType(const std::optional<std::string>& value) {
   if (!value.has_value()) return std::nullopt;
-  if (isBlank(*value)) return Invalid("plan_type cannot be empty");
+  if (IsBlank(*value)) return Invalid("plan_type cannot be empty");
   if (!IsPlanType(*value)) return Invalid("invalid plan_type");
   return std::nullopt;
 }

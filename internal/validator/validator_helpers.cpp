@@ -35,10 +35,6 @@ bool isValidPhone(std::string_view text) {
   return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), PhonePattern());
 }
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-}
-
 std::size_t characterCount(std::string_view text) {
   std::size_t count = 0;
   for (const char byte : text) {

@@ -10,8 +10,6 @@ namespace validator {
 bool isValidEmail(std::string_view text);
 bool isValidPhone(std::string_view text);
 
-// True when text holds nothing but white space.
-bool isBlank(std::string_view text);
 // The number of UTF-8 characters in text.
 std::size_t characterCount(std::string_view text);
 

@@ -273,9 +273,10 @@ TEST_F(StartupTest, SigtermLetsTheRequestInFlightFinish) {
 
   ASSERT_TRUE(connection.Send("bcdefghi\"}"));  // the other 10 bytes
   const std::string answer = connection.ReadUntilClosed();
-  EXPECT_THAT(answer, StartsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n"));
+  // The sign-up handler has read the whole body and checked it.
+  EXPECT_THAT(answer, StartsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 400 Bad Request\r\n"));
   EXPECT_THAT(answer, HasSubstr("\r\nConnection: close\r\n"));
-  EXPECT_THAT(answer, ::testing::EndsWith("\r\n\r\n404 page not found"));
+  EXPECT_THAT(answer, ::testing::EndsWith("\"cause\":\"organization_name is required\"}]}"));
   EXPECT_TRUE(connection.PeerClosed());
 
   EXPECT_EQ(server.WaitExit(kExitWaitMs), 0);
