@@ -5,7 +5,14 @@
 #include <csignal>
 #include <thread>
 
+#include "internal/handler/auth_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/middleware/auth_middleware.h"
+#include "internal/processor/user_processor.h"
+#include "internal/repository/organization_repository.h"
+#include "internal/repository/outlet_repository.h"
+#include "internal/repository/user_repository.h"
+#include "internal/service/auth_service.h"
 #include "internal/logger/app_logger.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
@@ -31,9 +38,27 @@ void BlockShutdownSignals() {
   std::signal(SIGPIPE, SIG_IGN);  // a peer that hangs up must not end the process
 }
 
-util::Status App::Initialize(const config::Config& /*config*/) {
+util::Status App::Initialize(const config::Config& config) {
+  // A token checked against an empty key would prove nothing.
+  const std::string token_secret = config.Auth().AccessTokenSecret();
+  if (token_secret.empty()) {
+    return util::Error("the access-token secret (jwt.token.secret) is not set");
+  }
+
+  auto user_repository = std::make_shared<repository::UserRepositoryImpl>(db_);
+  auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(db_);
+  auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
+
+  auto user_processor = std::make_shared<processor::UserProcessorImpl>(
+      user_repository, organization_repository, outlet_repository);
+
+  auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
+                                                                 service::kTokenLifetime);
+
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
+  handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(auth_service);
+  handlers.auth = std::make_shared<handler::AuthHandler>(auth_service);
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "internal/contract/response.h"
 #include "internal/contract/user_contract.h"
+#include "internal/util/result.h"
 
 namespace contract {
 
 struct LoginRequest {
   std::string email;
   std::string password;
+
+  // A JSON object whose email and password are texts (null or absent read as
+  // empty); anything else fails.
+  static util::Result<LoginRequest> FromJson(std::string_view body);
 };
 
 struct LoginResponse {

@@ -39,3 +39,45 @@ class UserProcessor {
 };
 
 }  // namespace processor
+
+namespace processor {
+
+class UserProcessorImpl final : public UserProcessor {
+ public:
+  UserProcessorImpl(std::shared_ptr<repository::UserRepository> users,
+                    std::shared_ptr<repository::OrganizationRepository> organizations,
+                    std::shared_ptr<repository::OutletRepository> outlets)
+      : users_(std::move(users)),
+        organizations_(std::move(organizations)),
+        outlets_(std::move(outlets)) {}
+
+  util::Result<models::UserResponse> CreateUser(const models::CreateUserRequest& request) override;
+  util::Result<models::UserResponse> UpdateUser(const util::Uuid& organization_id,
+                                                const util::Uuid& id,
+                                                const models::UpdateUserRequest& request) override;
+  util::Status DeleteUser(const util::Uuid& organization_id, const util::Uuid& id) override;
+  util::Result<models::UserResponse> GetOrganizationUser(const util::Uuid& organization_id,
+                                                         const util::Uuid& id) override;
+  util::Result<models::UserResponse> GetUserByID(const util::Uuid& id) override;
+  util::Result<models::UserResponse> GetUserByEmail(const std::string& email) override;
+  util::Result<entities::User> GetUserEntityByEmail(const std::string& email) override;
+  util::Result<models::ListUsersResponse> ListUsers(const models::ListUsersRequest& request) override;
+  util::Status ChangePassword(const util::Uuid& organization_id, const util::Uuid& id,
+                              const models::ChangePasswordRequest& request) override;
+  util::Status ActivateUser(const util::Uuid& organization_id, const util::Uuid& id) override;
+  util::Status DeactivateUser(const util::Uuid& organization_id, const util::Uuid& id) override;
+
+ private:
+  // The user with this id in this organization; "record not found" otherwise.
+  util::Result<entities::User> LoadOrganizationUser(const util::Uuid& organization_id,
+                                                    const util::Uuid& id);
+  // An outlet of this organization; "outlet not found: record not found" otherwise.
+  util::Status CheckOutletOfOrganization(const util::Uuid& organization_id,
+                                         const util::Uuid& outlet_id);
+
+  std::shared_ptr<repository::UserRepository> users_;
+  std::shared_ptr<repository::OrganizationRepository> organizations_;
+  std::shared_ptr<repository::OutletRepository> outlets_;
+};
+
+}  // namespace processor

@@ -2,14 +2,18 @@
 
 #include <memory>
 
+#include "internal/handler/auth_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
 
 namespace router {
 
-// One handler object per domain, built once at start-up.
+// One handler object per domain and the guards, built once at start-up.
 struct Handlers {
   std::shared_ptr<handler::HealthHandler> health;
+  std::shared_ptr<middleware::AuthMiddleware> auth_middleware;
+  std::shared_ptr<handler::AuthHandler> auth;
 };
 
 // The global steps and every route with its guards.

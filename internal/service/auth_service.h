@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,50 @@ class AuthService {
   virtual util::Result<contract::UserResponse> ValidateToken(const std::string& token) = 0;
   virtual util::Result<contract::LoginResponse> RefreshToken(const std::string& token) = 0;
   virtual util::Status Logout(const std::string& token) = 0;
+};
+
+// The claims of an access token.
+struct Claims {
+  util::Uuid user_id;
+  std::string email;
+  std::string role;
+  std::string organization_id;
+  std::string issuer;   // "iss"
+  std::string subject;  // "sub": the user id
+  std::int64_t expires_at = 0;  // "exp", "nbf", "iat": whole seconds since the epoch
+  std::int64_t not_before = 0;
+  std::int64_t issued_at = 0;
+};
+
+inline constexpr const char* kTokenIssuer = "quorvan-pos";
+inline constexpr std::chrono::hours kTokenLifetime{24};
+
+class AuthServiceImpl final : public AuthService {
+ public:
+  // The secret must not be empty: the caller refuses to start without one.
+  AuthServiceImpl(std::shared_ptr<processor::UserProcessor> users, std::string secret,
+                  std::chrono::seconds token_lifetime)
+      : users_(std::move(users)), secret_(std::move(secret)), token_lifetime_(token_lifetime) {}
+
+  util::Result<contract::LoginResponse> Login(const contract::LoginRequest& request) override;
+  util::Result<contract::UserResponse> ValidateToken(const std::string& token) override;
+  util::Result<contract::LoginResponse> RefreshToken(const std::string& token) override;
+  util::Status Logout(const std::string& token) override;
+
+ private:
+  struct IssuedToken {
+    std::string token;
+    util::Timestamp expires_at;  // not cut to the second
+  };
+  util::Result<IssuedToken> generateToken(const models::UserResponse& user) const;
+  util::Result<Claims> parseToken(const std::string& token) const;
+  // The token's user as stored now, refused when deleted or deactivated.
+  util::Result<models::UserResponse> CurrentUser(const std::string& token) const;
+  util::Result<contract::LoginResponse> IssueLogin(const models::UserResponse& user) const;
+
+  std::shared_ptr<processor::UserProcessor> users_;
+  std::string secret_;
+  std::chrono::seconds token_lifetime_;
 };
 
 }  // namespace service

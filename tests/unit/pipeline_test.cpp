@@ -17,6 +17,7 @@
 #include "internal/handler/health_handler.h"
 #include "internal/http/http_types.h"
 #include "internal/logger/app_logger.h"
+#include "internal/middleware/auth_middleware.h"
 #include "internal/middleware/global_middleware.h"
 #include "internal/router/route_table.h"
 #include "internal/router/router.h"
@@ -85,6 +86,8 @@ class PipelineTest : public testing::Test {
 std::unique_ptr<router::Router> RealRouter() {
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
+  // No test here reaches a guarded route, so the guards need no service.
+  handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(nullptr);
   return router::NewRouter(handlers);
 }
 

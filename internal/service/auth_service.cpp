@@ -1,0 +1,125 @@
+#include "internal/service/auth_service.h"
+
+#include "config/crypto.h"
+#include "internal/mappers/user_mapper.h"
+#include "internal/transformer/user_transformer.h"
+#include "internal/util/jwt.h"
+
+namespace service {
+namespace {
+
+constexpr std::string_view kInvalidCredentials = "invalid credentials";
+constexpr std::string_view kDeactivated = "user account is deactivated";
+
+std::int64_t WholeSeconds(util::Timestamp t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+// A claim that must be text; nullopt when absent or of another type.
+std::optional<std::string> TextClaim(const util::jwt::Json& claims, const char* key) {
+  const auto it = claims.find(key);
+  if (it == claims.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::int64_t NumberClaim(const util::jwt::Json& claims, const char* key) {
+  const auto it = claims.find(key);
+  return it != claims.end() && it->is_number() ? static_cast<std::int64_t>(it->get<double>()) : 0;
+}
+
+}  // namespace
+
+util::Result<AuthServiceImpl::IssuedToken> AuthServiceImpl::generateToken(
+    const models::UserResponse& user) const {
+  const util::Timestamp now = util::Now();
+  const util::Timestamp expires_at = now + token_lifetime_;
+  const util::jwt::Json claims = {
+      {"user_id", user.id.ToString()},
+      {"email", user.email},
+      {"role", user.role},
+      {"organization_id", user.organization_id.ToString()},
+      {"iss", kTokenIssuer},
+      {"sub", user.id.ToString()},
+      {"exp", WholeSeconds(expires_at)},
+      {"nbf", WholeSeconds(now)},
+      {"iat", WholeSeconds(now)},
+  };
+  util::Result<std::string> token = util::jwt::SignHS256(claims, secret_);
+  if (!token.ok()) return token.error();
+  return IssuedToken{std::move(*token), expires_at};
+}
+
+util::Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const {
+  util::Result<util::jwt::Json> verified = util::jwt::Verify(token, secret_, util::Now());
+  if (!verified.ok()) return verified.error();
+  const util::jwt::Json& json = *verified;
+
+  const std::optional<std::string> user_id = TextClaim(json, "user_id");
+  const std::optional<util::Uuid> parsed_id =
+      user_id.has_value() ? util::Uuid::Parse(*user_id) : std::nullopt;
+  if (!parsed_id.has_value()) return util::Error("invalid token");
+  Claims claims;
+  claims.user_id = *parsed_id;
+  claims.email = TextClaim(json, "email").value_or("");
+  claims.role = TextClaim(json, "role").value_or("");
+  claims.organization_id = TextClaim(json, "organization_id").value_or("");
+  claims.issuer = TextClaim(json, "iss").value_or("");
+  claims.subject = TextClaim(json, "sub").value_or("");
+  claims.expires_at = NumberClaim(json, "exp");
+  claims.not_before = NumberClaim(json, "nbf");
+  claims.issued_at = NumberClaim(json, "iat");
+  return claims;
+}
+
+util::Result<models::UserResponse> AuthServiceImpl::CurrentUser(const std::string& token) const {
+  util::Result<Claims> claims = parseToken(token);
+  if (!claims.ok()) return claims.error().Wrap("invalid token");
+  // Reloaded on every check, so a deactivation or a role change counts at once.
+  util::Result<models::UserResponse> user = users_->GetUserByID(claims->user_id);
+  if (!user.ok()) return user.error();
+  if (!user->is_active) return util::Error(std::string(kDeactivated));
+  return user;
+}
+
+util::Result<contract::LoginResponse> AuthServiceImpl::IssueLogin(
+    const models::UserResponse& user) const {
+  util::Result<IssuedToken> issued = generateToken(user);
+  if (!issued.ok()) return issued.error().Wrap("failed to generate token");
+  contract::LoginResponse response;
+  response.token = std::move(issued->token);
+  response.expires_at = util::FormatRfc3339(issued->expires_at);
+  response.user = transformer::UserModelToContract(user);
+  return response;
+}
+
+util::Result<contract::LoginResponse> AuthServiceImpl::Login(
+    const contract::LoginRequest& request) {
+  util::Result<entities::User> user = users_->GetUserEntityByEmail(request.email);
+  if (!user.ok()) return util::Error(std::string(kInvalidCredentials));
+  if (!user->is_active) return util::Error(std::string(kDeactivated));
+  if (!config::ComparePassword(user->password_hash, request.password)) {
+    return util::Error(std::string(kInvalidCredentials));
+  }
+  return IssueLogin(mappers::UserEntityToModel(*user));
+}
+
+util::Result<contract::UserResponse> AuthServiceImpl::ValidateToken(const std::string& token) {
+  util::Result<models::UserResponse> user = CurrentUser(token);
+  if (!user.ok()) return user.error();
+  return transformer::UserModelToContract(*user);
+}
+
+util::Result<contract::LoginResponse> AuthServiceImpl::RefreshToken(const std::string& token) {
+  util::Result<models::UserResponse> user = CurrentUser(token);
+  if (!user.ok()) return user.error();
+  return IssueLogin(*user);
+}
+
+util::Status AuthServiceImpl::Logout(const std::string& token) {
+  if (util::Result<Claims> claims = parseToken(token); !claims.ok()) {
+    return claims.error().Wrap("invalid token");
+  }
+  return util::Ok();
+}
+
+}  // namespace service

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "internal/util/result.h"
+#include "internal/util/time_util.h"
+
+namespace util::jwt {
+
+using Json = nlohmann::ordered_json;
+
+// A compact JSON Web Token signed with HMAC-SHA256: header {"alg":"HS256","typ":"JWT"}.
+Result<std::string> SignHS256(const Json& claims, std::string_view secret);
+
+// Checks a token and returns its claims object. Only the HMAC family (HS256,
+// HS384, HS512) is accepted, all with the one secret; "none" and every other
+// algorithm fail with "unexpected signing method: <alg>". "exp" must be a
+// number in the future and "nbf", when present, not in the future, without
+// leeway. An empty secret verifies nothing.
+Result<Json> Verify(std::string_view token, std::string_view secret, Timestamp now);
+
+}  // namespace util::jwt

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace util {
+
+// The text without leading and trailing white space (space, tab, CR, LF, VT, FF).
+inline std::string_view TrimSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace util

@@ -1,0 +1,52 @@
+// Passwords and bearer headers: the two inputs every sign-in and guard starts from.
+#include <gtest/gtest.h>
+
+#include "config/crypto.h"
+#include "internal/util/bearer_token.h"
+
+namespace {
+
+TEST(Password, HashIsBcryptAtCostTenAndVerifies) {
+  const auto hash = config::HashPassword("s3cret pass");
+  ASSERT_TRUE(hash.ok()) << hash.error().message;
+  EXPECT_EQ(hash->substr(0, 7), "$2b$10$");
+  EXPECT_EQ(hash->size(), 60u);
+  EXPECT_TRUE(config::ComparePassword(*hash, "s3cret pass"));
+  EXPECT_FALSE(config::ComparePassword(*hash, "s3cret pasS"));
+  EXPECT_FALSE(config::ComparePassword(*hash, ""));
+  // A fresh salt every time.
+  EXPECT_NE(*config::HashPassword("s3cret pass"), *hash);
+}
+
+TEST(Password, MalformedHashesNeverMatch) {
+  for (const char* hash : {"", "plain", "$1$abc$def", "$2b$10$short", "*0"}) {
+    EXPECT_FALSE(config::ComparePassword(hash, "plain")) << hash;
+  }
+  EXPECT_FALSE(config::HashPassword(std::string("a\0b", 3)).ok());
+}
+
+TEST(BearerToken, OnlyExactlyBearerSpaceToken) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"Bearer abc.def.ghi", "abc.def.ghi"},
+      {"bearer abc", nullptr},
+      {"BEARER abc", nullptr},
+      {"Bearer  abc", nullptr},
+      {"Bearer abc ", nullptr},
+      {" Bearer abc", nullptr},
+      {"Bearer", nullptr},
+      {"Bearer ", nullptr},
+      {"Basic abc", nullptr},
+      {"Bearer\tabc", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [header, token] : cases) {
+    const auto extracted = util::ExtractBearerToken(header);
+    if (token == nullptr) {
+      EXPECT_FALSE(extracted.has_value()) << "'" << header << "'";
+    } else {
+      EXPECT_EQ(extracted.value_or("<none>"), token) << header;
+    }
+  }
+}
+
+}  // namespace
