@@ -7,12 +7,15 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/user_repository.h"
 #include "internal/service/auth_service.h"
+#include "internal/service/user_service.h"
+#include "internal/validator/user_validator.h"
 #include "internal/logger/app_logger.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
@@ -55,10 +58,16 @@ util::Status App::Initialize(const config::Config& config) {
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
                                                                  service::kTokenLifetime);
 
+  // Users
+  auto user_service = std::make_shared<service::UserServiceImpl>(user_processor);
+  auto user_validator = std::make_shared<validator::UserValidatorImpl>();
+  auto user_handler = std::make_shared<handler::UserHandler>(user_service, user_validator);
+
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(auth_service);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service);
+  handlers.user = user_handler;
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

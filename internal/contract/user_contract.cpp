@@ -4,7 +4,7 @@
 
 namespace contract {
 
-util::Result<CreateUserRequest> CreateUserRequest::Decode(std::string_view body) {
+util::Result<CreateUserRequest> CreateUserRequest::FromJson(std::string_view body) {
   util::Result<Json> object = ParseObject(body);
   if (!object.ok()) return object.error();
   CreateUserRequest request;
@@ -20,7 +20,7 @@ util::Result<CreateUserRequest> CreateUserRequest::Decode(std::string_view body)
   return request;
 }
 
-util::Result<UpdateUserRequest> UpdateUserRequest::Decode(std::string_view body) {
+util::Result<UpdateUserRequest> UpdateUserRequest::FromJson(std::string_view body) {
   util::Result<Json> object = ParseObject(body);
   if (!object.ok()) return object.error();
   UpdateUserRequest request;
@@ -35,7 +35,7 @@ util::Result<UpdateUserRequest> UpdateUserRequest::Decode(std::string_view body)
   return request;
 }
 
-util::Result<ChangePasswordRequest> ChangePasswordRequest::Decode(std::string_view body) {
+util::Result<ChangePasswordRequest> ChangePasswordRequest::FromJson(std::string_view body) {
   util::Result<Json> object = ParseObject(body);
   if (!object.ok()) return object.error();
   ChangePasswordRequest request;

@@ -25,7 +25,7 @@ struct CreateUserRequest {
   std::string role;
   std::optional<Json> permissions;
 
-  static util::Result<CreateUserRequest> Decode(std::string_view body);
+  static util::Result<CreateUserRequest> FromJson(std::string_view body);
 };
 
 // Every key optional; an absent key leaves the stored field unchanged.
@@ -38,14 +38,14 @@ struct UpdateUserRequest {
   std::optional<bool> is_active;
   std::optional<Json> permissions;
 
-  static util::Result<UpdateUserRequest> Decode(std::string_view body);
+  static util::Result<UpdateUserRequest> FromJson(std::string_view body);
 };
 
 struct ChangePasswordRequest {
   std::string current_password;
   std::string new_password;
 
-  static util::Result<ChangePasswordRequest> Decode(std::string_view body);
+  static util::Result<ChangePasswordRequest> FromJson(std::string_view body);
 };
 
 // The query of the user list, after the defaults.

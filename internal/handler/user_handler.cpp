@@ -67,7 +67,7 @@ class Reply {
 // Decodes the body; on failure the answer is written and nullopt returned.
 template <typename Body>
 std::optional<Body> DecodeBody(const http::Request& request, const Reply& reply) {
-  util::Result<Body> body = Body::Decode(request.body);
+  util::Result<Body> body = Body::FromJson(request.body);
   if (!body.ok()) {
     reply.Refuse("request binding failed",
                  {"Invalid request body", std::string(constants::kCodeMissingInput)}, body.error());

@@ -4,6 +4,7 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
 
@@ -14,6 +15,7 @@ struct Handlers {
   std::shared_ptr<handler::HealthHandler> health;
   std::shared_ptr<middleware::AuthMiddleware> auth_middleware;
   std::shared_ptr<handler::AuthHandler> auth;
+  std::shared_ptr<handler::UserHandler> user;
 };
 
 // The global steps and every route with its guards.

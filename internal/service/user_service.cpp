@@ -45,9 +45,6 @@ util::Result<contract::ListUsersResponse> UserServiceImpl::ListUsers(
   if (model.limit > util::kMaxLimit) model.limit = util::kMaxLimit;
   util::Result<models::ListUsersResponse> list = processor_->ListUsers(model);
   if (!list.ok()) return list.error();
-  list->page = model.page;
-  list->limit = model.limit;
-  list->total_pages = util::TotalPagesAtLeastOne(list->total_count, model.limit);
   return transformer::ListUsersModelToContract(*list);
 }
 

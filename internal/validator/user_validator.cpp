@@ -6,6 +6,7 @@
 #include "internal/constants/error_codes.h"
 #include "internal/entities/user.h"
 #include "internal/util/paging.h"
+#include "internal/util/string_util.h"
 #include "internal/validator/validator_helpers.h"
 
 namespace validator {
@@ -37,13 +38,13 @@ bool IsAssignableRole(std::string_view role) {
 std::optional<ValidationFailure> UserValidatorImpl::ValidateCreateUser(
     const contract::CreateUserRequest& request) const {
   if (request.organization_id.IsNil()) return Missing("organization_id is required");
-  if (IsBlank(request.email)) return Missing("email is required");
+  if (util::TrimSpace(request.email).empty()) return Missing("email is required");
   if (!isValidEmail(request.email)) return Invalid("email format is invalid");
-  if (IsBlank(request.password)) return Missing("password is required");
+  if (util::TrimSpace(request.password).empty()) return Missing("password is required");
   if (request.password.size() < kMinPasswordBytes) {
     return Invalid("password must be at least 6 characters");
   }
-  if (IsBlank(request.role)) return Missing("role is required");
+  if (util::TrimSpace(request.role).empty()) return Missing("role is required");
   if (!IsAssignableRole(request.role)) return Invalid("invalid user role");
   return std::nullopt;
 }
@@ -55,11 +56,11 @@ std::optional<ValidationFailure> UserValidatorImpl::ValidateUpdateUser(
     return Missing("at least one field must be provided for update");
   }
   if (request.email) {
-    if (IsBlank(*request.email)) return Invalid("email cannot be empty");
+    if (util::TrimSpace(*request.email).empty()) return Invalid("email cannot be empty");
     if (!isValidEmail(*request.email)) return Invalid("email format is invalid");
   }
   if (request.role) {
-    if (IsBlank(*request.role)) return Invalid("role cannot be empty");
+    if (util::TrimSpace(*request.role).empty()) return Invalid("role cannot be empty");
     if (!IsAssignableRole(*request.role)) return Invalid("invalid user role");
   }
   return std::nullopt;
@@ -76,8 +77,9 @@ std::optional<ValidationFailure> UserValidatorImpl::ValidateListUsers(
 
 std::optional<ValidationFailure> UserValidatorImpl::ValidateChangePassword(
     const contract::ChangePasswordRequest& request) const {
-  if (IsBlank(request.current_password)) return Missing("current_password is required");
-  if (IsBlank(request.new_password)) return Missing("new_password is required");
+  if (util::TrimSpace(request.current_password).empty())
+    return Missing("current_password is required");
+  if (util::TrimSpace(request.new_password).empty()) return Missing("new_password is required");
   if (request.new_password.size() < kMinNewPasswordBytes) {
     return Invalid("new_password must be at least 8 characters");
   }

@@ -35,10 +35,6 @@ bool isValidPhone(std::string_view text) {
   return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), PhonePattern());
 }
 
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-}
-
 util::Error formatValidationError(const util::Error& error) {
   if (error.kind != util::ErrorKind::kValidation || error.violations.empty()) return error;
   std::string message;

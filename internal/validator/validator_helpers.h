@@ -8,8 +8,6 @@ namespace validator {
 
 bool isValidEmail(std::string_view text);
 bool isValidPhone(std::string_view text);
-// True when nothing but white space is left after trimming.
-bool IsBlank(std::string_view text);
 
 // A list of field-rule violations becomes one sentence per violation joined
 // with "; "; any other error is returned unchanged.

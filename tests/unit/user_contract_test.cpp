@@ -25,15 +25,15 @@ TEST(UserRequestDecode, RefusesWhatATypedDecoderRefuses) {
       "{\"permissions\": \"admin\"}",
   };
   for (const std::string& body : bodies) {
-    EXPECT_FALSE(contract::CreateUserRequest::Decode(body).ok()) << body;
+    EXPECT_FALSE(contract::CreateUserRequest::FromJson(body).ok()) << body;
   }
-  EXPECT_FALSE(contract::UpdateUserRequest::Decode("{\"is_active\": \"true\"}").ok());
-  EXPECT_FALSE(contract::UpdateUserRequest::Decode("{\"outlet_id\": \"x\"}").ok());
-  EXPECT_FALSE(contract::ChangePasswordRequest::Decode("{\"new_password\": 12345678}").ok());
+  EXPECT_FALSE(contract::UpdateUserRequest::FromJson("{\"is_active\": \"true\"}").ok());
+  EXPECT_FALSE(contract::UpdateUserRequest::FromJson("{\"outlet_id\": \"x\"}").ok());
+  EXPECT_FALSE(contract::ChangePasswordRequest::FromJson("{\"new_password\": 12345678}").ok());
 }
 
 TEST(UserRequestDecode, CreateTakesTypedFieldsAndIgnoresUnknownKeys) {
-  const auto request = contract::CreateUserRequest::Decode(
+  const auto request = contract::CreateUserRequest::FromJson(
       std::string("{\"organization_id\": \"") + kOutlet + "\", \"outlet_id\": \"" + kOutlet +
       "\", \"name\": \"Ana\", \"email\": \"ana@example.com\", \"password\": \"secret\", "
       "\"role\": \"cashier\", \"permissions\": {\"refunds\": true}, \"extra\": [1, 2], "
@@ -50,7 +50,7 @@ TEST(UserRequestDecode, CreateTakesTypedFieldsAndIgnoresUnknownKeys) {
 }
 
 TEST(UserRequestDecode, NullLeavesCreateFieldsUnset) {
-  const auto request = contract::CreateUserRequest::Decode(
+  const auto request = contract::CreateUserRequest::FromJson(
       "{\"organization_id\": null, \"outlet_id\": null, \"email\": null, \"permissions\": null}");
   ASSERT_TRUE(request.ok()) << request.error().message;
   EXPECT_TRUE(request->organization_id.IsNil());
@@ -60,17 +60,17 @@ TEST(UserRequestDecode, NullLeavesCreateFieldsUnset) {
 }
 
 TEST(UserRequestDecode, UpdateTellsAbsentFromNullOutlet) {
-  const auto absent = contract::UpdateUserRequest::Decode("{\"name\": null}");
+  const auto absent = contract::UpdateUserRequest::FromJson("{\"name\": null}");
   ASSERT_TRUE(absent.ok());
   EXPECT_FALSE(absent->name.has_value());
   EXPECT_FALSE(absent->outlet_id.has_value());
 
-  const auto cleared = contract::UpdateUserRequest::Decode("{\"outlet_id\": null}");
+  const auto cleared = contract::UpdateUserRequest::FromJson("{\"outlet_id\": null}");
   ASSERT_TRUE(cleared.ok());
   ASSERT_TRUE(cleared->outlet_id.has_value());
   EXPECT_FALSE(cleared->outlet_id->has_value());
 
-  const auto set = contract::UpdateUserRequest::Decode(
+  const auto set = contract::UpdateUserRequest::FromJson(
       std::string("{\"outlet_id\": \"") + kOutlet +
       "\", \"is_active\": false, \"email\": \"\", \"permissions\": {}}");
   ASSERT_TRUE(set.ok());
