@@ -1,9 +1,49 @@
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "config/configs.h"
 #include "internal/app/app.h"
+#include "internal/app/create_superadmin.h"
 #include "internal/db/database.h"
 #include "internal/logger/app_logger.h"
 
-int main() {
+namespace {
+
+// `pos-server create-superadmin --email E --name N`, with the server's
+// configuration and database; the password comes from standard input.
+int RunCreateSuperAdmin(const std::vector<std::string>& args,
+                        const std::shared_ptr<db::PostgresDatabase>& database) {
+  util::Result<app::SuperAdminArguments> arguments = app::ParseSuperAdminArguments(args);
+  if (!arguments.ok()) {
+    std::cerr << arguments.error().message << "\n";
+    return 2;
+  }
+  util::Result<std::string> password = app::ReadPassword(std::cin, isatty(STDIN_FILENO) == 1);
+  if (!password.ok()) {
+    std::cerr << password.error().message << "\n";
+    return 1;
+  }
+  util::Result<std::string> id = app::CreateSuperAdmin(database, *arguments, *password);
+  if (!id.ok()) {
+    std::cerr << "create-superadmin: " << id.error().message << "\n";
+    return 1;
+  }
+  std::cout << "Created superadmin " << arguments->email << " with id " << *id << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool create_superadmin = !args.empty() && args[0] == "create-superadmin";
+  if (!args.empty() && !create_superadmin) {
+    std::cerr << "usage: pos-server [create-superadmin --email E --name N]\n";
+    return 2;
+  }
   app::BlockShutdownSignals();
 
   const util::Result<config::Config>& loaded = config::LoadConfig();
@@ -14,6 +54,10 @@ int main() {
 
   util::Result<std::shared_ptr<db::PostgresDatabase>> database = db::NewPostgres(cfg.postgresql);
   if (!database.ok()) logger::StdFatal(database.error().message);
+
+  if (create_superadmin) {
+    return RunCreateSuperAdmin({args.begin() + 1, args.end()}, *database);
+  }
 
   logger::NonContext().Info("helloworld");
 

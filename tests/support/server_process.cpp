@@ -126,12 +126,21 @@ void ServerProcess::Start(bool wait_ready) {
   const std::string binary = Env("POS_SERVER_BIN");
   const std::string out_path = work_dir_ + "/stdout.log";
   const std::string err_path = work_dir_ + "/stderr.log";
+  const std::string in_path = work_dir_ + "/stdin.txt";
+  std::ofstream(in_path) << settings_.standard_input;
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& argument : settings_.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     if (chdir(work_dir_.c_str()) != 0) _exit(127);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open(in_path.c_str(), O_RDONLY);
+    dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (settings_.env_mode == "<unset>") {
@@ -139,7 +148,7 @@ void ServerProcess::Start(bool wait_ready) {
     } else {
       setenv("ENV_MODE", settings_.env_mode.c_str(), 1);
     }
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   if (!wait_ready) return;

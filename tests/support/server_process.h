@@ -24,6 +24,8 @@ struct ServerSettings {
   // such as {"max-open-connections-in-second: 8", "max-open-connections-in-second: lots"};
   // a text that does not occur makes Start throw.
   std::vector<std::pair<std::string, std::string>> replacements;
+  std::vector<std::string> arguments;  // command-line arguments after the program name
+  std::string standard_input;          // what the process reads on standard input
 };
 
 // A pos-server process started from POS_SERVER_BIN in a temporary working
