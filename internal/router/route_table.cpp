@@ -53,6 +53,12 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   RouteGroup organizations = guarded.Group("/organizations", {guard.RequireSuperAdmin()});
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});
 
+  // Receipt-printer settings of an outlet.
+  outlets.GET("/printer-setting/:outlet_id",
+              Bind(handlers.outlet_setting, &handler::OutletSettingHandler::GetPrinterSettings));
+  outlets.PUT("/printer-setting/:outlet_id",
+              Bind(handlers.outlet_setting, &handler::OutletSettingHandler::UpdatePrinterSettings));
+
   return router;
 }
 
