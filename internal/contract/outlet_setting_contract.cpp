@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "internal/contract/json_body.h"
+#include "internal/contract/json_decode.h"
 
 namespace contract {
 namespace {
@@ -31,15 +31,12 @@ Json OutletPrinterSettings::ToJson() const {
 
 util::Result<UpdateOutletPrinterSettingsRequest> DecodeUpdateOutletPrinterSettingsRequest(
     std::string_view body) {
-  util::Result<Json> document = ParseJsonObjectBody(body, kUpdateRequestName);
+  util::Result<Json> document = ParseObject(body, kUpdateRequestName);
   if (!document.ok()) return document.error();
   UpdateOutletPrinterSettingsRequest request;
-  for (const auto& [key, field] : kRequestFields) {
-    util::Result<std::optional<std::string>> value =
-        OptionalTextMember(*document, kUpdateRequestName, key);
-    if (!value.ok()) return value.error();
-    request.*field = std::move(*value);
-  }
+  FieldDecoder fields(*document, kUpdateRequestName);
+  for (const auto& [key, field] : kRequestFields) fields.Text(key, request.*field);
+  if (!fields.status().ok()) return fields.status().error();
   return request;
 }
 

@@ -5,10 +5,10 @@
 namespace contract {
 
 util::Result<CreateUserRequest> CreateUserRequest::FromJson(std::string_view body) {
-  util::Result<Json> object = ParseObject(body);
+  util::Result<Json> object = ParseObject(body, "CreateUserRequest");
   if (!object.ok()) return object.error();
   CreateUserRequest request;
-  FieldDecoder fields(*object);
+  FieldDecoder fields(*object, "CreateUserRequest");
   fields.Uuid("organization_id", request.organization_id);
   fields.Uuid("outlet_id", request.outlet_id);
   fields.Text("name", request.name);
@@ -21,10 +21,10 @@ util::Result<CreateUserRequest> CreateUserRequest::FromJson(std::string_view bod
 }
 
 util::Result<UpdateUserRequest> UpdateUserRequest::FromJson(std::string_view body) {
-  util::Result<Json> object = ParseObject(body);
+  util::Result<Json> object = ParseObject(body, "UpdateUserRequest");
   if (!object.ok()) return object.error();
   UpdateUserRequest request;
-  FieldDecoder fields(*object);
+  FieldDecoder fields(*object, "UpdateUserRequest");
   fields.Text("name", request.name);
   fields.Text("email", request.email);
   fields.Text("role", request.role);
@@ -36,10 +36,10 @@ util::Result<UpdateUserRequest> UpdateUserRequest::FromJson(std::string_view bod
 }
 
 util::Result<ChangePasswordRequest> ChangePasswordRequest::FromJson(std::string_view body) {
-  util::Result<Json> object = ParseObject(body);
+  util::Result<Json> object = ParseObject(body, "ChangePasswordRequest");
   if (!object.ok()) return object.error();
   ChangePasswordRequest request;
-  FieldDecoder fields(*object);
+  FieldDecoder fields(*object, "ChangePasswordRequest");
   fields.Text("current_password", request.current_password);
   fields.Text("new_password", request.new_password);
   if (!fields.status().ok()) return fields.status().error();

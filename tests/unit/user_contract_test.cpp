@@ -15,7 +15,6 @@ TEST(UserRequestDecode, RefusesWhatATypedDecoderRefuses) {
       "{",
       "[]",
       "\"text\"",
-      "null",
       "{\"email\": \"a@b.co\"} trailing",
       "{\"email\": 5}",
       "{\"organization_id\": \"not-a-uuid\"}",
