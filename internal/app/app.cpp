@@ -9,16 +9,23 @@
 #include "internal/handler/health_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
+#include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
+#include "internal/processor/outlet_setting_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/repository/outlet_setting_repository.h"
 #include "internal/repository/user_repository.h"
 #include "internal/service/auth_service.h"
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
+#include "internal/service/outlet_setting_service.h"
+#include "internal/service/user_service.h"
+#include "internal/validator/user_validator.h"
 #include "internal/logger/app_logger.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
@@ -61,6 +68,18 @@ util::Status App::Initialize(const config::Config& config) {
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
                                                                  service::kTokenLifetime);
 
+  // Users
+  auto user_service = std::make_shared<service::UserServiceImpl>(user_processor);
+  auto user_validator = std::make_shared<validator::UserValidatorImpl>();
+  auto user_handler = std::make_shared<handler::UserHandler>(user_service, user_validator);
+
+  // Receipt-printer settings of outlets.
+  auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
+  auto outlet_setting_processor = std::make_shared<processor::OutletSettingProcessorImpl>(
+      outlet_setting_repository, outlet_repository);
+  auto outlet_setting_service =
+      std::make_shared<service::OutletSettingServiceImpl>(outlet_setting_processor);
+
   // Tenancy: organizations (sign-up and administration) and outlets.
   auto organization_handler = std::make_shared<handler::OrganizationHandler>(
       std::make_shared<service::OrganizationServiceImpl>(
@@ -76,6 +95,9 @@ util::Status App::Initialize(const config::Config& config) {
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(auth_service);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service);
+  handlers.user = user_handler;
+  handlers.outlet_setting =
+      std::make_shared<handler::OutletSettingHandlerImpl>(outlet_setting_service);
   handlers.organization = organization_handler;
   handlers.outlet = outlet_handler;
   router_ = router::NewRouter(handlers);

@@ -13,8 +13,7 @@ struct LoginRequest {
   std::string email;
   std::string password;
 
-  // A JSON object whose email and password are texts (null or absent read as
-  // empty); anything else fails.
+  // Null or absent keys read as empty texts.
   static util::Result<LoginRequest> FromJson(std::string_view body);
 };
 

@@ -1,6 +1,6 @@
 #include "internal/contract/organization_contract.h"
 
-#include "internal/contract/json_body.h"
+#include "internal/contract/json_decode.h"
 
 namespace contract {
 namespace {
@@ -12,33 +12,35 @@ Json TextOrNull(const std::optional<std::string>& text) {
 }  // namespace
 
 util::Result<CreateOrganizationRequest> CreateOrganizationRequest::FromJson(std::string_view body) {
-  util::Result<JsonBody> json = JsonBody::Parse(body, "CreateOrganizationRequest");
-  if (!json.ok()) return json.error();
+  util::Result<Json> object = ParseObject(body, "CreateOrganizationRequest");
+  if (!object.ok()) return object.error();
+  FieldDecoder fields(*object, "CreateOrganizationRequest");
   CreateOrganizationRequest request;
-  json->Field("organization_name", request.organization_name)
-      .Field("organization_email", request.organization_email)
-      .Field("organization_phone_number", request.organization_phone_number)
-      .Field("plan_type", request.plan_type)
-      .Field("admin_name", request.admin_name)
-      .Field("admin_email", request.admin_email)
-      .Field("admin_password", request.admin_password)
-      .Field("outlet_name", request.outlet_name)
-      .Field("outlet_address", request.outlet_address)
-      .Field("outlet_timezone", request.outlet_timezone)
-      .Field("outlet_currency", request.outlet_currency);
-  if (!json->status().ok()) return json->status().error();
+  fields.Text("organization_name", request.organization_name);
+  fields.Text("organization_email", request.organization_email);
+  fields.Text("organization_phone_number", request.organization_phone_number);
+  fields.Text("plan_type", request.plan_type);
+  fields.Text("admin_name", request.admin_name);
+  fields.Text("admin_email", request.admin_email);
+  fields.Text("admin_password", request.admin_password);
+  fields.Text("outlet_name", request.outlet_name);
+  fields.Text("outlet_address", request.outlet_address);
+  fields.Text("outlet_timezone", request.outlet_timezone);
+  fields.Text("outlet_currency", request.outlet_currency);
+  if (!fields.status().ok()) return fields.status().error();
   return request;
 }
 
 util::Result<UpdateOrganizationRequest> UpdateOrganizationRequest::FromJson(std::string_view body) {
-  util::Result<JsonBody> json = JsonBody::Parse(body, "UpdateOrganizationRequest");
-  if (!json.ok()) return json.error();
+  util::Result<Json> object = ParseObject(body, "UpdateOrganizationRequest");
+  if (!object.ok()) return object.error();
+  FieldDecoder fields(*object, "UpdateOrganizationRequest");
   UpdateOrganizationRequest request;
-  json->Field("name", request.name)
-      .Field("email", request.email)
-      .Field("phone_number", request.phone_number)
-      .Field("plan_type", request.plan_type);
-  if (!json->status().ok()) return json->status().error();
+  fields.Text("name", request.name);
+  fields.Text("email", request.email);
+  fields.Text("phone_number", request.phone_number);
+  fields.Text("plan_type", request.plan_type);
+  if (!fields.status().ok()) return fields.status().error();
   return request;
 }
 

@@ -1,6 +1,6 @@
 #include "internal/contract/outlet_contract.h"
 
-#include "internal/contract/json_body.h"
+#include "internal/contract/json_decode.h"
 
 namespace contract {
 
@@ -29,15 +29,16 @@ Json ListOutletsResponse::ToJson() const {
 }
 
 util::Result<UpdateOutletRequest> UpdateOutletRequest::FromJson(std::string_view body) {
-  util::Result<JsonBody> json = JsonBody::Parse(body, "UpdateOutletRequest");
-  if (!json.ok()) return json.error();
+  util::Result<Json> object = ParseObject(body, "UpdateOutletRequest");
+  if (!object.ok()) return object.error();
+  FieldDecoder fields(*object, "UpdateOutletRequest");
   UpdateOutletRequest request;
-  json->Field("name", request.name)
-      .Field("address", request.address)
-      .Field("phone_number", request.phone_number)
-      .Field("tax_rate", request.tax_rate)
-      .Field("is_active", request.is_active);
-  if (!json->status().ok()) return json->status().error();
+  fields.Text("name", request.name);
+  fields.Text("address", request.address);
+  fields.Text("phone_number", request.phone_number);
+  fields.Number("tax_rate", request.tax_rate);
+  fields.Bool("is_active", request.is_active);
+  if (!fields.status().ok()) return fields.status().error();
   return request;
 }
 

@@ -38,7 +38,14 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
 util::Result<Rows> Run(PGconn* conn, std::string_view sql, const Params& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
-  for (const Param& param : params) values.push_back(param ? param->c_str() : nullptr);
+  for (const Param& param : params) {
+    // Parameters travel as C strings and PostgreSQL text cannot hold NUL:
+    // refuse such a value rather than store it cut short.
+    if (param && param->find('\0') != std::string::npos) {
+      return util::Error("invalid text value: contains a NUL character");
+    }
+    values.push_back(param ? param->c_str() : nullptr);
+  }
   const std::string statement(sql);
   PGresult* raw = PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr,
                                values.data(), nullptr, nullptr, 0);

@@ -44,6 +44,15 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   RouteGroup guarded = router->Group("/api/v1", {guard.RequireAuth()});
   RouteGroup users = guarded.Group("/users");
   RouteGroup users_admin = users.Group("", {guard.RequireAdminOrManager()});
+  // Users: any signed-in role may change a password; the rest is for admins and managers.
+  users.PUT("/:id/password", Bind(handlers.user, &handler::UserHandler::ChangePassword));
+  users_admin.POST("", Bind(handlers.user, &handler::UserHandler::CreateUser));
+  users_admin.GET("", Bind(handlers.user, &handler::UserHandler::ListUsers));
+  users_admin.GET("/:id", Bind(handlers.user, &handler::UserHandler::GetUser));
+  users_admin.PUT("/:id", Bind(handlers.user, &handler::UserHandler::UpdateUser));
+  users_admin.DELETE("/:id", Bind(handlers.user, &handler::UserHandler::DeleteUser));
+  users_admin.PUT("/:id/activate", Bind(handlers.user, &handler::UserHandler::ActivateUser));
+  users_admin.PUT("/:id/deactivate", Bind(handlers.user, &handler::UserHandler::DeactivateUser));
   RouteGroup organizations = guarded.Group("/organizations", {guard.RequireSuperAdmin()});
   // Organization administration.
   organizations.GET("",
@@ -59,6 +68,12 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   outlets.GET("/list", Bind(handlers.outlet, &handler::OutletHandler::ListOutlets));
   outlets.GET("/detail/:id", Bind(handlers.outlet, &handler::OutletHandler::GetOutlet));
   outlets.PUT("/detail/:id", Bind(handlers.outlet, &handler::OutletHandler::UpdateOutlet));
+
+  // Receipt-printer settings of an outlet.
+  outlets.GET("/printer-setting/:outlet_id",
+              Bind(handlers.outlet_setting, &handler::OutletSettingHandler::GetPrinterSettings));
+  outlets.PUT("/printer-setting/:outlet_id",
+              Bind(handlers.outlet_setting, &handler::OutletSettingHandler::UpdatePrinterSettings));
 
   return router;
 }

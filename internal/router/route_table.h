@@ -6,6 +6,8 @@
 #include "internal/handler/health_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
+#include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
 
@@ -16,6 +18,8 @@ struct Handlers {
   std::shared_ptr<handler::HealthHandler> health;
   std::shared_ptr<middleware::AuthMiddleware> auth_middleware;
   std::shared_ptr<handler::AuthHandler> auth;
+  std::shared_ptr<handler::UserHandler> user;
+  std::shared_ptr<handler::OutletSettingHandler> outlet_setting;
   std::shared_ptr<handler::OrganizationHandler> organization;
   std::shared_ptr<handler::OutletHandler> outlet;
 };

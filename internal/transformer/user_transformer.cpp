@@ -17,4 +17,56 @@ contract::UserResponse UserModelToContract(const models::UserResponse& user) {
   return out;
 }
 
+contract::ListUsersResponse ListUsersModelToContract(const models::ListUsersResponse& list) {
+  contract::ListUsersResponse out;
+  out.users.reserve(list.users.size());
+  for (const models::UserResponse& user : list.users)
+    out.users.push_back(UserModelToContract(user));
+  out.pagination.total_count = list.total_count;
+  out.pagination.page = list.page;
+  out.pagination.limit = list.limit;
+  out.pagination.total_pages = list.total_pages;
+  return out;
+}
+
+models::CreateUserRequest CreateUserRequestToModel(const contract::CreateUserRequest& request) {
+  models::CreateUserRequest out;
+  out.organization_id = request.organization_id;
+  out.outlet_id = request.outlet_id;
+  out.name = request.name;
+  out.email = request.email;
+  out.password = request.password;
+  out.role = request.role;
+  out.permissions = request.permissions;
+  return out;
+}
+
+models::UpdateUserRequest UpdateUserRequestToModel(const contract::UpdateUserRequest& request) {
+  models::UpdateUserRequest out;
+  out.name = request.name;
+  out.email = request.email;
+  out.role = request.role;
+  out.outlet_id = request.outlet_id;
+  out.is_active = request.is_active;
+  out.permissions = request.permissions;
+  return out;
+}
+
+models::ChangePasswordRequest ChangePasswordRequestToModel(
+    const contract::ChangePasswordRequest& request) {
+  return models::ChangePasswordRequest{request.current_password, request.new_password};
+}
+
+models::ListUsersRequest ListUsersRequestToModel(const util::Uuid& organization_id,
+                                                 const contract::ListUsersRequest& request) {
+  models::ListUsersRequest out;
+  out.organization_id = organization_id;
+  out.page = request.page;
+  out.limit = request.limit;
+  out.role = request.role;
+  out.outlet_id = request.outlet_id;
+  out.is_active = request.is_active;
+  return out;
+}
+
 }  // namespace transformer

@@ -6,5 +6,13 @@
 namespace transformer {
 
 contract::UserResponse UserModelToContract(const models::UserResponse& user);
+contract::ListUsersResponse ListUsersModelToContract(const models::ListUsersResponse& list);
+
+models::CreateUserRequest CreateUserRequestToModel(const contract::CreateUserRequest& request);
+models::UpdateUserRequest UpdateUserRequestToModel(const contract::UpdateUserRequest& request);
+models::ChangePasswordRequest ChangePasswordRequestToModel(
+    const contract::ChangePasswordRequest& request);
+models::ListUsersRequest ListUsersRequestToModel(const util::Uuid& organization_id,
+                                                 const contract::ListUsersRequest& request);
 
 }  // namespace transformer

@@ -170,9 +170,10 @@ TEST_F(OrganizationsTest, SignUpRequestFailures) {
   const ordered_json error = answer.Json()["errors"][0];
   EXPECT_EQ(error["code"], "303");
   EXPECT_EQ(error["entity"], "request");
-  EXPECT_EQ(error["cause"],
-            "cannot unmarshal number into field CreateOrganizationRequest.admin_password of type "
-            "string");
+  EXPECT_EQ(
+      error["cause"],
+      "json: cannot unmarshal number into field CreateOrganizationRequest.admin_password of type "
+      "string");
   EXPECT_EQ(OrganizationsNamed(wrong_type["organization_name"]), 0);
 
   answer = Send("POST", "/api/v1/organizations", "{not json");

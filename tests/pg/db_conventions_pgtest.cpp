@@ -103,6 +103,19 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
   EXPECT_TRUE(db_->Exec("SELECT 1 FROM organizations LIMIT 1").ok());
 }
 
+TEST_F(DatabaseTest, TextWithNulIsRefusedNotCutShort) {
+  const util::Uuid id = util::Uuid::NewV4();
+  auto inserted = db_->Exec(
+      "INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
+      {db::P(id), db::P(std::string("before\0after", 12))});
+  ASSERT_FALSE(inserted.ok());
+  EXPECT_EQ(inserted.error().message, "invalid text value: contains a NUL character");
+  auto count =
+      db::QueryCount(*db_, "SELECT COUNT(*) AS count FROM organizations WHERE id = $1", {db::P(id)});
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(*count, 0);
+}
+
 TEST_F(DatabaseTest, QueryFirstOnNoRowsIsRecordNotFound) {
   auto missing = db::QueryFirst(*db_, "SELECT id FROM organizations WHERE id = $1",
                                 {db::P(util::Uuid::NewV4())});

@@ -1,0 +1,97 @@
+#include "internal/contract/json_decode.h"
+
+namespace contract {
+namespace {
+
+// The parser's message without its "[json.exception.parse_error.101] " tag.
+std::string ParserMessage(const Json::exception& error) {
+  std::string_view text = error.what();
+  if (const std::size_t tag_end = text.find("] "); text.starts_with('[') && tag_end != text.npos) {
+    text.remove_prefix(tag_end + 2);
+  }
+  return std::string(text);
+}
+
+}  // namespace
+
+util::Result<Json> ParseObject(std::string_view body, std::string_view record) {
+  Json document;
+  try {
+    document = Json::parse(body);
+  } catch (const Json::exception& error) {  // also out_of_range: a number beyond double
+    return util::Error(ParserMessage(error));
+  }
+  if (document.is_null()) return Json::object();
+  if (!document.is_object()) {
+    return util::Error("json: cannot unmarshal " + std::string(document.type_name()) + " into " +
+                       std::string(record));
+  }
+  return document;
+}
+
+void FieldDecoder::Fail(std::string message) {
+  if (status_.ok()) status_ = util::Error(std::move(message));
+}
+
+const Json* FieldDecoder::Take(std::string_view key, bool (Json::*is_kind)() const noexcept,
+                               std::string_view type_name) {
+  const auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) return nullptr;
+  if (!((*it).*is_kind)()) {
+    Fail("json: cannot unmarshal " + std::string(it->type_name()) + " into field " +
+         std::string(record_) + "." + std::string(key) + " of type " + std::string(type_name));
+    return nullptr;
+  }
+  return &*it;
+}
+
+std::optional<util::Uuid> FieldDecoder::TakeUuid(std::string_view key) {
+  const Json* value = Take(key, &Json::is_string, "uuid");
+  if (value == nullptr) return std::nullopt;
+  std::optional<util::Uuid> id = util::Uuid::Parse(value->get_ref<const std::string&>());
+  if (!id.has_value()) {
+    Fail("json: invalid UUID in field " + std::string(record_) + "." + std::string(key));
+  }
+  return id;
+}
+
+void FieldDecoder::Text(std::string_view key, std::string& out) {
+  if (const Json* value = Take(key, &Json::is_string, "string")) out = value->get<std::string>();
+}
+
+void FieldDecoder::Text(std::string_view key, std::optional<std::string>& out) {
+  if (const Json* value = Take(key, &Json::is_string, "string")) out = value->get<std::string>();
+}
+
+void FieldDecoder::Bool(std::string_view key, std::optional<bool>& out) {
+  if (const Json* value = Take(key, &Json::is_boolean, "bool")) out = value->get<bool>();
+}
+
+void FieldDecoder::Number(std::string_view key, std::optional<double>& out) {
+  if (const Json* value = Take(key, &Json::is_number, "number")) out = value->get<double>();
+}
+
+void FieldDecoder::Uuid(std::string_view key, util::Uuid& out) {
+  if (const std::optional<util::Uuid> id = TakeUuid(key)) out = *id;
+}
+
+void FieldDecoder::Uuid(std::string_view key, std::optional<util::Uuid>& out) {
+  if (const std::optional<util::Uuid> id = TakeUuid(key)) out = *id;
+}
+
+void FieldDecoder::NullableUuid(std::string_view key,
+                                std::optional<std::optional<util::Uuid>>& out) {
+  const auto it = object_.find(key);
+  if (it == object_.end()) return;
+  if (it->is_null()) {
+    out.emplace(std::nullopt);
+  } else if (const std::optional<util::Uuid> id = TakeUuid(key)) {
+    out.emplace(*id);
+  }
+}
+
+void FieldDecoder::Object(std::string_view key, std::optional<Json>& out) {
+  if (const Json* value = Take(key, &Json::is_object, "object")) out = *value;
+}
+
+}  // namespace contract

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "internal/contract/outlet_setting_contract.h"
+#include "internal/entities/outlet.h"
+#include "internal/repository/outlet_repository.h"
+#include "internal/repository/outlet_setting_repository.h"
+#include "internal/util/result.h"
+
+namespace processor {
+
+// The receipt-printer settings of an outlet: keys never set read as defaults.
+// An outlet of another organization than the caller's is handled exactly like
+// an unknown id ("outlet not found: record not found").
+class OutletSettingProcessor {
+ public:
+  virtual ~OutletSettingProcessor() = default;
+
+  virtual util::Result<contract::OutletPrinterSettings> GetPrinterSettings(
+      const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+  // Writes the fields present in the request, in field order; on a failure the
+  // fields written before it stay written. Answers the settings as read afterwards.
+  virtual util::Result<contract::OutletPrinterSettings> UpdatePrinterSettings(
+      const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const contract::UpdateOutletPrinterSettingsRequest& request) = 0;
+};
+
+class OutletSettingProcessorImpl final : public OutletSettingProcessor {
+ public:
+  OutletSettingProcessorImpl(std::shared_ptr<repository::OutletSettingRepository> settings,
+                             std::shared_ptr<repository::OutletRepository> outlets)
+      : settings_(std::move(settings)), outlets_(std::move(outlets)) {}
+
+  util::Result<contract::OutletPrinterSettings> GetPrinterSettings(
+      const util::Uuid& organization_id, const util::Uuid& outlet_id) override;
+  util::Result<contract::OutletPrinterSettings> UpdatePrinterSettings(
+      const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const contract::UpdateOutletPrinterSettingsRequest& request) override;
+
+ private:
+  util::Result<entities::Outlet> LoadOutlet(const util::Uuid& organization_id,
+                                            const util::Uuid& outlet_id);
+  util::Result<contract::OutletPrinterSettings> ReadPrinterSettings(const entities::Outlet& outlet);
+
+  std::shared_ptr<repository::OutletSettingRepository> settings_;
+  std::shared_ptr<repository::OutletRepository> outlets_;
+};
+
+}  // namespace processor

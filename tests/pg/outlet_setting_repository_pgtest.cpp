@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <latch>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "internal/db/statement.h"
+#include "internal/entities/outlet_setting.h"
+#include "internal/repository/outlet_setting_repository.h"
+#include "tests/support/pg_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+entities::OutletSetting NewSetting(const util::Uuid& outlet_id, std::string key,
+                                   std::optional<std::string> value) {
+  entities::OutletSetting setting;
+  setting.outlet_id = outlet_id;
+  setting.key = std::move(key);
+  setting.value = std::move(value);
+  return setting;
+}
+
+class OutletSettingRepositoryTest : public testsupport::PgTest {
+ protected:
+  void SetUp() override {
+    testsupport::PgTest::SetUp();
+    if (db_ != nullptr) repo_ = std::make_unique<repository::OutletSettingRepositoryImpl>(db_);
+  }
+
+  std::vector<entities::OutletSetting> RowsOf(const util::Uuid& outlet_id) {
+    auto rows = repo_->GetByOutletID(outlet_id);
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.ok() ? *rows : std::vector<entities::OutletSetting>{};
+  }
+
+  // The outlet settings have no foreign key, so a fresh id is a fresh outlet.
+  const util::Uuid outlet_id_ = util::Uuid::NewV4();
+  std::unique_ptr<repository::OutletSettingRepositoryImpl> repo_;
+};
+
+TEST_F(OutletSettingRepositoryTest, CreateReadUpdateDelete) {
+  entities::OutletSetting setting = NewSetting(outlet_id_, "printer_footer", "Bye");
+  ASSERT_TRUE(repo_->Create(setting).ok());
+  ASSERT_FALSE(setting.id.IsNil());
+
+  auto by_id = repo_->GetByID(setting.id);
+  ASSERT_TRUE(by_id.ok()) << by_id.error().message;
+  EXPECT_EQ(by_id->value, "Bye");
+  EXPECT_EQ(by_id->created_at, setting.created_at);
+
+  setting.value = std::nullopt;
+  ASSERT_TRUE(repo_->Update(setting).ok());
+  auto by_key = repo_->GetByOutletIDAndKey(outlet_id_, "printer_footer");
+  ASSERT_TRUE(by_key.ok()) << by_key.error().message;
+  EXPECT_EQ(by_key->id, setting.id);
+  EXPECT_EQ(by_key->value, std::nullopt);
+
+  ASSERT_TRUE(repo_->Delete(setting.id).ok());
+  for (const util::Error& error :
+       {repo_->GetByID(setting.id).error(),
+        repo_->GetByOutletIDAndKey(outlet_id_, "printer_footer").error()}) {
+    EXPECT_TRUE(error.IsNotFound());
+    EXPECT_EQ(error.message, "record not found");
+  }
+  EXPECT_TRUE(repo_->Update(setting).error().IsNotFound()) << "a save must not bring a row back";
+}
+
+TEST_F(OutletSettingRepositoryTest, DeleteByOutletIDAndKeyLeavesOtherRows) {
+  const util::Uuid other_outlet = util::Uuid::NewV4();
+  for (auto setting : {NewSetting(outlet_id_, "a", "1"), NewSetting(outlet_id_, "b", "2"),
+                       NewSetting(other_outlet, "a", "3")}) {
+    ASSERT_TRUE(repo_->Create(setting).ok());
+  }
+  ASSERT_TRUE(repo_->DeleteByOutletIDAndKey(outlet_id_, "a").ok());
+  const auto left = RowsOf(outlet_id_);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].key, "b");
+  EXPECT_EQ(RowsOf(other_outlet).size(), 1u);
+}
+
+TEST_F(OutletSettingRepositoryTest, UpsertInsertsThenUpdatesTheSameRow) {
+  entities::OutletSetting first = NewSetting(outlet_id_, "printer_address", "Main St 1");
+  ASSERT_TRUE(repo_->Upsert(first).ok());
+  entities::OutletSetting second = NewSetting(outlet_id_, "printer_address", "");
+  ASSERT_TRUE(repo_->Upsert(second).ok());
+
+  EXPECT_EQ(second.id, first.id) << "the upsert answers the stored row's id";
+  EXPECT_EQ(second.created_at, first.created_at);
+  const auto rows = RowsOf(outlet_id_);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, first.id);
+  EXPECT_EQ(rows[0].value, "");
+  EXPECT_EQ(rows[0].created_at, first.created_at);
+  EXPECT_GE(rows[0].updated_at, first.updated_at);
+}
+
+TEST_F(OutletSettingRepositoryTest, ConcurrentUpsertsOfOneKeyLeaveOneRow) {
+  constexpr int kWriters = 16;
+  std::latch start(kWriters);
+  std::vector<entities::OutletSetting> written(kWriters);
+  std::vector<util::Status> statuses(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      written[i] = NewSetting(outlet_id_, "printer_paper_size", "size-" + std::to_string(i));
+      start.arrive_and_wait();
+      statuses[i] = repo_->Upsert(written[i]);
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  const auto rows = RowsOf(outlet_id_);
+  ASSERT_EQ(rows.size(), 1u);
+  std::set<std::string> values;
+  for (int i = 0; i < kWriters; ++i) {
+    ASSERT_TRUE(statuses[i].ok()) << statuses[i].error().message;
+    EXPECT_EQ(written[i].id, rows[0].id);
+    values.insert(*written[i].value);
+  }
+  EXPECT_TRUE(values.contains(rows[0].value.value_or(""))) << "the last writer's value is kept";
+}
+
+TEST_F(OutletSettingRepositoryTest, SecondPlainInsertOfOneKeyIsRefused) {
+  entities::OutletSetting first = NewSetting(outlet_id_, "printer_footer", "x");
+  ASSERT_TRUE(repo_->Create(first).ok());
+  entities::OutletSetting second = NewSetting(outlet_id_, "printer_footer", "y");
+  const util::Status refused = repo_->Create(second);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().IsUniqueViolation()) << refused.error().message;
+
+  entities::OutletSetting other_outlet = NewSetting(util::Uuid::NewV4(), "printer_footer", "z");
+  EXPECT_TRUE(repo_->Create(other_outlet).ok()) << "the key is unique per outlet only";
+}
+
+TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOutlet) {
+  std::vector<entities::OutletSetting> rows;
+  for (std::string_view key : entities::kPrinterSettingKeys) {
+    rows.push_back(NewSetting(outlet_id_, std::string(key), std::string(key) + "-value"));
+  }
+  rows.push_back(NewSetting(outlet_id_, "printer_logo", "not a printer key"));
+  rows.push_back(NewSetting(util::Uuid::NewV4(), "printer_footer", "another outlet"));
+  for (auto& row : rows) ASSERT_TRUE(repo_->Create(row).ok());
+
+  auto read = repo_->GetPrinterSettingsByOutletID(outlet_id_);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  std::vector<std::string> keys;
+  for (const auto& row : *read) {
+    EXPECT_EQ(row.outlet_id, outlet_id_);
+    EXPECT_EQ(row.value, row.key + "-value");
+    keys.push_back(row.key);
+  }
+  std::ranges::sort(keys);
+  std::vector<std::string> want(entities::kPrinterSettingKeys.begin(),
+                                entities::kPrinterSettingKeys.end());
+  std::ranges::sort(want);
+  EXPECT_EQ(keys, want);
+}
+
+// The migration that added the unique index, run against a session-local
+// copy of the table holding duplicates, keeps the newest row of each pair.
+TEST_F(OutletSettingRepositoryTest, UniqueKeyMigrationKeepsTheNewestDuplicate) {
+  POS_REQUIRE_ENV("POS_MIGRATIONS_DIR");
+  std::ifstream file(testsupport::Env("POS_MIGRATIONS_DIR") +
+                     "/0002_outlet_settings_unique_key.sql");
+  ASSERT_TRUE(file.is_open());
+  std::stringstream migration;
+  migration << file.rdbuf();
+
+  struct Row {
+    const char* key;
+    const char* value;
+    const char* updated_at;
+  };
+  const std::vector<Row> rows = {
+      {"printer_footer", "old", "2024-01-01T00:00:00Z"},
+      {"printer_footer", "newest", "2024-03-01T00:00:00Z"},
+      {"printer_footer", "middle", "2024-02-01T00:00:00Z"},
+      {"printer_address", "only", "2024-01-01T00:00:00Z"},
+  };
+  const util::Status run = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    // A temporary table hides the real one from unqualified names in this session.
+    util::Status created = db::ExecOnly(
+        tx,
+        "CREATE TEMP TABLE outlet_settings (LIKE public.outlet_settings INCLUDING DEFAULTS) "
+        "ON COMMIT DROP",
+        {});
+    if (!created.ok()) return created;
+    for (const Row& row : rows) {
+      util::Status inserted = db::ExecOnly(
+          tx,
+          "INSERT INTO outlet_settings (outlet_id, key, value, updated_at) VALUES ($1, $2, $3, $4)",
+          {db::P(outlet_id_), db::P(row.key), db::P(row.value), db::P(row.updated_at)});
+      if (!inserted.ok()) return inserted;
+    }
+    std::string statement;
+    while (std::getline(migration, statement, ';')) {
+      if (statement.find_first_not_of(" \n\t") == std::string::npos) continue;
+      if (util::Status done = db::ExecOnly(tx, statement, {}); !done.ok()) return done;
+    }
+    auto kept = tx.Exec("SELECT key, value FROM outlet_settings ORDER BY key");
+    if (!kept.ok()) return kept.error();
+    EXPECT_EQ(kept->size(), 2u);
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+      const db::Row row = (*kept)[i];
+      EXPECT_EQ(row.Text("value"), row.Text("key") == "printer_footer" ? "newest" : "only");
+    }
+    auto index = db::QueryCount(tx,
+                                "SELECT COUNT(*) FROM pg_indexes "
+                                "WHERE schemaname::text::regnamespace = pg_my_temp_schema() "
+                                "AND indexname = 'uq_outlet_settings_outlet_id_key'",
+                                {});
+    if (!index.ok()) return index.error();
+    EXPECT_EQ(*index, 1);
+    return util::Ok();
+  });
+  EXPECT_TRUE(run.ok()) << run.error().message;
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "internal/db/database.h"
+#include "internal/db/statement.h"
+#include "internal/entities/user.h"
+#include "internal/repository/user_repository.h"
+#include "tests/support/api_fixture.h"
+#include "tests/support/pg_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using testsupport::UniqueSuffix;
+
+class UserRepositoryTest : public testsupport::PgTest {
+ protected:
+  void SetUp() override {
+    testsupport::PgTest::SetUp();
+    if (db_ == nullptr) return;
+    repo_ = std::make_unique<repository::UserRepositoryImpl>(db_);
+    tenant_ = testsupport::SeedTenant(*db_);
+  }
+
+  entities::User NewUser(const std::string& role = entities::kRoleCashier) const {
+    entities::User user;
+    user.organization_id = tenant_.organization_id;
+    user.name = "User " + UniqueSuffix();
+    user.email = "user-" + UniqueSuffix() + "@example.com";
+    user.password_hash = "$2a$10$notarealhashbutlongenoughforthecolumn";
+    user.role = role;
+    return user;
+  }
+
+  entities::User Inserted(entities::User user) const {
+    const util::Status created = repo_->Create(user);
+    EXPECT_TRUE(created.ok()) << created.error().message;
+    return user;
+  }
+
+  std::unique_ptr<repository::UserRepositoryImpl> repo_;
+  testsupport::SeededTenant tenant_;
+};
+
+TEST_F(UserRepositoryTest, SecondRowWithTheSameEmailIsAUniqueViolation) {
+  const entities::User first = Inserted(NewUser());
+  entities::User second = NewUser();
+  second.email = first.email;
+  const util::Status created = repo_->Create(second);
+  ASSERT_FALSE(created.ok());
+  EXPECT_TRUE(created.error().IsUniqueViolation()) << created.error().message;
+
+  const util::Result<repository::Page<entities::User>> same =
+      repo_->List({{"email", db::P(first.email)}}, 10, 0);
+  ASSERT_TRUE(same.ok());
+  EXPECT_EQ(same->total, 1);
+}
+
+TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
+  entities::User user = NewUser();
+  user.permissions = entities::Permissions::object();
+  user.is_active = false;  // the zero value: the column default applies
+  user = Inserted(user);
+  EXPECT_FALSE(user.id.IsNil());
+  EXPECT_EQ(user.permissions, entities::Permissions::object());
+  EXPECT_TRUE(user.is_active);
+
+  const util::Result<entities::User> stored = repo_->GetByID(user.id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->permissions, entities::Permissions::object());
+  EXPECT_TRUE(stored->is_active);
+  EXPECT_FALSE(stored->outlet_id.has_value());
+  EXPECT_EQ(stored->password_hash, user.password_hash);
+  EXPECT_EQ(stored->created_at, user.created_at);
+
+  entities::User with_permissions = NewUser();
+  with_permissions.outlet_id = tenant_.outlet_id;
+  with_permissions.permissions = {{"refunds", true}, {"limits", {{"discount", 10}}}};
+  with_permissions = Inserted(with_permissions);
+  const util::Result<entities::User> reread = repo_->GetByID(with_permissions.id);
+  ASSERT_TRUE(reread.ok());
+  EXPECT_EQ(reread->permissions, with_permissions.permissions);
+  EXPECT_EQ(reread->outlet_id, tenant_.outlet_id);
+}
+
+TEST_F(UserRepositoryTest, GetByEmailComparesLetterCase) {
+  entities::User user = NewUser();
+  user.email = "Mixed.Case-" + UniqueSuffix() + "@Example.com";
+  user = Inserted(user);
+
+  const util::Result<entities::User> exact = repo_->GetByEmail(user.email);
+  ASSERT_TRUE(exact.ok()) << exact.error().message;
+  EXPECT_EQ(exact->id, user.id);
+
+  std::string lower = user.email;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const util::Result<entities::User> other_case = repo_->GetByEmail(lower);
+  ASSERT_FALSE(other_case.ok());
+  EXPECT_TRUE(other_case.error().IsNotFound());
+  EXPECT_EQ(other_case.error().message, "record not found");
+}
+
+TEST_F(UserRepositoryTest, ListNarrowsByEveryFilterAndCountsTheWholeMatch) {
+  const entities::User admin = Inserted(NewUser(entities::kRoleAdmin));
+  entities::User cashier_at_outlet = NewUser(entities::kRoleCashier);
+  cashier_at_outlet.outlet_id = tenant_.outlet_id;
+  cashier_at_outlet = Inserted(cashier_at_outlet);
+  const entities::User idle_cashier = Inserted(NewUser(entities::kRoleCashier));
+  ASSERT_TRUE(repo_->UpdateActiveStatus(idle_cashier.id, false).ok());
+  const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
+  entities::User elsewhere = NewUser(entities::kRoleCashier);
+  elsewhere.organization_id = other.organization_id;
+  elsewhere = Inserted(elsewhere);
+
+  const db::Param organization = db::P(tenant_.organization_id);
+  struct Case {
+    std::string name;
+    db::Filters filters;
+    std::set<util::Uuid> want;
+  };
+  const Case cases[] = {
+      {"organization",
+       {{"organization_id", organization}},
+       {admin.id, cashier_at_outlet.id, idle_cashier.id}},
+      {"role",
+       {{"organization_id", organization}, {"role", db::P(entities::kRoleCashier)}},
+       {cashier_at_outlet.id, idle_cashier.id}},
+      {"active",
+       {{"organization_id", organization}, {"is_active", db::P(false)}},
+       {idle_cashier.id}},
+      {"outlet",
+       {{"organization_id", organization}, {"outlet_id", db::P(tenant_.outlet_id)}},
+       {cashier_at_outlet.id}},
+      {"other organization", {{"organization_id", db::P(other.organization_id)}}, {elsewhere.id}},
+  };
+  for (const Case& c : cases) {
+    const util::Result<repository::Page<entities::User>> page = repo_->List(c.filters, 10, 0);
+    ASSERT_TRUE(page.ok()) << c.name << ": " << page.error().message;
+    std::set<util::Uuid> got;
+    for (const entities::User& user : page->rows) got.insert(user.id);
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size())) << c.name;
+  }
+
+  const db::Filters mine = {{"organization_id", organization}};
+  const util::Result<repository::Page<entities::User>> first = repo_->List(mine, 2, 0);
+  const util::Result<repository::Page<entities::User>> second = repo_->List(mine, 2, 2);
+  const util::Result<repository::Page<entities::User>> beyond = repo_->List(mine, 2, 4);
+  ASSERT_TRUE(first.ok() && second.ok() && beyond.ok());
+  EXPECT_EQ(first->rows.size(), 2u);
+  EXPECT_EQ(second->rows.size(), 1u);
+  EXPECT_TRUE(beyond->rows.empty());
+  EXPECT_EQ(beyond->total, 3);
+}
+
+}  // namespace
