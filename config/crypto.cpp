@@ -41,7 +41,8 @@ bool ComparePassword(std::string_view hash, std::string_view password) {
   const char* computed = crypt_rn(text.c_str(), setting.c_str(), data.get(), sizeof *data);
   if (computed == nullptr || computed[0] == '*') return false;
   const std::string_view result(computed);
-  return result.size() == hash.size() && CRYPTO_memcmp(result.data(), hash.data(), hash.size()) == 0;
+  return result.size() == hash.size() &&
+         CRYPTO_memcmp(result.data(), hash.data(), hash.size()) == 0;
 }
 
 }  // namespace config

@@ -11,6 +11,7 @@
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
 #include "internal/handler/user_handler.h"
+#include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
@@ -20,15 +21,14 @@
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
 #include "internal/repository/user_repository.h"
+#include "internal/router/route_table.h"
+#include "internal/server/http_server.h"
 #include "internal/service/auth_service.h"
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
 #include "internal/service/user_service.h"
 #include "internal/validator/user_validator.h"
-#include "internal/logger/app_logger.h"
-#include "internal/router/route_table.h"
-#include "internal/server/http_server.h"
 
 namespace app {
 namespace {

@@ -46,7 +46,9 @@ std::optional<std::string> RequireToken(const http::Request& request, http::Resp
 void AuthHandler::Login(http::Request& request, http::Response& response) const {
   util::Result<contract::LoginRequest> body = contract::LoginRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::NonContext().WithError(body.error()).Error("AuthHandler::Login -> request binding failed");
+    logger::NonContext()
+        .WithError(body.error())
+        .Error("AuthHandler::Login -> request binding failed");
     WriteBindingError(response, "Invalid request body");
     return;
   }
@@ -95,8 +97,9 @@ void AuthHandler::RefreshToken(http::Request& request, http::Response& response)
     WriteUnauthorized(response, refreshed.error().message, "AuthHandler::RefreshToken");
     return;
   }
-  logger::NonContext().Info("AuthHandler::RefreshToken -> Successfully refreshed token for user = " +
-                            refreshed->user.email);
+  logger::NonContext().Info(
+      "AuthHandler::RefreshToken -> Successfully refreshed token for user = " +
+      refreshed->user.email);
   util::WriteJson(response, 200, refreshed->ToJson(), "AuthHandler::RefreshToken");
 }
 
@@ -117,7 +120,8 @@ void AuthHandler::AnswerTokenUser(http::Request& request, http::Response& respon
   if (!user.ok()) {
     logger::NonContext()
         .WithError(user.error())
-        .Error(Label(method) + (is_profile ? " -> Failed to get profile" : " -> Failed to validate token"));
+        .Error(Label(method) +
+               (is_profile ? " -> Failed to get profile" : " -> Failed to validate token"));
     WriteUnauthorized(response, user.error().message, Label(method));
     return;
   }

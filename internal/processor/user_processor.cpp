@@ -32,7 +32,8 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
     return organization.error().Wrap("organization not found");
   }
   if (request.outlet_id.has_value()) {
-    if (util::Status outlet = CheckOutletOfOrganization(request.organization_id, *request.outlet_id);
+    if (util::Status outlet =
+            CheckOutletOfOrganization(request.organization_id, *request.outlet_id);
         !outlet.ok()) {
       return outlet.error();
     }

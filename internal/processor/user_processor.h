@@ -19,10 +19,11 @@ class UserProcessor {
  public:
   virtual ~UserProcessor() = default;
 
-  virtual util::Result<models::UserResponse> CreateUser(const models::CreateUserRequest& request) = 0;
-  virtual util::Result<models::UserResponse> UpdateUser(const util::Uuid& organization_id,
-                                                        const util::Uuid& id,
-                                                        const models::UpdateUserRequest& request) = 0;
+  virtual util::Result<models::UserResponse> CreateUser(
+      const models::CreateUserRequest& request) = 0;
+  virtual util::Result<models::UserResponse> UpdateUser(
+      const util::Uuid& organization_id, const util::Uuid& id,
+      const models::UpdateUserRequest& request) = 0;
   virtual util::Status DeleteUser(const util::Uuid& organization_id, const util::Uuid& id) = 0;
   virtual util::Result<models::UserResponse> GetOrganizationUser(const util::Uuid& organization_id,
                                                                  const util::Uuid& id) = 0;
@@ -31,7 +32,8 @@ class UserProcessor {
   virtual util::Result<models::UserResponse> GetUserByEmail(const std::string& email) = 0;
   // The row with its password hash, for sign-in.
   virtual util::Result<entities::User> GetUserEntityByEmail(const std::string& email) = 0;
-  virtual util::Result<models::ListUsersResponse> ListUsers(const models::ListUsersRequest& request) = 0;
+  virtual util::Result<models::ListUsersResponse> ListUsers(
+      const models::ListUsersRequest& request) = 0;
   virtual util::Status ChangePassword(const util::Uuid& organization_id, const util::Uuid& id,
                                       const models::ChangePasswordRequest& request) = 0;
   virtual util::Status ActivateUser(const util::Uuid& organization_id, const util::Uuid& id) = 0;
@@ -61,7 +63,8 @@ class UserProcessorImpl final : public UserProcessor {
   util::Result<models::UserResponse> GetUserByID(const util::Uuid& id) override;
   util::Result<models::UserResponse> GetUserByEmail(const std::string& email) override;
   util::Result<entities::User> GetUserEntityByEmail(const std::string& email) override;
-  util::Result<models::ListUsersResponse> ListUsers(const models::ListUsersRequest& request) override;
+  util::Result<models::ListUsersResponse> ListUsers(
+      const models::ListUsersRequest& request) override;
   util::Status ChangePassword(const util::Uuid& organization_id, const util::Uuid& id,
                               const models::ChangePasswordRequest& request) override;
   util::Status ActivateUser(const util::Uuid& organization_id, const util::Uuid& id) override;

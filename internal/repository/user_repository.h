@@ -39,8 +39,7 @@ class UserRepository {
 
 class UserRepositoryImpl final : public UserRepository {
  public:
-  explicit UserRepositoryImpl(std::shared_ptr<db::Database> database)
-      : db_(std::move(database)) {}
+  explicit UserRepositoryImpl(std::shared_ptr<db::Database> database) : db_(std::move(database)) {}
 
   util::Status Create(entities::User& user) override;
   util::Status Create(db::Executor& tx, entities::User& user) override;

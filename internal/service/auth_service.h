@@ -31,8 +31,8 @@ struct Claims {
   std::string email;
   std::string role;
   std::string organization_id;
-  std::string issuer;   // "iss"
-  std::string subject;  // "sub": the user id
+  std::string issuer;           // "iss"
+  std::string subject;          // "sub": the user id
   std::int64_t expires_at = 0;  // "exp", "nbf", "iat": whole seconds since the epoch
   std::int64_t not_before = 0;
   std::int64_t issued_at = 0;

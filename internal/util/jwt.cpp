@@ -87,9 +87,7 @@ std::optional<double> NumericDate(const Json& claims, const char* key) {
   return it->get<double>();
 }
 
-double Seconds(Timestamp t) {
-  return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
+double Seconds(Timestamp t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "internal/db/statement.h"
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/api_test.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_env.h"
@@ -20,11 +21,11 @@
 
 namespace {
 
+using nlohmann::ordered_json;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-using nlohmann::ordered_json;
 using testsupport::Bearer;
 using testsupport::ForgeToken;
 using testsupport::HttpAnswer;
@@ -35,33 +36,14 @@ using testsupport::TokenClaims;
 
 constexpr const char* kSecret = "e2e-test-secret";  // the secret ServerProcess configures
 
-class AuthTest : public ::testing::Test {
+class AuthTest : public testsupport::ApiTest {
  protected:
-  static void SetUpTestSuite() {
-    if (testsupport::Env("POS_SERVER_BIN").empty() ||
-        testsupport::Env("POS_TEST_PG_PORT").empty()) {
-      return;
-    }
-    server_ = new ServerProcess();
-    server_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "POS_SERVER_BIN and POS_TEST_PG_* are not set";
-    const auto& opened = testsupport::SharedPg();
-    ASSERT_TRUE(opened.ok()) << opened.error().message;
-    db_ = *opened;
+    ApiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     tenant_ = testsupport::SeedTenant(*db_);
   }
 
-  static HttpAnswer Send(const std::string& method, const std::string& path,
-                         const std::string& body = {},
-                         const std::vector<std::string>& headers = {}) {
-    return server_->Client().Send(method, path, body, headers);
-  }
   static HttpAnswer Login(const std::string& email, const std::string& password) {
     return Send("POST", "/api/v1/auth/login",
                 ordered_json{{"email", email}, {"password", password}}.dump());
@@ -75,14 +57,12 @@ class AuthTest : public ::testing::Test {
   void Exec(const std::string& sql, const db::Params& params) {
     ASSERT_TRUE(db::ExecOnly(*db_, sql, params).ok()) << sql;
   }
-  std::string OutletPath() const { return "/api/v1/outlets/detail/" + tenant_.outlet_id.ToString(); }
+  std::string OutletPath() const {
+    return "/api/v1/outlets/detail/" + tenant_.outlet_id.ToString();
+  }
 
-  static ServerProcess* server_;
-  std::shared_ptr<db::PostgresDatabase> db_;
   SeededTenant tenant_;
 };
-
-ServerProcess* AuthTest::server_ = nullptr;
 
 ordered_json DecodePart(const std::string& token, int index) {
   std::string part = token;
@@ -233,7 +213,8 @@ TEST_F(AuthTest, TokenEndpointsAnswerTheStoredUser) {
   ASSERT_EQ(refreshed.status, 200) << refreshed.body;
   EXPECT_EQ(Keys(refreshed.Json()), (std::vector<std::string>{"token", "expires_at", "user"}));
   EXPECT_EQ(DecodePart(refreshed.Json()["token"], 1)["role"], "cashier");
-  EXPECT_EQ(Send("GET", "/api/v1/auth/validate", {}, Bearer(refreshed.Json()["token"])).status, 200);
+  EXPECT_EQ(Send("GET", "/api/v1/auth/validate", {}, Bearer(refreshed.Json()["token"])).status,
+            200);
 
   const HttpAnswer logout = Send("POST", "/api/v1/auth/logout", {}, Bearer(token));
   EXPECT_EQ(logout.status, 200);
@@ -245,9 +226,8 @@ TEST_F(AuthTest, TokenEndpointsAnswerTheStoredUser) {
 TEST_F(AuthTest, TokenEndpointRefusals) {
   const SeededUser user = Seed("waiter");
   const std::string token = TokenOf(user);
-  const std::string expired =
-      ForgeToken({{"alg", "HS256"}, {"typ", "JWT"}}, TokenClaims(user.id.ToString(), -100, -10),
-                 kSecret);
+  const std::string expired = ForgeToken({{"alg", "HS256"}, {"typ", "JWT"}},
+                                         TokenClaims(user.id.ToString(), -100, -10), kSecret);
   const std::string ghost = ForgeToken({{"alg", "HS256"}, {"typ", "JWT"}},
                                        TokenClaims(util::Uuid::NewV4().ToString()), kSecret);
   struct Case {
@@ -269,10 +249,10 @@ TEST_F(AuthTest, TokenEndpointRefusals) {
       {"user that does not exist", Bearer(ghost), "user not found: record not found"},
   };
   for (const Case& c : cases) {
-    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"GET", "/api/v1/auth/validate"},
-             {"GET", "/api/v1/auth/profile"},
-             {"POST", "/api/v1/auth/refresh"}}) {
+    for (const auto& [method, path] :
+         std::vector<std::pair<std::string, std::string>>{{"GET", "/api/v1/auth/validate"},
+                                                          {"GET", "/api/v1/auth/profile"},
+                                                          {"POST", "/api/v1/auth/refresh"}}) {
       SCOPED_TRACE(std::string(c.name) + " on " + path);
       const HttpAnswer answer = Send(method, path, {}, c.headers);
       EXPECT_EQ(answer.status, 401);
@@ -285,8 +265,9 @@ TEST_F(AuthTest, TokenEndpointRefusals) {
   }
   // Logout only checks the token itself.
   EXPECT_EQ(Send("POST", "/api/v1/auth/logout", {}, Bearer(ghost)).status, 200);
-  EXPECT_THAT(Send("POST", "/api/v1/auth/logout", {}, Bearer(expired)).Json()["message"].get<std::string>(),
-              StartsWith("invalid token: "));
+  EXPECT_THAT(
+      Send("POST", "/api/v1/auth/logout", {}, Bearer(expired)).Json()["message"].get<std::string>(),
+      StartsWith("invalid token: "));
 
   Exec("UPDATE users SET is_active = false WHERE id = $1", {db::P(user.id)});
   EXPECT_EQ(Send("GET", "/api/v1/auth/validate", {}, Bearer(token)).Json()["message"],
@@ -317,13 +298,16 @@ TEST_F(AuthTest, TokensInteroperateWithAnIndependentJwtLibrary) {
   const std::string script = R"(
 import jwt, time
 token = ")" + token + R"("
-claims = jwt.decode(token, ")" + std::string(kSecret) + R"(", algorithms=["HS256"],
+claims = jwt.decode(token, ")" +
+                             std::string(kSecret) + R"(", algorithms=["HS256"],
                     issuer="quorvan-pos", options={"require": ["exp", "nbf", "iat", "sub"]})
-assert claims["user_id"] == claims["sub"] == ")" + admin.id.ToString() + R"("
+assert claims["user_id"] == claims["sub"] == ")" +
+                             admin.id.ToString() + R"("
 assert jwt.get_unverified_header(token) == {"alg": "HS256", "typ": "JWT"}
 now = int(time.time())
 claims.update(exp=now + 600, nbf=now, iat=now)
-print(jwt.encode(claims, ")" + std::string(kSecret) + R"(", algorithm="HS384"))
+print(jwt.encode(claims, ")" +
+                             std::string(kSecret) + R"(", algorithm="HS384"))
 )";
   const std::string output = RunPython(server_->work_dir() + "/check_jwt.py", script);
   ASSERT_THAT(output, Not(StartsWith("python failed"))) << output;
@@ -410,8 +394,8 @@ TEST_F(AuthTest, RoleGuardsFollowTheStoredRoleAtOnce) {
   const SeededUser root = testsupport::SeedUser(*db_, util::Uuid(), "superadmin");
   const std::string root_token = TokenOf(root);
   EXPECT_EQ(Send("GET", "/api/v1/organizations", {}, Bearer(root_token)).status, 200);
-  for (const std::string& path : {OutletPath(), std::string("/api/v1/outlets/list"),
-                                 std::string("/api/v1/users")}) {
+  for (const std::string& path :
+       {OutletPath(), std::string("/api/v1/outlets/list"), std::string("/api/v1/users")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(Send("GET", path, {}, Bearer(root_token)).Json(), forbidden);
   }
@@ -419,10 +403,11 @@ TEST_F(AuthTest, RoleGuardsFollowTheStoredRoleAtOnce) {
   // The password route needs a token but no particular role.
   const SeededUser cashier = Seed("cashier");
   const std::string cashier_token = TokenOf(cashier);
-  const HttpAnswer changed = Send(
-      "PUT", "/api/v1/users/" + cashier.id.ToString() + "/password",
-      ordered_json{{"current_password", cashier.password}, {"new_password", "a-new-password"}}.dump(),
-      Bearer(cashier_token));
+  const HttpAnswer changed =
+      Send("PUT", "/api/v1/users/" + cashier.id.ToString() + "/password",
+           ordered_json{{"current_password", cashier.password}, {"new_password", "a-new-password"}}
+               .dump(),
+           Bearer(cashier_token));
   EXPECT_EQ(changed.status, 200) << changed.body;
   EXPECT_EQ(Login(cashier.email, "a-new-password").status, 200);
   EXPECT_EQ(Send("GET", "/api/v1/users", {}, Bearer(cashier_token)).Json(), forbidden);

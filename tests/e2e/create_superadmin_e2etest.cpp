@@ -43,9 +43,9 @@ TEST_F(CreateSuperAdminTest, CreatesAHashedSuperadminWhoCanSignIn) {
   EXPECT_THAT(command.Stdout() + command.Stderr(), ::testing::Not(HasSubstr("a long password")));
 
   const auto& db = *testsupport::SharedPg();
-  const auto rows = db->Exec(
-      "SELECT role, organization_id, password_hash, is_active FROM users WHERE email = $1",
-      {db::P(email)});
+  const auto rows =
+      db->Exec("SELECT role, organization_id, password_hash, is_active FROM users WHERE email = $1",
+               {db::P(email)});
   ASSERT_TRUE(rows.ok());
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].Text("role"), "superadmin");
@@ -81,13 +81,18 @@ TEST_F(CreateSuperAdminTest, RefusesBadInputWithoutWritingAnything) {
       {"no arguments", {}, "password1\n", 2, "usage: pos-server create-superadmin"},
       {"unknown flag", {"--role", "admin"}, "password1\n", 2, "unknown argument --role"},
       {"flag without value", {"--email"}, "password1\n", 2, "--email needs a value"},
-      {"bad e-mail", {"--email", "not-an-email", "--name", "N"}, "password1\n", 1,
+      {"bad e-mail",
+       {"--email", "not-an-email", "--name", "N"},
+       "password1\n",
+       1,
        "email format is invalid"},
-      {"short password", {"--email", fresh, "--name", "N"}, "short\n", 1,
+      {"short password",
+       {"--email", fresh, "--name", "N"},
+       "short\n",
+       1,
        "password must be at least 8 characters"},
       {"no password", {"--email", fresh, "--name", "N"}, "", 1, "no password on standard input"},
-      {"e-mail taken", {"--email", taken, "--name", "N"}, "password1\n", 1,
-       "already exists"},
+      {"e-mail taken", {"--email", taken, "--name", "N"}, "password1\n", 1, "already exists"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,8 +101,9 @@ TEST_F(CreateSuperAdminTest, RefusesBadInputWithoutWritingAnything) {
     EXPECT_THAT(command.Stderr(), HasSubstr(c.message));
   }
   const auto& db = *testsupport::SharedPg();
-  const auto count = db::QueryCount(
-      *db, "SELECT COUNT(*) AS count FROM users WHERE email IN ($1, $2)", {db::P(taken), db::P(fresh)});
+  const auto count =
+      db::QueryCount(*db, "SELECT COUNT(*) AS count FROM users WHERE email IN ($1, $2)",
+                     {db::P(taken), db::P(fresh)});
   ASSERT_TRUE(count.ok());
   EXPECT_EQ(*count, 1);
 }

@@ -10,6 +10,7 @@
 #include "internal/db/statement.h"
 #include "internal/repository/outlet_repository.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/api_test.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_env.h"
@@ -27,27 +28,8 @@ struct Tenant {
 };
 
 // One server for the whole suite; every test works in tenants of its own.
-class PrinterSettingsTest : public ::testing::Test {
+class PrinterSettingsTest : public testsupport::ApiTest {
  protected:
-  static void SetUpTestSuite() {
-    if (testsupport::Env("POS_SERVER_BIN").empty() ||
-        testsupport::Env("POS_TEST_PG_PORT").empty()) {
-      return;
-    }
-    server_ = new testsupport::ServerProcess();
-    server_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "POS_SERVER_BIN and POS_TEST_PG_* are not set";
-    const auto& opened = testsupport::SharedPg();
-    ASSERT_TRUE(opened.ok()) << opened.error().message;
-    db_ = *opened;
-  }
-
   Tenant NewTenant(const std::string& role = "admin") {
     Tenant tenant{testsupport::SeedTenant(*db_), {}};
     const auto user = testsupport::SeedUser(*db_, tenant.seeded.organization_id, role);
@@ -97,12 +79,7 @@ class PrinterSettingsTest : public ::testing::Test {
                 {"footer_hashtag", "#ThankYou"}};
   }
   static Json Success(const Json& settings) { return Json{{"message", ""}, {"data", settings}}; }
-
-  static testsupport::ServerProcess* server_;
-  std::shared_ptr<db::PostgresDatabase> db_;
 };
-
-testsupport::ServerProcess* PrinterSettingsTest::server_ = nullptr;
 
 TEST_F(PrinterSettingsTest, NewOutletReadsTheDefaults) {
   const Tenant tenant = NewTenant();

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/api_test.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_env.h"
 
@@ -20,30 +21,8 @@ using testsupport::RawExchange;
 using testsupport::ServerProcess;
 
 // One server for the whole suite: no test here changes its state.
-class ServiceFrameTest : public ::testing::Test {
+class ServiceFrameTest : public testsupport::ApiTest {
  protected:
-  static void SetUpTestSuite() {
-    if (testsupport::Env("POS_SERVER_BIN").empty() ||
-        testsupport::Env("POS_TEST_PG_PORT").empty()) {
-      return;
-    }
-    server_ = new ServerProcess();
-    server_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "POS_SERVER_BIN and POS_TEST_PG_* are not set";
-  }
-
-  static HttpAnswer Send(const std::string& method, const std::string& path,
-                         const std::string& body = {},
-                         const std::vector<std::string>& headers = {}) {
-    return server_->Client().Send(method, path, body, headers);
-  }
-
   // The server still answers the health check on a new connection.
   static void ExpectStillServing() {
     EXPECT_EQ(Send("GET", "/health").status, 200) << "the server stopped serving";
@@ -57,11 +36,7 @@ class ServiceFrameTest : public ::testing::Test {
     }
     return found;
   }
-
-  static ServerProcess* server_;
 };
-
-ServerProcess* ServiceFrameTest::server_ = nullptr;
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

@@ -160,9 +160,10 @@ TEST_F(StartupTest, StartUpFailuresExitWithStatus1) {
        },
        false, "password authentication failed", true, true},
       {"empty token secret",
-       [](ServerSettings& s) { s.replacements = {{"secret: e2e-test-secret", "secret: ''"}}; },
-       false, "Failed to initialize application: the access-token secret",
-       true, false},
+       [](ServerSettings& s) {
+         s.replacements = {{"secret: e2e-test-secret", "secret: ''"}};
+       },
+       false, "Failed to initialize application: the access-token secret", true, false},
       {"port in use", [](ServerSettings&) {}, true, "Failed to start server: ", true, false},
   };
   for (const Case& c : cases) {

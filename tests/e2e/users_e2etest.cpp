@@ -12,6 +12,7 @@
 #include "internal/entities/user.h"
 #include "internal/repository/user_repository.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/api_test.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_env.h"
@@ -33,27 +34,8 @@ struct Caller {
 };
 
 // One server for the suite; every test seeds organizations of its own.
-class UsersApiTest : public ::testing::Test {
+class UsersApiTest : public testsupport::ApiTest {
  protected:
-  static void SetUpTestSuite() {
-    if (testsupport::Env("POS_SERVER_BIN").empty() ||
-        testsupport::Env("POS_TEST_PG_PORT").empty()) {
-      return;
-    }
-    server_ = new ServerProcess();
-    server_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "POS_SERVER_BIN and POS_TEST_PG_* are not set";
-    const auto& pg = testsupport::SharedPg();
-    ASSERT_TRUE(pg.ok()) << pg.error().message;
-    db_ = *pg;
-  }
-
   Caller SignIn(const std::string& role) const {
     Caller caller;
     caller.tenant = testsupport::SeedTenant(*db_);
@@ -119,12 +101,7 @@ class UsersApiTest : public ::testing::Test {
     }
     return false;
   }
-
-  static ServerProcess* server_;
-  std::shared_ptr<db::PostgresDatabase> db_;
 };
-
-ServerProcess* UsersApiTest::server_ = nullptr;
 
 TEST_F(UsersApiTest, EveryEndpointAnswersInItsShape) {
   const Caller admin = SignIn("admin");

@@ -105,13 +105,13 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
 
 TEST_F(DatabaseTest, TextWithNulIsRefusedNotCutShort) {
   const util::Uuid id = util::Uuid::NewV4();
-  auto inserted = db_->Exec(
-      "INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
-      {db::P(id), db::P(std::string("before\0after", 12))});
+  auto inserted =
+      db_->Exec("INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
+                {db::P(id), db::P(std::string("before\0after", 12))});
   ASSERT_FALSE(inserted.ok());
   EXPECT_EQ(inserted.error().message, "invalid text value: contains a NUL character");
-  auto count =
-      db::QueryCount(*db_, "SELECT COUNT(*) AS count FROM organizations WHERE id = $1", {db::P(id)});
+  auto count = db::QueryCount(*db_, "SELECT COUNT(*) AS count FROM organizations WHERE id = $1",
+                              {db::P(id)});
   ASSERT_TRUE(count.ok());
   EXPECT_EQ(*count, 0);
 }
@@ -371,8 +371,9 @@ TEST_F(DatabaseTest, IdleConnectionsClosedByTheServerAreReplaced) {
       {db::P(probe.application_name)});
   ASSERT_TRUE(killed.ok()) << killed.error().message;
   ASSERT_EQ((*killed)[0].Int("count"), 3);
-  auto gone = db_->Exec("SELECT COUNT(*) AS count FROM pg_stat_activity WHERE application_name = $1",
-                        {db::P(probe.application_name)});
+  auto gone =
+      db_->Exec("SELECT COUNT(*) AS count FROM pg_stat_activity WHERE application_name = $1",
+                {db::P(probe.application_name)});
   for (int i = 0; i < 100 && gone.ok() && (*gone)[0].Int("count") > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     gone = db_->Exec("SELECT COUNT(*) AS count FROM pg_stat_activity WHERE application_name = $1",

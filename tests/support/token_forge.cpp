@@ -49,7 +49,8 @@ std::string ForgeToken(const nlohmann::ordered_json& header, const nlohmann::ord
   unsigned int length = 0;
   HMAC(digest, secret.data(), static_cast<int>(secret.size()),
        reinterpret_cast<const unsigned char*>(input.data()), input.size(), mac.data(), &length);
-  return input + "." + Base64Url(std::string_view(reinterpret_cast<const char*>(mac.data()), length));
+  return input + "." +
+         Base64Url(std::string_view(reinterpret_cast<const char*>(mac.data()), length));
 }
 
 nlohmann::ordered_json TokenClaims(const std::string& user_id, long long nbf_offset,
@@ -57,9 +58,15 @@ nlohmann::ordered_json TokenClaims(const std::string& user_id, long long nbf_off
   const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-  return {{"user_id", user_id}, {"email", "someone@example.com"}, {"role", "admin"},
-          {"organization_id", "00000000-0000-0000-0000-000000000000"}, {"iss", "quorvan-pos"},
-          {"sub", user_id}, {"exp", now + exp_offset}, {"nbf", now + nbf_offset}, {"iat", now}};
+  return {{"user_id", user_id},
+          {"email", "someone@example.com"},
+          {"role", "admin"},
+          {"organization_id", "00000000-0000-0000-0000-000000000000"},
+          {"iss", "quorvan-pos"},
+          {"sub", user_id},
+          {"exp", now + exp_offset},
+          {"nbf", now + nbf_offset},
+          {"iat", now}};
 }
 
 }  // namespace testsupport

@@ -1,10 +1,11 @@
 // The token codec: what it accepts, what it refuses and why.
+#include "internal/util/jwt.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "internal/util/jwt.h"
 #include "tests/support/token_forge.h"
 
 namespace {
