@@ -390,7 +390,7 @@ util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
                                   std::string_view columns, const Filters& filters,
                                   const std::vector<std::string_view>& allowed_columns, int limit,
-                                  int offset, std::string_view order_by) {
+                                  std::int64_t offset, std::string_view order_by) {
   Params params;
   util::Result<std::string> where = WhereClause(filters, allowed_columns, params);
   if (!where.ok()) return where.error();

@@ -74,7 +74,7 @@ struct ListedRows {
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
                                   std::string_view columns, const Filters& filters,
                                   const std::vector<std::string_view>& allowed_columns, int limit,
-                                  int offset, std::string_view order_by = {});
+                                  std::int64_t offset, std::string_view order_by = {});
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
                                      const Filters& filters,
                                      const std::vector<std::string_view>& allowed_columns);

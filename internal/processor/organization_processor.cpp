@@ -1,8 +1,5 @@
 #include "internal/processor/organization_processor.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "config/crypto.h"
 #include "internal/entities/user.h"
 #include "internal/mappers/organization_mapper.h"
@@ -125,11 +122,8 @@ util::Result<models::ListOrganizationsResponse> OrganizationProcessorImpl::ListO
   if (request.name.has_value()) filters["name"] = *request.name;
   if (request.plan_type.has_value()) filters["plan_type"] = *request.plan_type;
   const util::PageQuery page{request.page, request.limit};
-  // A page past what an int offset reaches is empty anyway.
-  const int offset =
-      static_cast<int>(std::min<std::int64_t>(page.Offset(), std::numeric_limits<int>::max()));
   util::Result<repository::Page<entities::Organization>> found =
-      organizations_->List(filters, request.limit, offset);
+      organizations_->List(filters, request.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to get organizations");
 
   models::ListOrganizationsResponse list;

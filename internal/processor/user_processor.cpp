@@ -141,7 +141,7 @@ util::Result<models::ListUsersResponse> UserProcessorImpl::ListUsers(
 
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::User>> listed =
-      users_->List(filters, page.limit, static_cast<int>(page.Offset()));
+      users_->List(filters, page.limit, page.Offset());
   if (!listed.ok()) return listed.error().Wrap("failed to get users");
 
   models::ListUsersResponse response;

@@ -107,7 +107,7 @@ util::Status OrganizationRepositoryImpl::Delete(const util::Uuid& id) {
 }
 
 util::Result<Page<entities::Organization>> OrganizationRepositoryImpl::List(
-    const db::Filters& filters, int limit, int offset) {
+    const db::Filters& filters, int limit, std::int64_t offset) {
   util::Result<db::ListedRows> listed =
       db::ListRows(*db_, "organizations", kColumns, filters, kFilterColumns, limit, offset);
   if (!listed.ok()) return listed.error();

@@ -27,7 +27,7 @@ class OrganizationRepository {
   virtual util::Status Update(entities::Organization& organization) = 0;
   virtual util::Status Delete(const util::Uuid& id) = 0;
   virtual util::Result<Page<entities::Organization>> List(const db::Filters& filters, int limit,
-                                                          int offset) = 0;
+                                                          std::int64_t offset) = 0;
   virtual util::Result<std::int64_t> Count(const db::Filters& filters) = 0;
   virtual util::Result<entities::Organization> GetByEmail(const std::string& email) = 0;
 };
@@ -47,7 +47,7 @@ class OrganizationRepositoryImpl final : public OrganizationRepository {
   util::Status Update(entities::Organization& organization) override;
   util::Status Delete(const util::Uuid& id) override;
   util::Result<Page<entities::Organization>> List(const db::Filters& filters, int limit,
-                                                  int offset) override;
+                                                  std::int64_t offset) override;
   util::Result<std::int64_t> Count(const db::Filters& filters) override;
   util::Result<entities::Organization> GetByEmail(const std::string& email) override;
 

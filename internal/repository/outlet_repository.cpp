@@ -118,7 +118,7 @@ util::Result<std::vector<entities::Outlet>> OutletRepositoryImpl::GetByOrganizat
 }
 
 util::Result<Page<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationIDWithPagination(
-    const util::Uuid& organization_id, int limit, int offset) {
+    const util::Uuid& organization_id, int limit, std::int64_t offset) {
   util::Result<std::int64_t> total =
       db::QueryCount(*db_, kCountByOrganization, {db::P(organization_id)});
   if (!total.ok()) return total.error();
@@ -162,7 +162,7 @@ util::Status OutletRepositoryImpl::UpdateActiveStatus(const util::Uuid& id, bool
 }
 
 util::Result<Page<entities::Outlet>> OutletRepositoryImpl::List(const db::Filters& filters,
-                                                                int limit, int offset) {
+                                                                int limit, std::int64_t offset) {
   util::Result<db::ListedRows> listed =
       db::ListRows(*db_, "outlets", kColumns, filters, kFilterColumns, limit, offset);
   if (!listed.ok()) return listed.error();

@@ -31,7 +31,7 @@ class OutletRepository {
   virtual util::Result<std::vector<entities::Outlet>> GetByOrganizationID(
       const util::Uuid& organization_id) = 0;
   virtual util::Result<Page<entities::Outlet>> GetByOrganizationIDWithPagination(
-      const util::Uuid& organization_id, int limit, int offset) = 0;
+      const util::Uuid& organization_id, int limit, std::int64_t offset) = 0;
   // As GetByOrganizationIDWithPagination, narrowed by search.
   virtual util::Result<Page<entities::Outlet>> SearchByOrganization(
       const util::Uuid& organization_id, const OutletSearch& search, int limit,
@@ -41,7 +41,7 @@ class OutletRepository {
   virtual util::Status Delete(const util::Uuid& id) = 0;
   virtual util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) = 0;
   virtual util::Result<Page<entities::Outlet>> List(const db::Filters& filters, int limit,
-                                                    int offset) = 0;
+                                                    std::int64_t offset) = 0;
   virtual util::Result<std::int64_t> Count(const db::Filters& filters) = 0;
 };
 
@@ -56,7 +56,7 @@ class OutletRepositoryImpl final : public OutletRepository {
   util::Result<std::vector<entities::Outlet>> GetByOrganizationID(
       const util::Uuid& organization_id) override;
   util::Result<Page<entities::Outlet>> GetByOrganizationIDWithPagination(
-      const util::Uuid& organization_id, int limit, int offset) override;
+      const util::Uuid& organization_id, int limit, std::int64_t offset) override;
   util::Result<Page<entities::Outlet>> SearchByOrganization(const util::Uuid& organization_id,
                                                             const OutletSearch& search, int limit,
                                                             std::int64_t offset) override;
@@ -64,7 +64,7 @@ class OutletRepositoryImpl final : public OutletRepository {
   util::Status Delete(const util::Uuid& id) override;
   util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) override;
   util::Result<Page<entities::Outlet>> List(const db::Filters& filters, int limit,
-                                            int offset) override;
+                                            std::int64_t offset) override;
   util::Result<std::int64_t> Count(const db::Filters& filters) override;
 
  private:

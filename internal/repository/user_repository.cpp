@@ -141,7 +141,7 @@ util::Status UserRepositoryImpl::UpdateActiveStatus(const util::Uuid& id, bool i
 }
 
 util::Result<Page<entities::User>> UserRepositoryImpl::List(const db::Filters& filters, int limit,
-                                                            int offset) {
+                                                            std::int64_t offset) {
   util::Result<db::ListedRows> listed =
       db::ListRows(*db_, "users", kColumns, filters, kFilterColumns, limit, offset);
   if (!listed.ok()) return listed.error();

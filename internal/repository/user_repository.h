@@ -33,7 +33,7 @@ class UserRepository {
   virtual util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) = 0;
   // Filter names: id, organization_id, outlet_id, name, email, role, is_active.
   virtual util::Result<Page<entities::User>> List(const db::Filters& filters, int limit,
-                                                  int offset) = 0;
+                                                  std::int64_t offset) = 0;
   virtual util::Result<std::int64_t> Count(const db::Filters& filters) = 0;
 };
 
@@ -55,7 +55,7 @@ class UserRepositoryImpl final : public UserRepository {
   util::Status UpdatePassword(const util::Uuid& id, const std::string& password_hash) override;
   util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) override;
   util::Result<Page<entities::User>> List(const db::Filters& filters, int limit,
-                                          int offset) override;
+                                          std::int64_t offset) override;
   util::Result<std::int64_t> Count(const db::Filters& filters) override;
 
  private:

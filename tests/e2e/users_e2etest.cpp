@@ -310,6 +310,12 @@ TEST_F(UsersApiTest, ListFiltersAndPages) {
     }
   }
   EXPECT_EQ(paged.size(), 4u);
+
+  // A page far past the end is empty, not an error: the offset needs 64 bits.
+  const HttpAnswer far = Call(admin, "GET", "/api/v1/users?limit=100&page=2147483647");
+  ASSERT_EQ(far.status, 200) << far.body;
+  EXPECT_TRUE(far.Json()["data"]["users"].empty());
+  EXPECT_EQ(far.Json()["data"]["pagination"]["total_count"], 4);
 }
 
 TEST_F(UsersApiTest, AnotherOrganizationsUserLooksUnknown) {

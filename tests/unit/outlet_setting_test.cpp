@@ -86,14 +86,14 @@ class MockOutletRepository : public repository::OutletRepository {
   MOCK_METHOD(util::Result<std::vector<entities::Outlet>>, GetByOrganizationID, (const util::Uuid&),
               (override));
   MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, GetByOrganizationIDWithPagination,
-              (const util::Uuid&, int, int), (override));
+              (const util::Uuid&, int, std::int64_t), (override));
   MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, SearchByOrganization,
               (const util::Uuid&, const repository::OutletSearch&, int, std::int64_t), (override));
   MOCK_METHOD(util::Status, Update, (entities::Outlet&), (override));
   MOCK_METHOD(util::Status, Delete, (const util::Uuid&), (override));
   MOCK_METHOD(util::Status, UpdateActiveStatus, (const util::Uuid&, bool), (override));
   MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, List,
-              (const db::Filters&, int, int), (override));
+              (const db::Filters&, int, std::int64_t), (override));
   MOCK_METHOD(util::Result<std::int64_t>, Count, (const db::Filters&), (override));
 };
 
