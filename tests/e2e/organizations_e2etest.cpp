@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,25 +228,31 @@ TEST_F(OrganizationsTest, RefusedSignUpsCreateNothing) {
   EXPECT_EQ(UsersWithEmail(admin_email), 1);
 }
 
-TEST_F(OrganizationsTest, ConcurrentSignUpsWithOneAdminEmailMakeOneOrganization) {
-  const std::string admin_email = "race-" + UniqueSuffix() + "@example.com";
-  std::vector<ordered_json> bodies = {SignUpBody(), SignUpBody()};
-  std::vector<HttpAnswer> answers(bodies.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    bodies[i]["admin_email"] = admin_email;
-    threads.emplace_back([&, i] { answers[i] = SignUp(bodies[i]); });
-  }
-  for (std::thread& thread : threads) thread.join();
+TEST_F(OrganizationsTest, ConcurrentSignUpsSharingAnEmailMakeOneOrganization) {
+  for (const std::string key : {"admin_email", "organization_email"}) {
+    SCOPED_TRACE(key);
+    const std::string email = "race-" + UniqueSuffix() + "@example.com";
+    std::vector<ordered_json> bodies = {SignUpBody(), SignUpBody()};
+    std::vector<HttpAnswer> answers(bodies.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      bodies[i][key] = email;
+      threads.emplace_back([&, i] { answers[i] = SignUp(bodies[i]); });
+    }
+    for (std::thread& thread : threads) thread.join();
 
-  std::vector<long> statuses = {answers[0].status, answers[1].status};
-  std::sort(statuses.begin(), statuses.end());
-  EXPECT_THAT(statuses, ElementsAre(200, 500)) << answers[0].body << "\n" << answers[1].body;
-  EXPECT_EQ(OrganizationsNamed(bodies[0]["organization_name"]) +
-                OrganizationsNamed(bodies[1]["organization_name"]),
-            1);
-  EXPECT_EQ(OutletsNamed(bodies[0]["outlet_name"]) + OutletsNamed(bodies[1]["outlet_name"]), 1);
-  EXPECT_EQ(UsersWithEmail(admin_email), 1);
+    std::vector<long> statuses = {answers[0].status, answers[1].status};
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_THAT(statuses, ElementsAre(200, 500)) << answers[0].body << "\n" << answers[1].body;
+    EXPECT_EQ(OrganizationsNamed(bodies[0]["organization_name"]) +
+                  OrganizationsNamed(bodies[1]["organization_name"]),
+              1);
+    EXPECT_EQ(OutletsNamed(bodies[0]["outlet_name"]) + OutletsNamed(bodies[1]["outlet_name"]), 1);
+    const std::set<std::string> admin_emails = {bodies[0]["admin_email"], bodies[1]["admin_email"]};
+    std::int64_t admins = 0;
+    for (const std::string& admin_email : admin_emails) admins += UsersWithEmail(admin_email);
+    EXPECT_EQ(admins, 1);
+  }
 }
 
 TEST_F(OrganizationsTest, ListFiltersByExactNameAndPlan) {
