@@ -19,6 +19,10 @@ bool HasNul(std::string_view text) { return text.find('\0') != std::string_view:
 
 util::Result<std::string> HashPassword(std::string_view password) {
   if (HasNul(password)) return util::Error("password contains a NUL byte");
+  // bcrypt reads only the first bytes; a longer password would be cut short unseen.
+  if (password.size() > kMaxPasswordBytes) {
+    return util::Error("bcrypt: password length exceeds 72 bytes");
+  }
   char salt[CRYPT_GENSALT_OUTPUT_SIZE];
   // A null random source makes libxcrypt draw the salt from the kernel.
   if (crypt_gensalt_rn("$2b$", kPasswordHashCost, nullptr, 0, salt, sizeof salt) == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,11 @@ namespace config {
 
 // bcrypt cost of every stored password.
 inline constexpr int kPasswordHashCost = 10;
+// The most bytes of a password bcrypt takes into account.
+inline constexpr std::size_t kMaxPasswordBytes = 72;
 
-// A bcrypt ("$2b$") hash of password at kPasswordHashCost with a fresh random salt.
+// A bcrypt ("$2b$") hash of password at kPasswordHashCost with a fresh random salt;
+// a password over kMaxPasswordBytes is refused.
 util::Result<std::string> HashPassword(std::string_view password);
 
 // True when password matches the bcrypt hash; a malformed hash never matches.

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,24 +15,19 @@ namespace {
 
 // `pos-server create-superadmin --email E --name N`, with the server's
 // configuration and database; the password comes from standard input.
-int RunCreateSuperAdmin(const std::vector<std::string>& args,
+int RunCreateSuperAdmin(const app::SuperAdminArguments& arguments,
                         const std::shared_ptr<db::PostgresDatabase>& database) {
-  util::Result<app::SuperAdminArguments> arguments = app::ParseSuperAdminArguments(args);
-  if (!arguments.ok()) {
-    std::cerr << arguments.error().message << "\n";
-    return 2;
-  }
   util::Result<std::string> password = app::ReadPassword(std::cin, isatty(STDIN_FILENO) == 1);
   if (!password.ok()) {
     std::cerr << password.error().message << "\n";
     return 1;
   }
-  util::Result<std::string> id = app::CreateSuperAdmin(database, *arguments, *password);
+  util::Result<std::string> id = app::CreateSuperAdmin(database, arguments, *password);
   if (!id.ok()) {
     std::cerr << "create-superadmin: " << id.error().message << "\n";
     return 1;
   }
-  std::cout << "Created superadmin " << arguments->email << " with id " << *id << "\n";
+  std::cout << "Created superadmin " << arguments.email << " with id " << *id << "\n";
   return 0;
 }
 
@@ -39,12 +35,23 @@ int RunCreateSuperAdmin(const std::vector<std::string>& args,
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const bool create_superadmin = !args.empty() && args[0] == "create-superadmin";
-  if (!args.empty() && !create_superadmin) {
-    std::cerr << "usage: pos-server [create-superadmin --email E --name N]\n";
-    return 2;
+  std::optional<app::SuperAdminArguments> superadmin;
+  if (!args.empty()) {
+    if (args[0] != "create-superadmin") {
+      std::cerr << "usage: pos-server [create-superadmin --email E --name N]\n";
+      return 2;
+    }
+    util::Result<app::SuperAdminArguments> parsed =
+        app::ParseSuperAdminArguments({args.begin() + 1, args.end()});
+    if (!parsed.ok()) {
+      std::cerr << parsed.error().message << "\n";
+      return 2;
+    }
+    superadmin = std::move(*parsed);
+  } else {
+    // Only the server waits for SIGINT/SIGTERM; the command stops on them at once.
+    app::BlockShutdownSignals();
   }
-  app::BlockShutdownSignals();
 
   const util::Result<config::Config>& loaded = config::LoadConfig();
   if (!loaded.ok()) logger::StdFatal(loaded.error().message);
@@ -55,9 +62,7 @@ int main(int argc, char** argv) {
   util::Result<std::shared_ptr<db::PostgresDatabase>> database = db::NewPostgres(cfg.postgresql);
   if (!database.ok()) logger::StdFatal(database.error().message);
 
-  if (create_superadmin) {
-    return RunCreateSuperAdmin({args.begin() + 1, args.end()}, *database);
-  }
+  if (superadmin.has_value()) return RunCreateSuperAdmin(*superadmin, *database);
 
   logger::NonContext().Info("helloworld");
 

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 
 #include "config/crypto.h"
@@ -16,24 +17,35 @@ namespace {
 
 constexpr std::size_t kMinPasswordLength = 8;
 
-// Turns terminal echo off for its lifetime.
+// The terminal settings to restore, also from a signal handler.
+termios saved_terminal{};
+
+void RestoreTerminalAndExit(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+  _exit(128 + signal_number);
+}
+
+// Turns terminal echo off for its lifetime; Ctrl-C or SIGTERM meanwhile
+// restore it before the process ends.
 class EchoOff {
  public:
   EchoOff() {
-    if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
-      termios quiet = saved_;
-      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-    }
+    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
+    std::signal(SIGINT, RestoreTerminalAndExit);
+    std::signal(SIGTERM, RestoreTerminalAndExit);
+    termios quiet = saved_terminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
   }
   ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
 
  private:
-  termios saved_{};
   bool active_ = false;
 };
 
@@ -84,7 +96,7 @@ util::Result<std::string> CreateSuperAdmin(std::shared_ptr<db::Database> databas
                                            const std::string& password) {
   if (!validator::isValidEmail(arguments.email)) return util::Error("email format is invalid");
   if (util::TrimSpace(arguments.name).empty()) return util::Error("name is required");
-  if (password.size() < kMinPasswordLength) {
+  if (util::TrimSpace(password).size() < kMinPasswordLength) {
     return util::Error("password must be at least 8 characters");
   }
   repository::UserRepositoryImpl users(std::move(database));

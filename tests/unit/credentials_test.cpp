@@ -25,6 +25,16 @@ TEST(Password, MalformedHashesNeverMatch) {
   EXPECT_FALSE(config::HashPassword(std::string("a\0b", 3)).ok());
 }
 
+TEST(Password, LongerThanBcryptReadsIsRefusedNotCut) {
+  const std::string longest(72, 'p');
+  const auto hash = config::HashPassword(longest);
+  ASSERT_TRUE(hash.ok());
+  EXPECT_TRUE(config::ComparePassword(*hash, longest));
+  const auto refused = config::HashPassword(longest + "q");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "bcrypt: password length exceeds 72 bytes");
+}
+
 TEST(BearerToken, OnlyExactlyBearerSpaceToken) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"Bearer abc.def.ghi", "abc.def.ghi"},
