@@ -20,7 +20,7 @@ void WriteError(http::Response& response, int status, std::string error, std::st
 
 void WriteBindingError(http::Response& response, std::string message) {
   WriteError(response, 400, "validation_error", std::move(message),
-             contract::Json{{"error_code", "303"}, {"entity", "auth_handler"}},
+             contract::Json{{"entity", "auth_handler"}, {"error_code", "303"}},
              "AuthHandler::Login");
 }
 

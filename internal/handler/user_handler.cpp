@@ -35,7 +35,7 @@ class Reply {
     const int status = constants::HttpStatusForCode(failure.code);
     contract::ErrorResponse body;
     body.error = failure.message;
-    body.details = contract::Json{{"error_code", failure.code}, {"entity", kValidatorEntity}};
+    body.details = contract::Json{{"entity", kValidatorEntity}, {"error_code", failure.code}};
     body.code = status;
     Json(status, body.ToJson());
   }

@@ -52,6 +52,8 @@ struct Response {
   int status = 200;
   Headers headers;
   std::string body;
+  // The handler method that wrote the body, named in the log line of a failed write.
+  std::string writer;
 };
 
 // The standard reason phrase of a status code, such as "OK" or "Not Found".

@@ -9,6 +9,7 @@ namespace util {
 void WriteJson(http::Response& response, int status, const contract::Json& document,
                std::string_view method_name) {
   response.status = status;
+  response.writer = method_name;
   try {
     response.body = document.dump();
   } catch (const contract::Json::exception& e) {

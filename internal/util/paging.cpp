@@ -2,21 +2,30 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
 namespace util {
 namespace {
 
-// Decimal integer with an optional sign and nothing else around it.
+// A decimal 64-bit integer with one optional sign and nothing else around it.
+// Values beyond int saturate, so the validators still see them as too large
+// or too small instead of the defaults.
 std::optional<int> ParseInt(const std::string& text) {
-  if (text.empty()) return std::nullopt;
   const char* begin = text.data();
-  if (*begin == '+') ++begin;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  const char* const end = text.data() + text.size();
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && *begin == '-') return std::nullopt;
+  }
+  if (begin == end) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [stop, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || stop != end) return std::nullopt;
+  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(AuthTest, LoginRefusals) {
   const auto binding = [](const char* message) {
     return ordered_json{{"error", "validation_error"},
                         {"message", message},
-                        {"details", {{"error_code", "303"}, {"entity", "auth_handler"}}},
+                        {"details", {{"entity", "auth_handler"}, {"error_code", "303"}}},
                         {"code", 400}};
   };
   const auto refused = [](const char* message) {

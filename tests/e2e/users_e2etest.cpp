@@ -91,7 +91,7 @@ class UsersApiTest : public testsupport::ApiTest {
   static Json CheckError(const std::string& error, const std::string& code) {
     return Json{{"error", error},
                 {"message", ""},
-                {"details", {{"error_code", code}, {"entity", "user_validator"}}},
+                {"details", {{"entity", "user_validator"}, {"error_code", code}}},
                 {"code", 400}};
   }
 

@@ -24,7 +24,10 @@ TEST(PagingTest, ReadsPageAndLimitOnlyWhenTheyParseAsIntegers) {
       {"page=abc&limit=5x", 1, 10},
       {"page=0&limit=-1", 0, -1},  // taken as given: the validators refuse them
       {"page=%2B2&limit=%2010", 2, 10},
-      {"page=99999999999999999999", 1, 10},
+      {"page=99999999999999999999", 1, 10},  // beyond 64 bits: not an integer
+      {"page=9999999999&limit=99999999999", 2147483647, 2147483647},  // saturated, then refused
+      {"page=-9999999999", -2147483648, 10},
+      {"page=%2B-5&limit=--5", 1, 10},
   };
   for (const Case& c : cases) {
     const util::PageQuery query = util::ReadPageQuery(RequestWithQuery(c.query));
