@@ -58,48 +58,44 @@ util::Status App::Initialize(const config::Config& config) {
     return util::Error("the access-token secret (jwt.token.secret) is not set");
   }
 
+  // Repositories.
   auto user_repository = std::make_shared<repository::UserRepositoryImpl>(db_);
   auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(db_);
   auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
+  auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
 
+  // Processors; the sign-up also needs the database for its transaction.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
       user_repository, organization_repository, outlet_repository);
-
-  auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
-                                                                 service::kTokenLifetime);
-
-  // Users
-  auto user_service = std::make_shared<service::UserServiceImpl>(user_processor);
-  auto user_validator = std::make_shared<validator::UserValidatorImpl>();
-  auto user_handler = std::make_shared<handler::UserHandler>(user_service, user_validator);
-
-  // Receipt-printer settings of outlets.
-  auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
+  auto organization_processor = std::make_shared<processor::OrganizationProcessorImpl>(
+      db_, organization_repository, user_repository, outlet_repository);
+  auto outlet_processor = std::make_shared<processor::OutletProcessorImpl>(outlet_repository);
   auto outlet_setting_processor = std::make_shared<processor::OutletSettingProcessorImpl>(
       outlet_setting_repository, outlet_repository);
+
+  // Services.
+  auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
+                                                                 service::kTokenLifetime);
+  auto user_service = std::make_shared<service::UserServiceImpl>(user_processor);
+  auto organization_service =
+      std::make_shared<service::OrganizationServiceImpl>(organization_processor);
+  auto outlet_service = std::make_shared<service::OutletServiceImpl>(outlet_processor);
   auto outlet_setting_service =
       std::make_shared<service::OutletSettingServiceImpl>(outlet_setting_processor);
 
-  // Tenancy: organizations (sign-up and administration) and outlets.
-  auto organization_handler = std::make_shared<handler::OrganizationHandler>(
-      std::make_shared<service::OrganizationServiceImpl>(
-          std::make_shared<processor::OrganizationProcessorImpl>(
-              db_, organization_repository, user_repository, outlet_repository)),
-      std::make_shared<validator::OrganizationValidatorImpl>());
-  auto outlet_handler = std::make_shared<handler::OutletHandler>(
-      std::make_shared<service::OutletServiceImpl>(
-          std::make_shared<processor::OutletProcessorImpl>(outlet_repository)),
-      std::make_shared<validator::OutletValidatorImpl>());
-
+  // Guards and handlers.
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(auth_service);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service);
-  handlers.user = user_handler;
+  handlers.user = std::make_shared<handler::UserHandler>(
+      user_service, std::make_shared<validator::UserValidatorImpl>());
+  handlers.organization = std::make_shared<handler::OrganizationHandler>(
+      organization_service, std::make_shared<validator::OrganizationValidatorImpl>());
+  handlers.outlet = std::make_shared<handler::OutletHandler>(
+      outlet_service, std::make_shared<validator::OutletValidatorImpl>());
   handlers.outlet_setting =
       std::make_shared<handler::OutletSettingHandlerImpl>(outlet_setting_service);
-  handlers.organization = organization_handler;
-  handlers.outlet = outlet_handler;
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -36,15 +36,14 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   auth.POST("/refresh", Bind(handlers.auth, &handler::AuthHandler::RefreshToken));
   auth.GET("/validate", Bind(handlers.auth, &handler::AuthHandler::ValidateToken));
   auth.GET("/profile", Bind(handlers.auth, &handler::AuthHandler::GetProfile));
-  // Organization sign-up.
   api.POST("/organizations",
            Bind(handlers.organization, &handler::OrganizationHandler::CreateOrganization));
 
   // Everything else needs a token; each resource then names the roles it lets in.
   RouteGroup guarded = router->Group("/api/v1", {guard.RequireAuth()});
+  // Users: any signed-in role may change a password; the rest is for admins and managers.
   RouteGroup users = guarded.Group("/users");
   RouteGroup users_admin = users.Group("", {guard.RequireAdminOrManager()});
-  // Users: any signed-in role may change a password; the rest is for admins and managers.
   users.PUT("/:id/password", Bind(handlers.user, &handler::UserHandler::ChangePassword));
   users_admin.POST("", Bind(handlers.user, &handler::UserHandler::CreateUser));
   users_admin.GET("", Bind(handlers.user, &handler::UserHandler::ListUsers));
@@ -53,8 +52,9 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   users_admin.DELETE("/:id", Bind(handlers.user, &handler::UserHandler::DeleteUser));
   users_admin.PUT("/:id/activate", Bind(handlers.user, &handler::UserHandler::ActivateUser));
   users_admin.PUT("/:id/deactivate", Bind(handlers.user, &handler::UserHandler::DeactivateUser));
+
+  // Organization administration: superadmins only.
   RouteGroup organizations = guarded.Group("/organizations", {guard.RequireSuperAdmin()});
-  // Organization administration.
   organizations.GET("",
                     Bind(handlers.organization, &handler::OrganizationHandler::ListOrganizations));
   organizations.GET("/:id",
@@ -63,13 +63,12 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
                     Bind(handlers.organization, &handler::OrganizationHandler::UpdateOrganization));
   organizations.DELETE(
       "/:id", Bind(handlers.organization, &handler::OrganizationHandler::DeleteOrganization));
+
+  // Outlets and their receipt-printer settings.
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});
-  // Outlets.
   outlets.GET("/list", Bind(handlers.outlet, &handler::OutletHandler::ListOutlets));
   outlets.GET("/detail/:id", Bind(handlers.outlet, &handler::OutletHandler::GetOutlet));
   outlets.PUT("/detail/:id", Bind(handlers.outlet, &handler::OutletHandler::UpdateOutlet));
-
-  // Receipt-printer settings of an outlet.
   outlets.GET("/printer-setting/:outlet_id",
               Bind(handlers.outlet_setting, &handler::OutletSettingHandler::GetPrinterSettings));
   outlets.PUT("/printer-setting/:outlet_id",
