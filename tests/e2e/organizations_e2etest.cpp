@@ -151,22 +151,53 @@ TEST_F(OrganizationsTest, SignUpWithOptionalFieldsStoresThem) {
 }
 
 TEST_F(OrganizationsTest, SignUpRequestFailures) {
-  ordered_json four_letter_currency = SignUpBody();
-  four_letter_currency["outlet_currency"] = "IDRX";
-  HttpAnswer answer = SignUp(four_letter_currency);
-  EXPECT_EQ(answer.status, 400);
-  EXPECT_EQ(answer.Json(), RequestError("310", "outlet_currency must be exactly 3 characters"));
+  const std::string too_long(256, 'n');
+  struct Case {
+    std::string field;
+    ordered_json value;
+    std::string code;
+    std::string cause;
+  };
+  // Every sign-up check, each alone in an otherwise complete body.
+  const Case cases[] = {
+      {"organization_name", " ", "303", "organization_name is required"},
+      {"organization_name", too_long, "310",
+       "organization_name must be between 1 and 255 characters"},
+      {"organization_email", "not-an-email", "310", "organization_email format is invalid"},
+      {"organization_phone_number", "+0123", "310", "organization_phone_number format is invalid"},
+      {"plan_type", "", "303", "plan_type is required"},
+      {"plan_type", "gold", "310", "invalid plan_type"},
+      {"admin_name", "\t", "303", "admin_name is required"},
+      {"admin_name", too_long, "310", "admin_name must be between 1 and 255 characters"},
+      {"admin_email", "", "303", "admin_email is required"},
+      {"admin_email", "ayu@kopi", "310", "admin_email format is invalid"},
+      {"admin_password", "  ", "303", "admin_password is required"},
+      {"admin_password", "12345", "310", "admin_password must be at least 6 characters"},
+      {"outlet_name", "", "303", "outlet_name is required"},
+      {"outlet_name", too_long, "310", "outlet_name must be between 1 and 255 characters"},
+      {"outlet_currency", "", "303", "outlet_currency is required"},
+      {"outlet_currency", "IDRX", "310", "outlet_currency must be exactly 3 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field + " = " + c.value.dump());
+    ordered_json body = SignUpBody();
+    body[c.field] = c.value;
+    const HttpAnswer answer = SignUp(body);
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.Json(), RequestError(c.code, c.cause));
+    EXPECT_EQ(OrganizationsNamed(body["organization_name"]), 0);
+  }
 
-  ordered_json missing_plan = SignUpBody();
-  missing_plan.erase("plan_type");
-  answer = SignUp(missing_plan);
-  EXPECT_EQ(answer.status, 400);
-  EXPECT_EQ(answer.Json(), RequestError("303", "plan_type is required"));
+  // The first failing check wins.
+  ordered_json several = SignUpBody();
+  several["outlet_currency"] = "IDRX";
+  several.erase("plan_type");
+  EXPECT_EQ(SignUp(several).Json(), RequestError("303", "plan_type is required"));
 
   // An unreadable body answers the decoder's own text.
   ordered_json wrong_type = SignUpBody();
   wrong_type["admin_password"] = 123456;
-  answer = SignUp(wrong_type);
+  HttpAnswer answer = SignUp(wrong_type);
   EXPECT_EQ(answer.status, 400);
   const ordered_json error = answer.Json()["errors"][0];
   EXPECT_EQ(error["code"], "303");

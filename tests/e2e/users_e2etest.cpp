@@ -173,6 +173,17 @@ TEST_F(UsersApiTest, EveryEndpointAnswersInItsShape) {
   EXPECT_EQ(gone.Json(), ServiceError("user not found: record not found"));
 }
 
+// A complete create body of the caller's organization but for the checked fields.
+std::string CreateBody(const Caller& caller, const std::string& email, const std::string& password,
+                       const std::string& role) {
+  return Json{{"organization_id", caller.tenant.organization_id.ToString()},
+              {"name", "Checked"},
+              {"email", email},
+              {"password", password},
+              {"role", role}}
+      .dump();
+}
+
 TEST_F(UsersApiTest, RefusedRequestsNameTheCheck) {
   const Caller admin = SignIn("manager");
   const std::string own = "/api/v1/users/" + admin.user.id.ToString();
@@ -196,18 +207,37 @@ TEST_F(UsersApiTest, RefusedRequestsNameTheCheck) {
       {"POST", "/api/v1/users", "[]", "Invalid request body", "303"},
       {"POST", "/api/v1/users", R"({"email":"a@b.co","password":"secret","role":"cashier"})",
        "organization_id is required", "303"},
-      {"POST", "/api/v1/users",
-       R"({"organization_id":")" + admin.tenant.organization_id.ToString() +
-           R"(","email":"a@b.co","password":"secret","role":"owner"})",
+      {"POST", "/api/v1/users", CreateBody(admin, " ", "secret", "cashier"), "email is required",
+       "303"},
+      {"POST", "/api/v1/users", CreateBody(admin, "a@b", "secret", "cashier"),
+       "email format is invalid", "310"},
+      {"POST", "/api/v1/users", CreateBody(admin, "a@b.co", " \t ", "cashier"),
+       "password is required", "303"},
+      {"POST", "/api/v1/users", CreateBody(admin, "a@b.co", "12345", "cashier"),
+       "password must be at least 6 characters", "310"},
+      {"POST", "/api/v1/users", CreateBody(admin, "a@b.co", "secret", ""), "role is required",
+       "303"},
+      {"POST", "/api/v1/users", CreateBody(admin, "a@b.co", "secret", "owner"), "invalid user role",
+       "310"},
+      {"POST", "/api/v1/users", CreateBody(admin, "a@b.co", "secret", "superadmin"),
        "invalid user role", "310"},
       {"PUT", own, "{}", "at least one field must be provided for update", "303"},
       {"PUT", own, R"({"is_active":"no"})", "Invalid request body", "303"},
       {"PUT", own, R"({"email":""})", "email cannot be empty", "310"},
+      {"PUT", own, R"({"email":"a@b.c"})", "email format is invalid", "310"},
+      {"PUT", own, R"({"role":" "})", "role cannot be empty", "310"},
+      {"PUT", own, R"({"role":"Admin"})", "invalid user role", "310"},
+      {"GET", "/api/v1/users?limit=0", "", "limit must be greater than 0", "310"},
       {"GET", "/api/v1/users?limit=101", "", "limit cannot exceed 100", "310"},
       {"GET", "/api/v1/users?page=0", "", "page must be greater than 0", "310"},
       {"GET", "/api/v1/users?role=boss", "", "invalid user role filter", "310"},
+      {"PUT", own + "/password", R"({"current_password":" ","new_password":"12345678"})",
+       "current_password is required", "303"},
+      {"PUT", own + "/password", R"({"current_password":"x"})", "new_password is required", "303"},
       {"PUT", own + "/password", R"({"current_password":"x","new_password":"1234567"})",
        "new_password must be at least 8 characters", "310"},
+      {"PUT", own + "/password", R"({"current_password":"same-pass","new_password":"same-pass"})",
+       "new password must be different from current password", "310"},
       {"PUT", own + "/password", "not json", "Invalid request body", "303"},
   };
   for (const Case& c : cases) {
