@@ -344,7 +344,8 @@ TEST_F(AuthTest, GuardRefusesMissingBadAndStaleTokens) {
       {"two spaces", {"Authorization: Bearer  " + token}, 401, missing},
       {"scheme only", {"Authorization: Bearer"}, 401, missing},
       {"expired", Bearer(ForgeToken(hs256, TokenClaims(id, -100, -1), kSecret)), 401, invalid},
-      {"nbf one second ahead", Bearer(ForgeToken(hs256, TokenClaims(id, 1, 3600), kSecret)), 401,
+      // Two seconds ahead, so the second cannot turn before the server checks it.
+      {"nbf in the future", Bearer(ForgeToken(hs256, TokenClaims(id, 2, 3600), kSecret)), 401,
        invalid},
       {"wrong key", Bearer(ForgeToken(hs256, TokenClaims(id), "wrong-key")), 401, invalid},
       {"alg none", Bearer(ForgeToken({{"alg", "none"}, {"typ", "JWT"}}, TokenClaims(id), "")), 401,

@@ -74,7 +74,9 @@ TEST(Jwt, AcceptsTheHmacFamilyAndRefusesEverythingElse) {
        "token is expired"},
       {"expires this second", ForgeToken(Header("HS256"), TokenClaims(kUser, -60, 0), kSecret),
        "token is expired"},
-      {"nbf one second ahead", ForgeToken(Header("HS256"), TokenClaims(kUser, 1, 3600), kSecret),
+      // Two seconds, so the second cannot turn while the case runs; the exact
+      // boundary is checked with fixed instants below.
+      {"nbf ahead", ForgeToken(Header("HS256"), TokenClaims(kUser, 2, 3600), kSecret),
        "token is not valid yet"},
       {"no exp", ForgeToken(Header("HS256"), no_exp, kSecret), "exp is required"},
       {"exp as text", ForgeToken(Header("HS256"), text_exp, kSecret), "exp is required"},
