@@ -88,9 +88,12 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const util::Uuid id = util::Uuid::NewV4();
+    // Organization e-mails are unique: a suffix keeps repeated runs apart.
+    db::Param email = c.email;
+    if (email.has_value() && !email->empty()) *email += testsupport::UniqueSuffix();
     auto inserted = db_->Exec(
         "INSERT INTO organizations (id, name, email, plan_type) VALUES ($1, $2, $3, 'basic')",
-        {db::P(id), c.name, c.email});
+        {db::P(id), c.name, email});
     ASSERT_TRUE(inserted.ok()) << inserted.error().message;
     EXPECT_EQ(inserted->affected(), 1);
 
@@ -98,7 +101,7 @@ TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
         db::QueryFirst(*db_, "SELECT name, email FROM organizations WHERE id = $1", {db::P(id)});
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ((*read)[0].OptText("name"), c.name);
-    EXPECT_EQ((*read)[0].OptText("email"), c.email);
+    EXPECT_EQ((*read)[0].OptText("email"), email);
   }
   EXPECT_TRUE(db_->Exec("SELECT 1 FROM organizations LIMIT 1").ok());
 }
