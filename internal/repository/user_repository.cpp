@@ -27,10 +27,11 @@ constexpr std::string_view kSelectByRole =
 constexpr std::string_view kSelectActive =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at FROM users WHERE organization_id = $1 AND is_active = $2";
+// Every column but the password hash: only UpdatePassword writes it, so a save
+// of a row read before a password change cannot bring the old hash back.
 constexpr std::string_view kUpdate =
     "UPDATE users SET organization_id = $2, outlet_id = $3, name = $4, email = $5, "
-    "password_hash = $6, role = $7, permissions = $8, is_active = $9, updated_at = $10 "
-    "WHERE id = $1";
+    "role = $6, permissions = $7, is_active = $8, updated_at = $9 WHERE id = $1";
 constexpr std::string_view kUpdatePassword =
     "UPDATE users SET password_hash = $2, updated_at = $3 WHERE id = $1";
 constexpr std::string_view kUpdateActiveStatus =
@@ -65,8 +66,6 @@ util::Result<std::vector<entities::User>> AllRows(util::Result<db::Rows> rows) {
   return db::MapRows(*rows, FromRow);
 }
 
-bool IsEmptyJson(const entities::Permissions& value) { return value.is_null() || value.empty(); }
-
 }  // namespace
 
 util::Status UserRepositoryImpl::Create(entities::User& user) { return Create(*db_, user); }
@@ -82,7 +81,7 @@ util::Status UserRepositoryImpl::Create(db::Executor& tx, entities::User& user) 
       .Set("email", db::P(user.email))
       .Set("password_hash", db::P(user.password_hash))
       .Set("role", db::P(user.role))
-      .SetOrDefault("permissions", db::PJson(user.permissions), IsEmptyJson(user.permissions))
+      .SetOrDefault("permissions", db::PJson(user.permissions), user.permissions.empty())
       .SetOrDefault("is_active", db::P(user.is_active), !user.is_active)
       .Set("created_at", db::P(user.created_at))
       .Set("updated_at", db::P(user.updated_at));
@@ -122,9 +121,8 @@ util::Status UserRepositoryImpl::Update(entities::User& user) {
   return db::UpdateOne(
       *db_, kUpdate,
       {db::P(user.id), db::P(user.organization_id), db::P(user.outlet_id), db::P(user.name),
-       db::P(user.email), db::P(user.password_hash), db::P(user.role),
-       db::PJson(user.permissions.is_null() ? entities::Permissions::object() : user.permissions),
-       db::P(user.is_active), db::P(user.updated_at)});
+       db::P(user.email), db::P(user.role), db::PJson(user.permissions), db::P(user.is_active),
+       db::P(user.updated_at)});
 }
 
 util::Status UserRepositoryImpl::Delete(const util::Uuid& id) {

@@ -26,7 +26,8 @@ class UserRepository {
   virtual util::Result<std::vector<entities::User>> GetByRole(const std::string& role) = 0;
   virtual util::Result<std::vector<entities::User>> GetActiveUsers(
       const util::Uuid& organization_id) = 0;
-  // Whole-row save by id; sets updated_at. "record not found" when the row is gone.
+  // Whole-row save by id, except the password hash (UpdatePassword owns it); sets
+  // updated_at. "record not found" when the row is gone.
   virtual util::Status Update(entities::User& user) = 0;
   virtual util::Status Delete(const util::Uuid& id) = 0;
   virtual util::Status UpdatePassword(const util::Uuid& id, const std::string& password_hash) = 0;

@@ -10,7 +10,7 @@ contract::UserResponse UserModelToContract(const models::UserResponse& user) {
   out.name = user.name;
   out.email = user.email;
   out.role = user.role;
-  out.permissions = user.permissions.is_null() ? models::Json::object() : user.permissions;
+  out.permissions = user.permissions;
   out.is_active = user.is_active;
   out.created_at = util::FormatRfc3339(user.created_at);
   out.updated_at = util::FormatRfc3339(user.updated_at);

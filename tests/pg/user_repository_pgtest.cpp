@@ -87,6 +87,17 @@ TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
   EXPECT_EQ(reread->outlet_id, tenant_.outlet_id);
 }
 
+TEST_F(UserRepositoryTest, SavingARowReadBeforeAPasswordChangeKeepsTheNewHash) {
+  entities::User stale = Inserted(NewUser());
+  ASSERT_TRUE(repo_->UpdatePassword(stale.id, "$2b$10$thenewhashwrittenmeanwhile").ok());
+  stale.name = "Renamed";
+  ASSERT_TRUE(repo_->Update(stale).ok());
+  const auto stored = repo_->GetByID(stale.id);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored->name, "Renamed");
+  EXPECT_EQ(stored->password_hash, "$2b$10$thenewhashwrittenmeanwhile");
+}
+
 TEST_F(UserRepositoryTest, GetByEmailComparesLetterCase) {
   entities::User user = NewUser();
   user.email = "Mixed.Case-" + UniqueSuffix() + "@Example.com";
