@@ -349,21 +349,34 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
 
 // ---- statements -------------------------------------------------------------
 
-util::Result<std::string> WhereClause(const Filters& filters,
-                                      const std::vector<std::string_view>& allowed_columns,
+util::Result<std::string> WhereClause(const Filters& filters, const FilterRules& rules,
                                       Params& params) {
   std::string clause;
-  for (const auto& [column, value] : filters) {
-    if (std::find(allowed_columns.begin(), allowed_columns.end(), column) ==
-        allowed_columns.end()) {
-      return util::Error("unknown filter column: " + column);
+  for (const auto& [name, value] : filters) {
+    const auto condition =
+        std::find_if(rules.conditions.begin(), rules.conditions.end(),
+                     [&name = name](const auto& rule) { return rule.first == name; });
+    const bool is_column =
+        std::find(rules.columns.begin(), rules.columns.end(), name) != rules.columns.end();
+    if (condition == rules.conditions.end() && !is_column) {
+      return util::Error("unknown filter column: " + name);
     }
     clause += clause.empty() ? " WHERE " : " AND ";
-    if (value.has_value()) {
+    if (condition != rules.conditions.end()) {
       params.push_back(value);
-      clause += column + " = $" + std::to_string(params.size());
+      const std::string number = "$" + std::to_string(params.size());
+      for (const char c : condition->second) {
+        if (c == '?') {
+          clause += number;
+        } else {
+          clause += c;
+        }
+      }
+    } else if (value.has_value()) {
+      params.push_back(value);
+      clause += name + " = $" + std::to_string(params.size());
     } else {
-      clause += column + " IS NULL";
+      clause += name + " IS NULL";
     }
   }
   return clause;
@@ -378,10 +391,9 @@ util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
 }
 
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
-                                     const Filters& filters,
-                                     const std::vector<std::string_view>& allowed_columns) {
+                                     const Filters& filters, const FilterRules& rules) {
   Params params;
-  util::Result<std::string> where = WhereClause(filters, allowed_columns, params);
+  util::Result<std::string> where = WhereClause(filters, rules, params);
   if (!where.ok()) return where.error();
   return QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where,
                     params);
@@ -389,10 +401,10 @@ util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
 
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
                                   std::string_view columns, const Filters& filters,
-                                  const std::vector<std::string_view>& allowed_columns, int limit,
-                                  std::int64_t offset, std::string_view order_by) {
+                                  const FilterRules& rules, int limit, std::int64_t offset,
+                                  std::string_view order_by) {
   Params params;
-  util::Result<std::string> where = WhereClause(filters, allowed_columns, params);
+  util::Result<std::string> where = WhereClause(filters, rules, params);
   if (!where.ok()) return where.error();
   util::Result<std::int64_t> total =
       QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where, params);

@@ -116,9 +116,23 @@ class PostgresDatabase final : public Database {
 // "name = $n", joined with AND. Names are chosen by server code only.
 using Filters = std::map<std::string, Param, std::less<>>;
 
-// Appends the WHERE clause of filters to params. A name outside allowed_columns is refused.
-util::Result<std::string> WhereClause(const Filters& filters,
-                                      const std::vector<std::string_view>& allowed_columns,
+// The filter names a list accepts. A name in columns becomes "name = $n". A
+// name in conditions becomes its SQL condition, written by server code, in
+// which every "?" stands for the filter's one bound value, for example
+// {"search", "(name ILIKE ? OR description ILIKE ?)"}.
+struct FilterRules {
+  FilterRules(std::vector<std::string_view> columns_in)  // NOLINT: a plain column list converts
+      : columns(std::move(columns_in)) {}
+  FilterRules(std::vector<std::string_view> columns_in,
+              std::vector<std::pair<std::string_view, std::string_view>> conditions_in)
+      : columns(std::move(columns_in)), conditions(std::move(conditions_in)) {}
+
+  std::vector<std::string_view> columns;
+  std::vector<std::pair<std::string_view, std::string_view>> conditions;
+};
+
+// Appends the WHERE clause of filters to params. A name the rules do not accept is refused.
+util::Result<std::string> WhereClause(const Filters& filters, const FilterRules& rules,
                                       Params& params);
 
 }  // namespace db

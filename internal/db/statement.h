@@ -73,11 +73,10 @@ struct ListedRows {
 };
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
                                   std::string_view columns, const Filters& filters,
-                                  const std::vector<std::string_view>& allowed_columns, int limit,
-                                  std::int64_t offset, std::string_view order_by = {});
+                                  const FilterRules& rules, int limit, std::int64_t offset,
+                                  std::string_view order_by = {});
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
-                                     const Filters& filters,
-                                     const std::vector<std::string_view>& allowed_columns);
+                                     const Filters& filters, const FilterRules& rules);
 
 // An INSERT whose column list is fixed by server code. A column given with
 // SetOrDefault takes the column's declared default when the value is the

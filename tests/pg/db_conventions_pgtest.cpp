@@ -449,6 +449,21 @@ TEST(DatabaseWhereClauseTest, BuildsNumberedConditions) {
   EXPECT_EQ(*empty, "");
 }
 
+TEST(DatabaseWhereClauseTest, ConditionRulesBindOneValueAtEveryPlaceholder) {
+  const db::FilterRules rules(
+      {"organization_id"},
+      {{"search", "(name ILIKE ? OR description ILIKE ?)"}, {"price_min", "price >= ?"}});
+  db::Params params;
+  auto where = db::WhereClause(
+      {{"organization_id", db::P("org")}, {"price_min", db::P("1.50")}, {"search", db::P("%tea%")}},
+      rules, params);
+  ASSERT_TRUE(where.ok()) << where.error().message;
+  EXPECT_EQ(*where,
+            " WHERE organization_id = $1 AND price >= $2 AND (name ILIKE $3 OR description ILIKE "
+            "$3)");
+  EXPECT_EQ(params, (db::Params{db::P("org"), db::P("1.50"), db::P("%tea%")}));
+}
+
 TEST(DatabaseWhereClauseTest, RefusesColumnsOutsideTheAllowedList) {
   const std::vector<std::string_view> allowed = {"name"};
   for (const char* column : {"password_hash", "name; DROP TABLE organizations", "NAME", ""}) {
