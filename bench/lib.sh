@@ -9,7 +9,8 @@
 #   wrk ... "$BENCH_URL/health"
 #
 # Settings (environment): BENCH_LOG_LEVEL (error), BENCH_LOG_FORMAT (json),
-# BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16).
+# BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
+# postgres -c options).
 
 BENCH_ROOT=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
 # shellcheck source=../scripts/lib/services.sh
@@ -82,7 +83,7 @@ bench_start_stack() {
     BENCH_WORK_DIR=$(mktemp -d /tmp/pos-bench.XXXXXX)
 
     BENCH_PG_PORT=$(free_port)
-    PG_EXTRA_OPTS="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+    PG_EXTRA_OPTS="-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 ${BENCH_PG_EXTRA_OPTS:-}" \
         pg_start "$BENCH_PG_DIR" "$BENCH_PG_PORT"
     pg_ensure_role_db "$BENCH_PG_DIR" "$BENCH_PG_PORT" \
         "$BENCH_PG_USER" "$BENCH_PG_PASSWORD" "$BENCH_PG_DB"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Catalogue reads on a throwaway stack with 10,000 products in one
+# organization (two variants on most products): a product list page of 10
+# (category and variants loaded) and a product by id, with wrk at 64
+# connections. Also counts the SQL statements each request runs, to show that
+# a page loads its relations in a fixed number of queries.
+#   bench/catalogue.sh              # 10 s per run
+#   DURATION=30s bench/catalogue.sh
+set -euo pipefail
+
+# shellcheck source=lib.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+
+PRODUCTS=10000
+
+bench_prepare
+
+trap bench_stop_stack EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
+
+email="bench-$RANDOM$RANDOM@example.com"
+password="bench-password"
+signup=$(curl -sf -X POST "$BENCH_URL/api/v1/organizations" -d @- <<EOF
+{"organization_name": "Bench", "plan_type": "basic", "admin_name": "Bench Admin",
+ "admin_email": "$email", "admin_password": "$password",
+ "outlet_name": "Bench Outlet", "outlet_currency": "USD"}
+EOF
+)
+organization_id=$(jq -r '.data.organization.id' <<<"$signup")
+token=$(curl -sf -X POST "$BENCH_URL/api/v1/auth/login" \
+    -d "{\"email\": \"$email\", \"password\": \"$password\"}" | jq -r '.data.token')
+
+bench_sql() {
+    pg_psql "$BENCH_PG_DIR" "$BENCH_PG_PORT" -d "$BENCH_PG_DB" "$@"
+}
+
+# Ten categories, the products spread over them, and two variants on seven
+# products of ten.
+bench_sql -v org="$organization_id" -v products="$PRODUCTS" <<'SQL'
+INSERT INTO categories (organization_id, name, description, metadata)
+SELECT :'org', 'Category ' || c, 'Bench category ' || c, '{"sort_order": 0}'
+FROM generate_series(1, 10) AS c;
+INSERT INTO products (organization_id, category_id, sku, name, description, price, cost,
+                      metadata, created_at, updated_at)
+SELECT :'org', (SELECT id FROM categories WHERE organization_id = :'org'
+                AND name = 'Category ' || (1 + p % 10)),
+       'SKU-' || p, 'Product ' || p, 'Bench product ' || p, 1 + (p % 5000) / 100.0,
+       (p % 5000) / 200.0, '{"station": "grill"}', now(), now()
+FROM generate_series(1, :products) AS p;
+INSERT INTO product_variants (product_id, name, price_modifier, cost)
+SELECT p.id, v.name, v.modifier, 0
+FROM products p CROSS JOIN (VALUES ('Small', -0.50), ('Large', 1.50)) AS v (name, modifier)
+WHERE p.organization_id = :'org' AND right(p.sku, 1) NOT IN ('0', '3', '6');
+ANALYZE;
+CREATE EXTENSION IF NOT EXISTS pg_stat_statements;
+SQL
+
+pages=$((PRODUCTS / 10))
+list_lua="$BENCH_WORK_DIR/list.lua"
+cat >"$list_lua" <<EOF
+wrk.headers["Authorization"] = "Bearer $token"
+request = function()
+  return wrk.format("GET", "/api/v1/products?page=" .. math.random(1, $pages) .. "&limit=10")
+end
+EOF
+
+get_lua="$BENCH_WORK_DIR/get.lua"
+{
+    echo "wrk.headers[\"Authorization\"] = \"Bearer $token\""
+    echo "local ids = {"
+    bench_sql -At -c "SELECT '\"' || id || '\",' FROM products ORDER BY random() LIMIT 1000"
+    echo "}"
+    echo 'request = function()'
+    echo '  return wrk.format("GET", "/api/v1/products/" .. ids[math.random(1, #ids)])'
+    echo 'end'
+} >"$get_lua"
+
+# statements_per_request NAME PATH: the statements one request runs, the
+# token check's user reload included.
+statements_per_request() {
+    local name=$1 path=$2 n=20 calls
+    bench_sql -c "SELECT pg_stat_statements_reset()" >/dev/null
+    for _ in $(seq "$n"); do
+        curl -sf -o /dev/null -H "Authorization: Bearer $token" "$BENCH_URL$path"
+    done
+    calls=$(bench_sql -At -c "SELECT COALESCE(sum(calls), 0) FROM pg_stat_statements
+        WHERE dbid = (SELECT oid FROM pg_database WHERE datname = current_database())
+        AND query NOT LIKE '%pg_stat_statements%'")
+    awk -v calls="$calls" -v n="$n" -v name="$name" \
+        'BEGIN { printf "%s: %.1f SQL statements per request\n", name, calls / n }'
+}
+
+sample_id=$(bench_sql -At -c "SELECT id FROM products ORDER BY random() LIMIT 1")
+variants=$(bench_sql -At -c 'SELECT count(*) FROM product_variants')
+echo "machine: $(nproc) cores; $PRODUCTS products, 10 categories, $variants variants"
+statements_per_request "list, page of 10" "/api/v1/products?page=500&limit=10"
+statements_per_request "list, page of 100" "/api/v1/products?page=50&limit=100"
+statements_per_request "product by id" "/api/v1/products/$sample_id"
+
+out=$(wrk -t4 -c64 -d"${DURATION:-10s}" --latency -s "$list_lua" "$BENCH_URL")
+bench_wrk_summary "GET /api/v1/products?page=<random>&limit=10" <<<"$out"
+
+out=$(wrk -t4 -c64 -d"${DURATION:-10s}" --latency -s "$get_lua" "$BENCH_URL")
+bench_wrk_summary "GET /api/v1/products/:id (random of 1000)" <<<"$out"
