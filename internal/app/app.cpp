@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "internal/handler/auth_handler.h"
+#include "internal/handler/category_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
@@ -13,10 +14,12 @@
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/processor/category_processor.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
 #include "internal/processor/user_processor.h"
+#include "internal/repository/category_repository.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
@@ -24,6 +27,7 @@
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
 #include "internal/service/auth_service.h"
+#include "internal/service/category_service.h"
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
@@ -63,6 +67,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(db_);
   auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
   auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
+  auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(db_);
 
   // Processors; the sign-up also needs the database for its transaction.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -72,6 +77,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_processor = std::make_shared<processor::OutletProcessorImpl>(outlet_repository);
   auto outlet_setting_processor = std::make_shared<processor::OutletSettingProcessorImpl>(
       outlet_setting_repository, outlet_repository);
+  auto category_processor =
+      std::make_shared<processor::CategoryProcessorImpl>(db_, category_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
@@ -82,6 +89,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_service = std::make_shared<service::OutletServiceImpl>(outlet_processor);
   auto outlet_setting_service =
       std::make_shared<service::OutletSettingServiceImpl>(outlet_setting_processor);
+  auto category_service = std::make_shared<service::CategoryServiceImpl>(category_processor);
 
   // Guards and handlers.
   router::Handlers handlers;
@@ -96,6 +104,8 @@ util::Status App::Initialize(const config::Config& config) {
       outlet_service, std::make_shared<validator::OutletValidatorImpl>());
   handlers.outlet_setting =
       std::make_shared<handler::OutletSettingHandlerImpl>(outlet_setting_service);
+  handlers.category = std::make_shared<handler::CategoryHandler>(
+      category_service, std::make_shared<validator::CategoryValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -64,6 +64,14 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   organizations.DELETE(
       "/:id", Bind(handlers.organization, &handler::OrganizationHandler::DeleteOrganization));
 
+  // The catalogue's categories.
+  RouteGroup categories = guarded.Group("/categories", {guard.RequireAdminOrManager()});
+  categories.POST("", Bind(handlers.category, &handler::CategoryHandler::CreateCategory));
+  categories.GET("", Bind(handlers.category, &handler::CategoryHandler::ListCategories));
+  categories.GET("/:id", Bind(handlers.category, &handler::CategoryHandler::GetCategory));
+  categories.PUT("/:id", Bind(handlers.category, &handler::CategoryHandler::UpdateCategory));
+  categories.DELETE("/:id", Bind(handlers.category, &handler::CategoryHandler::DeleteCategory));
+
   // Outlets and their receipt-printer settings.
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});
   outlets.GET("/list", Bind(handlers.outlet, &handler::OutletHandler::ListOutlets));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "internal/handler/auth_handler.h"
+#include "internal/handler/category_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
@@ -22,6 +23,7 @@ struct Handlers {
   std::shared_ptr<handler::OutletSettingHandler> outlet_setting;
   std::shared_ptr<handler::OrganizationHandler> organization;
   std::shared_ptr<handler::OutletHandler> outlet;
+  std::shared_ptr<handler::CategoryHandler> category;
 };
 
 // The global steps and every route with its guards.

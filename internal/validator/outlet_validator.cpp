@@ -1,7 +1,6 @@
 #include "internal/validator/outlet_validator.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <string_view>
 
@@ -14,8 +13,6 @@ namespace {
 // Lengths here count characters, as the columns do.
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMaxAddressLength = 500;
-constexpr std::array<std::string_view, 5> kBusinessTypes = {"restaurant", "cafe", "bar", "fastfood",
-                                                            "retail"};
 
 // E.164: a plus sign followed by 7 to 15 digits.
 bool IsE164(std::string_view text) {
@@ -36,9 +33,7 @@ CheckResult OutletValidatorImpl::ValidateListOutletsRequest(
   if (request.page < 1) return Invalid("page must be greater than 0");
   if (request.limit < 1) return Invalid("limit must be greater than 0");
   if (request.limit > util::kMaxLimit) return Invalid("limit cannot exceed 100");
-  if (request.business_type.has_value() &&
-      std::find(kBusinessTypes.begin(), kBusinessTypes.end(), *request.business_type) ==
-          kBusinessTypes.end()) {
+  if (request.business_type.has_value() && !IsBusinessType(*request.business_type)) {
     return Invalid("invalid business type");
   }
   return std::nullopt;

@@ -2,6 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <array>
+
 namespace validator {
 namespace {
 
@@ -33,6 +36,12 @@ bool isValidEmail(std::string_view text) {
 
 bool isValidPhone(std::string_view text) {
   return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), PhonePattern());
+}
+
+bool IsBusinessType(std::string_view text) {
+  constexpr std::array<std::string_view, 5> kBusinessTypes = {"restaurant", "cafe", "bar",
+                                                              "fastfood", "retail"};
+  return std::find(kBusinessTypes.begin(), kBusinessTypes.end(), text) != kBusinessTypes.end();
 }
 
 std::size_t characterCount(std::string_view text) {

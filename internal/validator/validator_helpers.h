@@ -10,6 +10,10 @@ namespace validator {
 bool isValidEmail(std::string_view text);
 bool isValidPhone(std::string_view text);
 
+// One of the business types a client may name: "restaurant", "cafe", "bar",
+// "fastfood", "retail" (exact letter case).
+bool IsBusinessType(std::string_view text);
+
 // The number of UTF-8 characters in text.
 std::size_t characterCount(std::string_view text);
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/util/time_util.h"
+#include "internal/util/uuid.h"
+
+namespace models {
+
+// The image URL and sort order live in the row's metadata; the API never sets
+// the image URL and always files a new category with sort order 0.
+struct CreateCategoryRequest {
+  util::Uuid organization_id;  // the caller's
+  std::string name;
+  std::optional<std::string> description;
+  std::optional<std::string> image_url;
+  std::int64_t sort_order = 0;
+};
+
+// Every field optional: an absent field leaves the stored value unchanged.
+struct UpdateCategoryRequest {
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<std::string> image_url;
+  std::optional<std::int64_t> sort_order;
+};
+
+struct CategoryResponse {
+  util::Uuid id;
+  util::Uuid organization_id;
+  std::string name;
+  std::optional<std::string> description;
+  std::optional<std::string> image_url;
+  std::int64_t sort_order = 0;
+  util::Timestamp created_at{};
+  util::Timestamp updated_at{};
+};
+
+// The categories of one organization; the optional fields narrow the list.
+struct ListCategoriesRequest {
+  util::Uuid organization_id;
+  int page = 1;
+  int limit = 10;
+  std::optional<std::string> search;  // a pattern within the name or the description
+  std::optional<std::string> business_type;
+};
+
+struct ListCategoriesResponse {
+  std::vector<CategoryResponse> categories;
+  std::int64_t total_count = 0;
+  int page = 1;
+  int limit = 10;
+  int total_pages = 0;
+};
+
+}  // namespace models
