@@ -8,29 +8,37 @@
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/handler/ingredient_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/unit_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/category_processor.h"
+#include "internal/processor/ingredient_processor.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
+#include "internal/processor/unit_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
+#include "internal/repository/ingredient_repository.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
+#include "internal/repository/unit_repository.h"
 #include "internal/repository/user_repository.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
+#include "internal/service/ingredient_service.h"
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
+#include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
 #include "internal/validator/user_validator.h"
 
@@ -68,8 +76,11 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
   auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
   auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(db_);
+  auto unit_repository = std::make_shared<repository::UnitRepositoryImpl>(db_);
+  auto ingredient_repository = std::make_shared<repository::IngredientRepositoryImpl>(db_);
 
-  // Processors; the sign-up also needs the database for its transaction.
+  // Processors; the sign-up and the category delete also need the database for their
+  // transactions.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
       user_repository, organization_repository, outlet_repository);
   auto organization_processor = std::make_shared<processor::OrganizationProcessorImpl>(
@@ -79,6 +90,9 @@ util::Status App::Initialize(const config::Config& config) {
       outlet_setting_repository, outlet_repository);
   auto category_processor =
       std::make_shared<processor::CategoryProcessorImpl>(db_, category_repository);
+  auto unit_processor = std::make_shared<processor::UnitProcessorImpl>(unit_repository);
+  auto ingredient_processor =
+      std::make_shared<processor::IngredientProcessorImpl>(ingredient_repository, unit_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
@@ -90,6 +104,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_setting_service =
       std::make_shared<service::OutletSettingServiceImpl>(outlet_setting_processor);
   auto category_service = std::make_shared<service::CategoryServiceImpl>(category_processor);
+  auto unit_service = std::make_shared<service::UnitServiceImpl>(unit_processor);
+  auto ingredient_service = std::make_shared<service::IngredientServiceImpl>(ingredient_processor);
 
   // Guards and handlers.
   router::Handlers handlers;
@@ -106,6 +122,8 @@ util::Status App::Initialize(const config::Config& config) {
       std::make_shared<handler::OutletSettingHandlerImpl>(outlet_setting_service);
   handlers.category = std::make_shared<handler::CategoryHandler>(
       category_service, std::make_shared<validator::CategoryValidatorImpl>());
+  handlers.unit = std::make_shared<handler::UnitHandler>(unit_service);
+  handlers.ingredient = std::make_shared<handler::IngredientHandler>(ingredient_service);
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -63,8 +63,16 @@ void FieldDecoder::Text(std::string_view key, std::optional<std::string>& out) {
   if (const Json* value = Take(key, &Json::is_string, "string")) out = value->get<std::string>();
 }
 
+void FieldDecoder::Bool(std::string_view key, bool& out) {
+  if (const Json* value = Take(key, &Json::is_boolean, "bool")) out = value->get<bool>();
+}
+
 void FieldDecoder::Bool(std::string_view key, std::optional<bool>& out) {
   if (const Json* value = Take(key, &Json::is_boolean, "bool")) out = value->get<bool>();
+}
+
+void FieldDecoder::Number(std::string_view key, double& out) {
+  if (const Json* value = Take(key, &Json::is_number, "number")) out = value->get<double>();
 }
 
 void FieldDecoder::Number(std::string_view key, std::optional<double>& out) {

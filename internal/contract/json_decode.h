@@ -26,7 +26,9 @@ class FieldDecoder {
 
   void Text(std::string_view key, std::string& out);
   void Text(std::string_view key, std::optional<std::string>& out);
+  void Bool(std::string_view key, bool& out);
   void Bool(std::string_view key, std::optional<bool>& out);
+  void Number(std::string_view key, double& out);
   void Number(std::string_view key, std::optional<double>& out);
   void Uuid(std::string_view key, util::Uuid& out);
   void Uuid(std::string_view key, std::optional<util::Uuid>& out);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "internal/contract/response.h"
@@ -34,7 +35,9 @@ struct Pagination {
   }
 };
 
-// A page of records that know how to write themselves (ToJson) and its pagination.
+// A page of records and its pagination. Processors fill it with domain
+// records; written as JSON it holds wire records that know how to write
+// themselves (ToJson).
 template <typename Record>
 struct PaginatedResponse {
   std::vector<Record> data;
@@ -46,5 +49,17 @@ struct PaginatedResponse {
     return Json{{"data", std::move(items)}, {"pagination", pagination.ToJson()}};
   }
 };
+
+// The page with each record converted (a domain record into its wire record),
+// the pagination unchanged.
+template <typename From, typename Convert>
+auto ConvertPage(const PaginatedResponse<From>& page, Convert convert)
+    -> PaginatedResponse<std::invoke_result_t<Convert, const From&>> {
+  PaginatedResponse<std::invoke_result_t<Convert, const From&>> out;
+  out.data.reserve(page.data.size());
+  for (const From& record : page.data) out.data.push_back(convert(record));
+  out.pagination = page.pagination;
+  return out;
+}
 
 }  // namespace contract

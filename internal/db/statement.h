@@ -28,11 +28,19 @@ inline Param PJson(const Json& value) { return value.dump(); }
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
 inline Param Null() { return std::nullopt; }
 
-// Runs a single-row read: the result holds at least one row, or the error is "record not found".
-inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql,
-                                     const Params& params) {
+// The not-found error of the repositories that run hand-written SQL (units,
+// ingredients): the text the SQL layer gives when a statement matches no row.
+inline constexpr std::string_view kNoRows = "sql: no rows in result set";
+inline util::Error NoRowsError() {
+  return util::Error(std::string(kNoRows), util::ErrorKind::kNotFound);
+}
+
+// Runs a single-row read: the result holds at least one row, or the error is
+// not_found ("record not found" unless told).
+inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql, const Params& params,
+                                     util::Error (*not_found)() = util::NotFoundError) {
   util::Result<Rows> rows = executor.Exec(sql, params);
-  if (rows.ok() && rows->empty()) return util::NotFoundError();
+  if (rows.ok() && rows->empty()) return not_found();
   return rows;
 }
 
@@ -43,12 +51,14 @@ inline util::Status ExecOnly(Executor& executor, std::string_view sql, const Par
   return util::Ok();
 }
 
-// Runs an UPDATE of one row by id: "record not found" when it changed no row,
-// so a save never brings back a row deleted meanwhile.
-inline util::Status UpdateOne(Executor& executor, std::string_view sql, const Params& params) {
+// Runs an UPDATE (or DELETE) of one row by id: not_found ("record not found"
+// unless told) when it changed no row, so a save never brings back a row
+// deleted meanwhile.
+inline util::Status UpdateOne(Executor& executor, std::string_view sql, const Params& params,
+                              util::Error (*not_found)() = util::NotFoundError) {
   util::Result<Rows> done = executor.Exec(sql, params);
   if (!done.ok()) return done.error();
-  if (done->affected() == 0) return util::NotFoundError();
+  if (done->affected() == 0) return not_found();
   return util::Ok();
 }
 

@@ -72,6 +72,22 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   categories.PUT("/:id", Bind(handlers.category, &handler::CategoryHandler::UpdateCategory));
   categories.DELETE("/:id", Bind(handlers.category, &handler::CategoryHandler::DeleteCategory));
 
+  // Units of measure.
+  RouteGroup units = guarded.Group("/units", {guard.RequireAdminOrManager()});
+  units.POST("", Bind(handlers.unit, &handler::UnitHandler::Create));
+  units.GET("", Bind(handlers.unit, &handler::UnitHandler::GetAll));
+  units.GET("/:id", Bind(handlers.unit, &handler::UnitHandler::GetByID));
+  units.PUT("/:id", Bind(handlers.unit, &handler::UnitHandler::Update));
+  units.DELETE("/:id", Bind(handlers.unit, &handler::UnitHandler::Delete));
+
+  // Ingredients, counted in units.
+  RouteGroup ingredients = guarded.Group("/ingredients", {guard.RequireAdminOrManager()});
+  ingredients.POST("", Bind(handlers.ingredient, &handler::IngredientHandler::Create));
+  ingredients.GET("", Bind(handlers.ingredient, &handler::IngredientHandler::GetAll));
+  ingredients.GET("/:id", Bind(handlers.ingredient, &handler::IngredientHandler::GetByID));
+  ingredients.PUT("/:id", Bind(handlers.ingredient, &handler::IngredientHandler::Update));
+  ingredients.DELETE("/:id", Bind(handlers.ingredient, &handler::IngredientHandler::Delete));
+
   // Outlets and their receipt-printer settings.
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});
   outlets.GET("/list", Bind(handlers.outlet, &handler::OutletHandler::ListOutlets));

@@ -5,9 +5,11 @@
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/health_handler.h"
+#include "internal/handler/ingredient_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/unit_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
@@ -24,6 +26,8 @@ struct Handlers {
   std::shared_ptr<handler::OrganizationHandler> organization;
   std::shared_ptr<handler::OutletHandler> outlet;
   std::shared_ptr<handler::CategoryHandler> category;
+  std::shared_ptr<handler::UnitHandler> unit;
+  std::shared_ptr<handler::IngredientHandler> ingredient;
 };
 
 // The global steps and every route with its guards.

@@ -3,6 +3,7 @@
 #include "internal/constants/error_codes.h"
 #include "internal/logger/app_logger.h"
 #include "internal/logger/handler_log.h"
+#include "internal/util/query_util.h"
 
 namespace util {
 
@@ -43,16 +44,46 @@ void RefuseRequest(http::Response& response, const http::Request& request, std::
                  method_name);
 }
 
+void RefuseAndLog(http::Response& response, const http::Request& request, std::string_view code,
+                  std::string cause, std::string_view method_name, std::string_view log_text,
+                  std::string error) {
+  logger::HandlerError(method_name, log_text, std::move(error));
+  RefuseRequest(response, request, code, std::move(cause), method_name);
+}
+
 std::optional<Uuid> PathUuid(const http::Request& request, http::Response& response,
                              std::string_view param, std::string_view cause,
                              std::string_view method_name) {
   const std::string text = request.Param(param);
   std::optional<Uuid> id = Uuid::Parse(text);
   if (!id.has_value()) {
-    logger::HandlerError(method_name, cause, "invalid UUID: " + text);
-    RefuseRequest(response, request, constants::kCodeInvalidInput, std::string(cause), method_name);
+    RefuseAndLog(response, request, constants::kCodeInvalidInput, std::string(cause), method_name,
+                 cause, "invalid UUID: " + text);
   }
   return id;
+}
+
+std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
+                                                   http::Response& response,
+                                                   std::string_view method_name) {
+  constexpr std::string_view kInvalidPage = "Invalid page parameter";
+  constexpr std::string_view kInvalidLimit = "Invalid limit parameter";
+  constexpr std::string_view kInvalidOutletID = "Invalid outlet ID";
+  const auto refuse = [&](std::string_view cause, std::string error) {
+    RefuseAndLog(response, request, constants::kCodeInvalidInput, std::string(cause), method_name,
+                 cause, std::move(error));
+    return std::nullopt;
+  };
+  const Result<int> page = StrictIntQuery(request, "page", kDefaultPage);
+  if (!page.ok()) return refuse(kInvalidPage, page.error().message);
+  const Result<int> limit = StrictIntQuery(request, "limit", kDefaultLimit);
+  if (!limit.ok()) return refuse(kInvalidLimit, limit.error().message);
+  StrictListQuery query{{*page, *limit}, std::nullopt, request.Query("search").value_or("")};
+  if (const std::optional<std::string> outlet = NonEmptyQuery(request, "outlet_id")) {
+    query.outlet_id = Uuid::Parse(*outlet);
+    if (!query.outlet_id.has_value()) return refuse(kInvalidOutletID, "invalid UUID: " + *outlet);
+  }
+  return query;
 }
 
 void HandleServiceResponse(http::Response& response, const http::Request& request,

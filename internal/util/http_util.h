@@ -6,6 +6,7 @@
 
 #include "internal/contract/response.h"
 #include "internal/http/http_types.h"
+#include "internal/util/paging.h"
 #include "internal/util/uuid.h"
 
 namespace util {
@@ -23,11 +24,30 @@ void WriteResponse(http::Response& response, const http::Request& request,
 // Answers a refused request: one error with entity "request", status from its code.
 void RefuseRequest(http::Response& response, const http::Request& request, std::string_view code,
                    std::string cause, std::string_view method_name);
+// RefuseRequest after logging "<method_name> -> <log_text>" with error attached.
+void RefuseAndLog(http::Response& response, const http::Request& request, std::string_view code,
+                  std::string cause, std::string_view method_name, std::string_view log_text,
+                  std::string error);
 // The path parameter param as a UUID. Otherwise logs "<method_name> -> <cause>",
 // answers code "310" with cause, and gives nullopt.
 std::optional<Uuid> PathUuid(const http::Request& request, http::Response& response,
                              std::string_view param, std::string_view cause,
                              std::string_view method_name);
+// The query of the lists that refuse what they cannot read instead of
+// defaulting it: page and limit (absent: 1 and 10), outlet_id (absent or
+// empty: none) and search (absent: empty).
+struct StrictListQuery {
+  PageQuery paging;
+  std::optional<Uuid> outlet_id;
+  std::string search;
+};
+// A page or limit that is not an integer (the empty text included) or an
+// outlet_id that is not a UUID is logged as "<method_name> -> <cause>" and
+// answered with code "310" and the cause "Invalid page parameter", "Invalid
+// limit parameter" or "Invalid outlet ID"; then nullopt.
+std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
+                                                   http::Response& response,
+                                                   std::string_view method_name);
 // HandleResponse for a service's envelope; a failed one is first logged as
 // "<method_name> -> <failure_text>" with its first error attached.
 void HandleServiceResponse(http::Response& response, const http::Request& request,

@@ -39,6 +39,21 @@ PageQuery ReadPageQuery(const http::Request& request) {
   return query;
 }
 
+PageQuery SettlePageQuery(PageQuery query) {
+  if (query.page < 1) query.page = kDefaultPage;
+  if (query.limit < 1) query.limit = kDefaultLimit;
+  if (query.limit > kMaxLimit) query.limit = kMaxLimit;
+  return query;
+}
+
+Result<int> StrictIntQuery(const http::Request& request, std::string_view name, int fallback) {
+  const std::optional<std::string> text = request.Query(name);
+  if (!text.has_value()) return fallback;
+  const std::optional<int> value = ParseInt(*text);
+  if (!value.has_value()) return Error("not an integer: \"" + *text + "\"");
+  return *value;
+}
+
 int TotalPages(std::int64_t total, int limit) {
   if (limit <= 0 || total <= 0) return 0;
   return static_cast<int>((total + limit - 1) / limit);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "internal/http/http_types.h"
+#include "internal/util/result.h"
 
 namespace util {
 
@@ -20,6 +22,16 @@ struct PageQuery {
 };
 
 PageQuery ReadPageQuery(const http::Request& request);
+
+// The query with a page below 1 read as 1, a limit below 1 as kDefaultLimit
+// and one above kMaxLimit as kMaxLimit.
+PageQuery SettlePageQuery(PageQuery query);
+
+// A page or limit query parameter of the lists that refuse what they cannot
+// read instead of defaulting it: fallback when absent, an error when present
+// but not an integer (the empty text included). Values beyond int saturate,
+// as in ReadPageQuery.
+Result<int> StrictIntQuery(const http::Request& request, std::string_view name, int fallback);
 
 // Total pages rounded up; 0 for an empty result.
 int TotalPages(std::int64_t total, int limit);

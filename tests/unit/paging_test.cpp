@@ -36,6 +36,52 @@ TEST(PagingTest, ReadsPageAndLimitOnlyWhenTheyParseAsIntegers) {
   }
 }
 
+TEST(PagingTest, StrictReadingRefusesWhatIsNotAnInteger) {
+  struct Case {
+    std::string query;
+    std::optional<int> page;  // nullopt: refused
+  };
+  const std::vector<Case> cases = {
+      {"", 7},  // absent: the fallback
+      {"page=3", 3},
+      {"page=-2", -2},  // taken as given: the processors settle it
+      {"page=%2B4", 4},
+      {"page=9999999999", 2147483647},
+      {"page=", std::nullopt},
+      {"page", std::nullopt},
+      {"page=x", std::nullopt},
+      {"page=2.0", std::nullopt},
+      {"page=%202", std::nullopt},
+      {"page=99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const util::Result<int> page = util::StrictIntQuery(RequestWithQuery(c.query), "page", 7);
+    if (c.page.has_value()) {
+      ASSERT_TRUE(page.ok()) << page.error().message;
+      EXPECT_EQ(*page, *c.page);
+    } else {
+      EXPECT_FALSE(page.ok());
+    }
+  }
+}
+
+TEST(PagingTest, SettlingClampsPageAndLimit) {
+  struct Case {
+    util::PageQuery given;
+    util::PageQuery settled;
+  };
+  const std::vector<Case> cases = {
+      {{3, 25}, {3, 25}}, {{0, 500}, {1, 100}}, {{-5, 0}, {1, 10}},
+      {{1, -1}, {1, 10}}, {{2, 100}, {2, 100}}, {{2, 101}, {2, 100}},
+  };
+  for (const Case& c : cases) {
+    const util::PageQuery settled = util::SettlePageQuery(c.given);
+    EXPECT_EQ(settled.page, c.settled.page) << c.given.page << " " << c.given.limit;
+    EXPECT_EQ(settled.limit, c.settled.limit) << c.given.page << " " << c.given.limit;
+  }
+}
+
 TEST(PagingTest, OffsetIsLimitTimesPagesBefore) {
   EXPECT_EQ((util::PageQuery{1, 10}).Offset(), 0);
   EXPECT_EQ((util::PageQuery{4, 10}).Offset(), 30);

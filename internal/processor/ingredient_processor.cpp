@@ -1,0 +1,81 @@
+#include "internal/processor/ingredient_processor.h"
+
+#include "internal/util/decimal.h"
+#include "internal/util/paging.h"
+
+namespace processor {
+
+util::Result<entities::Ingredient> IngredientProcessorImpl::CreateIngredient(
+    const contract::CreateIngredientRequest& request) {
+  if (util::Result<entities::Unit> unit = units_->GetByID(request.unit_id, request.organization_id);
+      !unit.ok()) {
+    return unit.error();
+  }
+  entities::Ingredient ingredient;
+  ingredient.id = util::Uuid::NewV4();
+  ingredient.organization_id = request.organization_id;
+  ingredient.outlet_id = request.outlet_id;
+  ingredient.name = request.name;
+  ingredient.unit_id = request.unit_id;
+  ingredient.cost = util::DoubleToFixed(request.cost, util::kMoneyScale);
+  ingredient.stock = util::DoubleToFixed(request.stock, util::kMoneyScale);
+  ingredient.is_semi_finished = request.is_semi_finished;
+  ingredient.is_active = request.is_active;
+  ingredient.metadata = request.metadata;
+  ingredient.created_at = ingredient.updated_at = util::Now();
+  if (util::Status created = ingredients_->Create(ingredient); !created.ok()) {
+    return created.error();
+  }
+  return ingredients_->GetByID(ingredient.id, ingredient.organization_id);
+}
+
+util::Result<entities::Ingredient> IngredientProcessorImpl::GetIngredientByID(
+    const util::Uuid& id, const util::Uuid& organization_id) {
+  return ingredients_->GetByID(id, organization_id);
+}
+
+util::Result<contract::PaginatedResponse<entities::Ingredient>>
+IngredientProcessorImpl::ListIngredients(const util::Uuid& organization_id,
+                                         const std::optional<util::Uuid>& outlet_id, int page,
+                                         int limit, const std::string& search) {
+  const util::PageQuery settled = util::SettlePageQuery({page, limit});
+  util::Result<repository::Page<entities::Ingredient>> found = ingredients_->GetAll(
+      organization_id, outlet_id, settled.page, settled.limit, search, std::nullopt);
+  if (!found.ok()) return found.error();
+  contract::PaginatedResponse<entities::Ingredient> list;
+  list.data = std::move(found->rows);
+  list.pagination = {settled.page, settled.limit, found->total,
+                     util::TotalPages(found->total, settled.limit)};
+  return list;
+}
+
+util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(
+    const util::Uuid& id, const util::Uuid& organization_id,
+    const contract::UpdateIngredientRequest& request) {
+  util::Result<entities::Ingredient> ingredient = ingredients_->GetByID(id, organization_id);
+  if (!ingredient.ok()) return ingredient.error();
+  if (request.unit_id != ingredient->unit_id) {
+    if (util::Result<entities::Unit> unit = units_->GetByID(request.unit_id, organization_id);
+        !unit.ok()) {
+      return unit.error();
+    }
+  }
+  ingredient->outlet_id = request.outlet_id;
+  ingredient->name = request.name;
+  ingredient->unit_id = request.unit_id;
+  ingredient->cost = util::DoubleToFixed(request.cost, util::kMoneyScale);
+  ingredient->stock = util::DoubleToFixed(request.stock, util::kMoneyScale);
+  ingredient->is_semi_finished = request.is_semi_finished;
+  ingredient->is_active = request.is_active;
+  ingredient->metadata = request.metadata;
+  ingredient->updated_at = util::Now();
+  if (util::Status saved = ingredients_->Update(*ingredient); !saved.ok()) return saved.error();
+  return ingredients_->GetByID(id, organization_id);
+}
+
+util::Status IngredientProcessorImpl::DeleteIngredient(const util::Uuid& id,
+                                                       const util::Uuid& organization_id) {
+  return ingredients_->Delete(id, organization_id);
+}
+
+}  // namespace processor

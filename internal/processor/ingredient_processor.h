@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/contract/ingredient_contract.h"
+#include "internal/contract/pagination.h"
+#include "internal/entities/ingredient.h"
+#include "internal/repository/ingredient_repository.h"
+#include "internal/repository/unit_repository.h"
+#include "internal/util/result.h"
+
+namespace processor {
+
+// The rules of ingredients. Every operation acts inside the caller's
+// organization, and an ingredient's unit must be a unit of that organization;
+// a record of another one is handled like an unknown id. Errors are the
+// repositories', unwrapped ("sql: no rows in result set" for a missing
+// ingredient or unit). Answers carry the joined unit.
+class IngredientProcessor {
+ public:
+  virtual ~IngredientProcessor() = default;
+
+  // The ingredient joins request.organization_id, which the caller has set.
+  virtual util::Result<entities::Ingredient> CreateIngredient(
+      const contract::CreateIngredientRequest& request) = 0;
+  virtual util::Result<entities::Ingredient> GetIngredientByID(
+      const util::Uuid& id, const util::Uuid& organization_id) = 0;
+  // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100.
+  virtual util::Result<contract::PaginatedResponse<entities::Ingredient>> ListIngredients(
+      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      int limit, const std::string& search) = 0;
+  virtual util::Result<entities::Ingredient> UpdateIngredient(
+      const util::Uuid& id, const util::Uuid& organization_id,
+      const contract::UpdateIngredientRequest& request) = 0;
+  virtual util::Status DeleteIngredient(const util::Uuid& id,
+                                        const util::Uuid& organization_id) = 0;
+};
+
+class IngredientProcessorImpl final : public IngredientProcessor {
+ public:
+  IngredientProcessorImpl(std::shared_ptr<repository::IngredientRepository> ingredients,
+                          std::shared_ptr<repository::UnitRepository> units)
+      : ingredients_(std::move(ingredients)), units_(std::move(units)) {}
+
+  util::Result<entities::Ingredient> CreateIngredient(
+      const contract::CreateIngredientRequest& request) override;
+  util::Result<entities::Ingredient> GetIngredientByID(const util::Uuid& id,
+                                                       const util::Uuid& organization_id) override;
+  util::Result<contract::PaginatedResponse<entities::Ingredient>> ListIngredients(
+      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      int limit, const std::string& search) override;
+  util::Result<entities::Ingredient> UpdateIngredient(
+      const util::Uuid& id, const util::Uuid& organization_id,
+      const contract::UpdateIngredientRequest& request) override;
+  util::Status DeleteIngredient(const util::Uuid& id, const util::Uuid& organization_id) override;
+
+ private:
+  std::shared_ptr<repository::IngredientRepository> ingredients_;
+  std::shared_ptr<repository::UnitRepository> units_;
+};
+
+}  // namespace processor

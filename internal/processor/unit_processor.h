@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/contract/pagination.h"
+#include "internal/contract/unit_contract.h"
+#include "internal/entities/unit.h"
+#include "internal/repository/unit_repository.h"
+#include "internal/util/result.h"
+
+namespace processor {
+
+// The rules of units. Every operation acts inside the caller's organization;
+// a unit of another one is handled like an unknown id. Errors are the
+// repository's, unwrapped ("sql: no rows in result set" for a missing unit).
+class UnitProcessor {
+ public:
+  virtual ~UnitProcessor() = default;
+
+  // The unit joins request.organization_id, which the caller has set.
+  virtual util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) = 0;
+  virtual util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
+                                                   const util::Uuid& organization_id) = 0;
+  // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100.
+  virtual util::Result<contract::PaginatedResponse<entities::Unit>> ListUnits(
+      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      int limit, const std::string& search) = 0;
+  virtual util::Result<entities::Unit> UpdateUnit(const util::Uuid& id,
+                                                  const util::Uuid& organization_id,
+                                                  const contract::UpdateUnitRequest& request) = 0;
+  virtual util::Status DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) = 0;
+};
+
+class UnitProcessorImpl final : public UnitProcessor {
+ public:
+  explicit UnitProcessorImpl(std::shared_ptr<repository::UnitRepository> units)
+      : units_(std::move(units)) {}
+
+  util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
+  util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
+                                           const util::Uuid& organization_id) override;
+  util::Result<contract::PaginatedResponse<entities::Unit>> ListUnits(
+      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      int limit, const std::string& search) override;
+  util::Result<entities::Unit> UpdateUnit(const util::Uuid& id, const util::Uuid& organization_id,
+                                          const contract::UpdateUnitRequest& request) override;
+  util::Status DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) override;
+
+ private:
+  std::shared_ptr<repository::UnitRepository> units_;
+};
+
+}  // namespace processor

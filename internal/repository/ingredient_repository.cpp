@@ -1,0 +1,128 @@
+#include "internal/repository/ingredient_repository.h"
+
+#include "internal/db/statement.h"
+#include "internal/repository/unit_repository.h"
+#include "internal/util/decimal.h"
+#include "internal/util/paging.h"
+
+namespace repository {
+namespace {
+
+constexpr std::string_view kInsert =
+    "INSERT INTO ingredients (id, organization_id, outlet_id, name, unit_id, cost, stock, "
+    "is_semi_finished, is_active, metadata, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)";
+// The unit's columns are renamed "u_..." because rows are read by column name.
+constexpr std::string_view kSelectByID =
+    "SELECT i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
+    "i.is_semi_finished, i.is_active, i.metadata, i.created_at, i.updated_at, u.id AS u_id, "
+    "u.organization_id AS u_organization_id, u.outlet_id AS u_outlet_id, u.name AS u_name, "
+    "u.abbreviation AS u_abbreviation, u.is_active AS u_is_active, "
+    "u.created_at AS u_created_at, u.updated_at AS u_updated_at "
+    "FROM ingredients i LEFT JOIN units u ON i.unit_id = u.id "
+    "WHERE i.id = $1 AND i.organization_id = $2";
+constexpr std::string_view kUpdate =
+    "UPDATE ingredients SET outlet_id = $1, name = $2, unit_id = $3, cost = $4, stock = $5, "
+    "is_semi_finished = $6, is_active = $7, metadata = $8, updated_at = $9 "
+    "WHERE id = $10 AND organization_id = $11";
+constexpr std::string_view kUpdateStock =
+    "UPDATE ingredients SET stock = stock + $1, updated_at = NOW() "
+    "WHERE id = $2 AND organization_id = $3";
+constexpr std::string_view kDelete =
+    "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
+
+// The list: the columns and the join of kSelectByID, then "WHERE
+// i.organization_id = $1 [AND i.outlet_id = $2] [AND i.name ILIKE $n] [AND
+// i.is_semi_finished = $n]", the conditions joined in this name order.
+constexpr std::string_view kListColumns =
+    "i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
+    "i.is_semi_finished, i.is_active, i.metadata, i.created_at, i.updated_at, u.id AS u_id, "
+    "u.organization_id AS u_organization_id, u.outlet_id AS u_outlet_id, u.name AS u_name, "
+    "u.abbreviation AS u_abbreviation, u.is_active AS u_is_active, "
+    "u.created_at AS u_created_at, u.updated_at AS u_updated_at";
+constexpr std::string_view kListTable = "ingredients i LEFT JOIN units u ON i.unit_id = u.id";
+const db::FilterRules kListFilters{
+    {"i.organization_id", "i.outlet_id"},
+    {{"search", "i.name ILIKE ?"}, {"semi_finished", "i.is_semi_finished = ?"}}};
+
+entities::Ingredient FromRow(const db::Row& row) {
+  entities::Ingredient ingredient;
+  ingredient.id = row.Uuid("id");
+  ingredient.organization_id = row.Uuid("organization_id");
+  ingredient.outlet_id = row.OptUuid("outlet_id");
+  ingredient.name = row.Text("name");
+  ingredient.unit_id = row.Uuid("unit_id");
+  ingredient.cost = row.Fixed("cost", util::kMoneyScale);
+  ingredient.stock = row.Fixed("stock", util::kMoneyScale);
+  ingredient.is_semi_finished = row.Bool("is_semi_finished");
+  ingredient.is_active = row.Bool("is_active");
+  if (!row.IsNull("metadata")) ingredient.metadata = row.JsonObject("metadata");
+  ingredient.created_at = row.Time("created_at");
+  ingredient.updated_at = row.Time("updated_at");
+  if (!row.IsNull("u_id")) ingredient.unit = UnitFromRow(row, "u_");
+  return ingredient;
+}
+
+db::Param PMetadata(const std::optional<entities::Metadata>& metadata) {
+  return metadata.has_value() ? db::PJson(*metadata) : db::Null();
+}
+
+}  // namespace
+
+util::Status IngredientRepositoryImpl::Create(const entities::Ingredient& ingredient) {
+  return db::ExecOnly(
+      *db_, kInsert,
+      {db::P(ingredient.id), db::P(ingredient.organization_id), db::P(ingredient.outlet_id),
+       db::P(ingredient.name), db::P(ingredient.unit_id),
+       db::PFixed(ingredient.cost, util::kMoneyScale),
+       db::PFixed(ingredient.stock, util::kMoneyScale), db::P(ingredient.is_semi_finished),
+       db::P(ingredient.is_active), PMetadata(ingredient.metadata), db::P(ingredient.created_at),
+       db::P(ingredient.updated_at)});
+}
+
+util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(
+    const util::Uuid& id, const util::Uuid& organization_id) {
+  util::Result<db::Rows> rows =
+      db::QueryFirst(*db_, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+  if (!rows.ok()) return rows.error();
+  return FromRow((*rows)[0]);
+}
+
+util::Result<Page<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
+    const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+    int limit, const std::string& search, const std::optional<bool>& is_semi_finished) {
+  db::Filters filters{{"i.organization_id", db::P(organization_id)}};
+  if (outlet_id.has_value()) filters.emplace("i.outlet_id", db::P(*outlet_id));
+  if (!search.empty()) filters.emplace("search", db::P("%" + search + "%"));
+  if (is_semi_finished.has_value()) filters.emplace("semi_finished", db::P(*is_semi_finished));
+  util::Result<db::ListedRows> listed =
+      db::ListRows(*db_, kListTable, kListColumns, filters, kListFilters, limit,
+                   util::PageQuery{page, limit}.Offset(), "i.created_at DESC");
+  if (!listed.ok()) return listed.error();
+  return Page<entities::Ingredient>{db::MapRows(listed->rows, FromRow), listed->total};
+}
+
+util::Status IngredientRepositoryImpl::Update(const entities::Ingredient& ingredient) {
+  return db::UpdateOne(
+      *db_, kUpdate,
+      {db::P(ingredient.outlet_id), db::P(ingredient.name), db::P(ingredient.unit_id),
+       db::PFixed(ingredient.cost, util::kMoneyScale),
+       db::PFixed(ingredient.stock, util::kMoneyScale), db::P(ingredient.is_semi_finished),
+       db::P(ingredient.is_active), PMetadata(ingredient.metadata), db::P(ingredient.updated_at),
+       db::P(ingredient.id), db::P(ingredient.organization_id)},
+      db::NoRowsError);
+}
+
+util::Status IngredientRepositoryImpl::UpdateStock(const util::Uuid& id, std::int64_t quantity,
+                                                   const util::Uuid& organization_id) {
+  return db::UpdateOne(*db_, kUpdateStock,
+                       {db::PFixed(quantity, util::kMoneyScale), db::P(id), db::P(organization_id)},
+                       db::NoRowsError);
+}
+
+util::Status IngredientRepositoryImpl::Delete(const util::Uuid& id,
+                                              const util::Uuid& organization_id) {
+  return db::UpdateOne(*db_, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+}
+
+}  // namespace repository

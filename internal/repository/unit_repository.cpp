@@ -1,0 +1,87 @@
+#include "internal/repository/unit_repository.h"
+
+#include "internal/db/statement.h"
+#include "internal/util/paging.h"
+
+namespace repository {
+namespace {
+
+constexpr std::string_view kInsert =
+    "INSERT INTO units (id, organization_id, outlet_id, name, abbreviation, is_active, "
+    "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)";
+constexpr std::string_view kSelectByID =
+    "SELECT id, organization_id, outlet_id, name, abbreviation, is_active, created_at, "
+    "updated_at FROM units WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kUpdate =
+    "UPDATE units SET outlet_id = $1, name = $2, abbreviation = $3, is_active = $4, "
+    "updated_at = $5 WHERE id = $6 AND organization_id = $7";
+constexpr std::string_view kDelete = "DELETE FROM units WHERE id = $1 AND organization_id = $2";
+
+// The list: "WHERE organization_id = $1 [AND outlet_id = $2] [AND (name ILIKE
+// $n OR abbreviation ILIKE $n)]", the conditions joined in this name order.
+constexpr std::string_view kListColumns =
+    "id, organization_id, outlet_id, name, abbreviation, is_active, created_at, updated_at";
+const db::FilterRules kListFilters{{"organization_id", "outlet_id"},
+                                   {{"search", "(name ILIKE ? OR abbreviation ILIKE ?)"}}};
+
+}  // namespace
+
+entities::Unit UnitFromRow(const db::Row& row, std::string_view prefix) {
+  const auto column = [prefix](std::string_view name) {
+    return std::string(prefix) + std::string(name);
+  };
+  entities::Unit unit;
+  unit.id = row.Uuid(column("id"));
+  unit.organization_id = row.Uuid(column("organization_id"));
+  unit.outlet_id = row.OptUuid(column("outlet_id"));
+  unit.name = row.Text(column("name"));
+  unit.abbreviation = row.OptText(column("abbreviation"));
+  unit.is_active = row.Bool(column("is_active"));
+  unit.created_at = row.Time(column("created_at"));
+  unit.updated_at = row.Time(column("updated_at"));
+  return unit;
+}
+
+util::Status UnitRepositoryImpl::Create(const entities::Unit& unit) {
+  return db::ExecOnly(*db_, kInsert,
+                      {db::P(unit.id), db::P(unit.organization_id), db::P(unit.outlet_id),
+                       db::P(unit.name), db::P(unit.abbreviation), db::P(unit.is_active),
+                       db::P(unit.created_at), db::P(unit.updated_at)});
+}
+
+util::Result<entities::Unit> UnitRepositoryImpl::GetByID(const util::Uuid& id,
+                                                         const util::Uuid& organization_id) {
+  util::Result<db::Rows> rows =
+      db::QueryFirst(*db_, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+  if (!rows.ok()) return rows.error();
+  return UnitFromRow((*rows)[0]);
+}
+
+util::Result<Page<entities::Unit>> UnitRepositoryImpl::GetAll(
+    const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+    int limit, const std::string& search) {
+  db::Filters filters{{"organization_id", db::P(organization_id)}};
+  if (outlet_id.has_value()) filters.emplace("outlet_id", db::P(*outlet_id));
+  if (!search.empty()) filters.emplace("search", db::P("%" + search + "%"));
+  util::Result<db::ListedRows> listed =
+      db::ListRows(*db_, "units", kListColumns, filters, kListFilters, limit,
+                   util::PageQuery{page, limit}.Offset(), "created_at DESC");
+  if (!listed.ok()) return listed.error();
+  return Page<entities::Unit>{
+      db::MapRows(listed->rows, [](const db::Row& row) { return UnitFromRow(row); }),
+      listed->total};
+}
+
+util::Status UnitRepositoryImpl::Update(const entities::Unit& unit) {
+  return db::UpdateOne(
+      *db_, kUpdate,
+      {db::P(unit.outlet_id), db::P(unit.name), db::P(unit.abbreviation), db::P(unit.is_active),
+       db::P(unit.updated_at), db::P(unit.id), db::P(unit.organization_id)},
+      db::NoRowsError);
+}
+
+util::Status UnitRepositoryImpl::Delete(const util::Uuid& id, const util::Uuid& organization_id) {
+  return db::UpdateOne(*db_, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+}
+
+}  // namespace repository
