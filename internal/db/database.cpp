@@ -364,7 +364,8 @@ util::Result<std::string> WhereClause(const Filters& filters, const FilterRules&
     clause += clause.empty() ? " WHERE " : " AND ";
     if (condition != rules.conditions.end()) {
       params.push_back(value);
-      const std::string number = "$" + std::to_string(params.size());
+      std::string number = "$";
+      number += std::to_string(params.size());
       for (const char c : condition->second) {
         if (c == '?') {
           clause += number;

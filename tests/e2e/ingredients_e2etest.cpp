@@ -255,7 +255,7 @@ TEST_F(IngredientsTest, IngredientsOfAnotherOrganizationAreLikeUnknownIds) {
   EXPECT_EQ(answer.body, Call("GET", "/" + unknown).body);
   const std::string body =
       ordered_json{{"name", "Taken over"}, {"unit_id", kilogram_.id.ToString()}}.dump();
-  for (const std::string& method : {"PUT", "DELETE"}) {
+  for (const char* method : {"PUT", "DELETE"}) {
     SCOPED_TRACE(method);
     answer = Call(method, "/" + id, body);
     EXPECT_EQ(answer.status, 500);

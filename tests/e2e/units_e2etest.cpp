@@ -342,7 +342,7 @@ TEST_F(UnitsTest, UnitsOfAnotherOrganizationAreLikeUnknownIds) {
   EXPECT_EQ(answer.Json(), Failure("404", "Unit not found"));
   EXPECT_EQ(answer.body, Call("GET", "/" + unknown).body);
 
-  for (const std::string& method : {"PUT", "DELETE"}) {
+  for (const char* method : {"PUT", "DELETE"}) {
     SCOPED_TRACE(method);
     answer = Call(method, "/" + id, R"({"name": "Taken over", "is_active": false})");
     EXPECT_EQ(answer.status, 500);

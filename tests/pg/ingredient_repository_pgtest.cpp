@@ -107,7 +107,9 @@ TEST_F(IngredientRepositoryTest, ListNarrowsByTheSemiFinishedFlag) {
     EXPECT_EQ(page->total, c.total);
     EXPECT_EQ(static_cast<std::int64_t>(page->rows.size()), c.total);
     for (const entities::Ingredient& row : page->rows) {
-      if (c.is_semi_finished) EXPECT_EQ(row.is_semi_finished, *c.is_semi_finished);
+      if (c.is_semi_finished) {
+        EXPECT_EQ(row.is_semi_finished, *c.is_semi_finished);
+      }
       EXPECT_FALSE(row.unit.has_value()) << "no stored unit to join";
     }
   }
