@@ -87,9 +87,9 @@ util::Status CategoryProcessorImpl::DeleteCategory(const util::Uuid& organizatio
   // category (which holds a share lock) and keeps new ones out until the
   // delete commits, so the count stays true.
   return transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
-    util::Result<entities::Category> category = categories_->GetByIDForUpdate(tx, id);
+    util::Result<entities::Category> category =
+        categories_->GetByIDForUpdate(tx, organization_id, id);
     if (!category.ok()) return category.error().Wrap("category not found");
-    if (category->organization_id != organization_id) return CategoryNotFound();
     util::Result<std::int64_t> products = categories_->CountProducts(tx, id);
     if (!products.ok()) return products.error().Wrap("failed to check category products");
     if (*products > 0) {

@@ -21,7 +21,7 @@ constexpr std::string_view kSelectByIDForShare =
     "updated_at FROM categories WHERE id = $1 FOR SHARE";
 constexpr std::string_view kSelectByIDForUpdate =
     "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
-    "updated_at FROM categories WHERE id = $1 FOR UPDATE";
+    "updated_at FROM categories WHERE id = $1 AND organization_id = $2 FOR UPDATE";
 constexpr std::string_view kSelectByOrganization =
     "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
     "updated_at FROM categories WHERE organization_id = $1";
@@ -109,9 +109,9 @@ util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForShare(db::Exe
   return First(tx, kSelectByIDForShare, {db::P(id)});
 }
 
-util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForUpdate(db::Executor& tx,
-                                                                          const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id)});
+util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
+  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
 }
 
 util::Result<std::int64_t> CategoryRepositoryImpl::CountProducts(db::Executor& tx,

@@ -26,9 +26,11 @@ class CategoryRepository {
   // category cannot be deleted while a product is filed under it.
   virtual util::Result<entities::Category> GetByIDForShare(db::Executor& tx,
                                                            const util::Uuid& id) = 0;
-  // GetByID inside tx, holding the row lock until tx ends, so no product can be
-  // filed under the category meanwhile.
+  // The organization's category inside tx, holding the row lock until tx
+  // ends, so no product can be filed under it meanwhile. Another
+  // organization's row is neither locked nor found.
   virtual util::Result<entities::Category> GetByIDForUpdate(db::Executor& tx,
+                                                            const util::Uuid& organization_id,
                                                             const util::Uuid& id) = 0;
   // The number of products filed under the category.
   virtual util::Result<std::int64_t> CountProducts(db::Executor& tx, const util::Uuid& id) = 0;
@@ -61,6 +63,7 @@ class CategoryRepositoryImpl final : public CategoryRepository {
   util::Result<entities::Category> GetByID(const util::Uuid& id) override;
   util::Result<entities::Category> GetByIDForShare(db::Executor& tx, const util::Uuid& id) override;
   util::Result<entities::Category> GetByIDForUpdate(db::Executor& tx,
+                                                    const util::Uuid& organization_id,
                                                     const util::Uuid& id) override;
   util::Result<std::int64_t> CountProducts(db::Executor& tx, const util::Uuid& id) override;
   util::Result<std::vector<entities::Category>> GetByOrganization(

@@ -12,9 +12,10 @@ void WriteJson(http::Response& response, int status, const contract::Json& docum
   response.status = status;
   response.writer = method_name;
   try {
-    response.body = document.dump();
+    // Invalid UTF-8 in a text (a parser message quoting the client's bytes,
+    // say) is written as U+FFFD rather than losing the whole answer.
+    response.body = document.dump(-1, ' ', false, contract::Json::error_handler_t::replace);
   } catch (const contract::Json::exception& e) {
-    // Only invalid UTF-8 in a text can make encoding fail.
     logger::NonContext().Error(std::string(method_name) + "unable to marshal json response" +
                                e.what());
     response.body.clear();

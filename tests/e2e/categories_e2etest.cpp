@@ -284,6 +284,13 @@ TEST_F(CategoriesTest, RefusedRequestsAnswer400AndStoreNothing) {
   const HttpAnswer answer = Call("POST", "", "");
   EXPECT_EQ(answer.status, 400);
   EXPECT_THAT(answer.Json()["errors"][0]["cause"].get<std::string>(), StartsWith(kNotJson));
+  // The parser's message quotes the bytes it choked on; invalid UTF-8 among
+  // them must not cost the client the envelope.
+  const HttpAnswer bad_text = Call("POST", "", "{\"name\": \"\xff\"}");
+  EXPECT_EQ(bad_text.status, 400);
+  ASSERT_FALSE(bad_text.body.empty());
+  EXPECT_EQ(bad_text.Json()["errors"][0]["code"], "303");
+  EXPECT_THAT(bad_text.Json()["errors"][0]["cause"].get<std::string>(), StartsWith("parse error"));
 
   EXPECT_EQ(StoredRow(id), stored);
   EXPECT_EQ(Call("GET").Json()["data"]["total_count"], 1);
