@@ -17,6 +17,7 @@
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
 #include "internal/processor/user_processor.h"
+#include "internal/repository/category_repository_stub.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
@@ -63,6 +64,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(db_);
   auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
   auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
+  auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(db_);
 
   // Processors; the sign-up also needs the database for its transaction.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
