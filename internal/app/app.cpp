@@ -10,17 +10,21 @@
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/product_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
+#include "internal/processor/product_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository_stub.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
+#include "internal/repository/product_repository.h"
+#include "internal/repository/product_variant_repository.h"
 #include "internal/repository/user_repository.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
@@ -28,6 +32,7 @@
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
+#include "internal/service/product_service.h"
 #include "internal/service/user_service.h"
 #include "internal/validator/user_validator.h"
 
@@ -65,6 +70,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
   auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
   auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(db_);
+  auto product_repository = std::make_shared<repository::ProductRepositoryImpl>(db_);
+  auto product_variant_repository = std::make_shared<repository::ProductVariantRepositoryImpl>(db_);
 
   // Processors; the sign-up also needs the database for its transaction.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -74,6 +81,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_processor = std::make_shared<processor::OutletProcessorImpl>(outlet_repository);
   auto outlet_setting_processor = std::make_shared<processor::OutletSettingProcessorImpl>(
       outlet_setting_repository, outlet_repository);
+  auto product_processor = std::make_shared<processor::ProductProcessorImpl>(
+      db_, product_repository, category_repository, product_variant_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
@@ -84,6 +93,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_service = std::make_shared<service::OutletServiceImpl>(outlet_processor);
   auto outlet_setting_service =
       std::make_shared<service::OutletSettingServiceImpl>(outlet_setting_processor);
+  auto product_service = std::make_shared<service::ProductServiceImpl>(product_processor);
 
   // Guards and handlers.
   router::Handlers handlers;
@@ -98,6 +108,8 @@ util::Status App::Initialize(const config::Config& config) {
       outlet_service, std::make_shared<validator::OutletValidatorImpl>());
   handlers.outlet_setting =
       std::make_shared<handler::OutletSettingHandlerImpl>(outlet_setting_service);
+  handlers.product = std::make_shared<handler::ProductHandler>(
+      product_service, std::make_shared<validator::ProductValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

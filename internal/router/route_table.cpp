@@ -64,6 +64,14 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   organizations.DELETE(
       "/:id", Bind(handlers.organization, &handler::OrganizationHandler::DeleteOrganization));
 
+  // Products.
+  RouteGroup products = guarded.Group("/products", {guard.RequireAdminOrManager()});
+  products.POST("", Bind(handlers.product, &handler::ProductHandler::CreateProduct));
+  products.GET("", Bind(handlers.product, &handler::ProductHandler::ListProducts));
+  products.GET("/:id", Bind(handlers.product, &handler::ProductHandler::GetProduct));
+  products.PUT("/:id", Bind(handlers.product, &handler::ProductHandler::UpdateProduct));
+  products.DELETE("/:id", Bind(handlers.product, &handler::ProductHandler::DeleteProduct));
+
   // Outlets and their receipt-printer settings.
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});
   outlets.GET("/list", Bind(handlers.outlet, &handler::OutletHandler::ListOutlets));

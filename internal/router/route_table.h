@@ -7,6 +7,7 @@
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/product_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
@@ -22,6 +23,7 @@ struct Handlers {
   std::shared_ptr<handler::OutletSettingHandler> outlet_setting;
   std::shared_ptr<handler::OrganizationHandler> organization;
   std::shared_ptr<handler::OutletHandler> outlet;
+  std::shared_ptr<handler::ProductHandler> product;
 };
 
 // The global steps and every route with its guards.

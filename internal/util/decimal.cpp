@@ -80,4 +80,9 @@ std::int64_t DoubleToFixed(double value, int scale) {
   return static_cast<std::int64_t>(std::llround(value * static_cast<double>(Pow10(scale))));
 }
 
+std::optional<std::int64_t> DoubleToFixed(const std::optional<double>& value, int scale) {
+  if (!value.has_value()) return std::nullopt;
+  return DoubleToFixed(*value, scale);
+}
+
 }  // namespace util
