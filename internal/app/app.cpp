@@ -11,6 +11,7 @@
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
 #include "internal/handler/product_handler.h"
+#include "internal/handler/product_variant_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
@@ -18,6 +19,7 @@
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
 #include "internal/processor/product_processor.h"
+#include "internal/processor/product_variant_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository_stub.h"
 #include "internal/repository/organization_repository.h"
@@ -33,6 +35,7 @@
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
 #include "internal/service/product_service.h"
+#include "internal/service/product_variant_service.h"
 #include "internal/service/user_service.h"
 #include "internal/validator/user_validator.h"
 
@@ -83,6 +86,8 @@ util::Status App::Initialize(const config::Config& config) {
       outlet_setting_repository, outlet_repository);
   auto product_processor = std::make_shared<processor::ProductProcessorImpl>(
       db_, product_repository, category_repository, product_variant_repository);
+  auto product_variant_processor = std::make_shared<processor::ProductVariantProcessorImpl>(
+      product_variant_repository, product_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
@@ -94,6 +99,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto outlet_setting_service =
       std::make_shared<service::OutletSettingServiceImpl>(outlet_setting_processor);
   auto product_service = std::make_shared<service::ProductServiceImpl>(product_processor);
+  auto product_variant_service =
+      std::make_shared<service::ProductVariantServiceImpl>(product_variant_processor);
 
   // Guards and handlers.
   router::Handlers handlers;
@@ -110,6 +117,8 @@ util::Status App::Initialize(const config::Config& config) {
       std::make_shared<handler::OutletSettingHandlerImpl>(outlet_setting_service);
   handlers.product = std::make_shared<handler::ProductHandler>(
       product_service, std::make_shared<validator::ProductValidatorImpl>());
+  handlers.product_variant = std::make_shared<handler::ProductVariantHandler>(
+      product_variant_service, std::make_shared<validator::ProductVariantValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -64,13 +64,26 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   organizations.DELETE(
       "/:id", Bind(handlers.organization, &handler::OrganizationHandler::DeleteOrganization));
 
-  // Products.
+  // Products, and the variants of one product.
   RouteGroup products = guarded.Group("/products", {guard.RequireAdminOrManager()});
   products.POST("", Bind(handlers.product, &handler::ProductHandler::CreateProduct));
   products.GET("", Bind(handlers.product, &handler::ProductHandler::ListProducts));
   products.GET("/:id", Bind(handlers.product, &handler::ProductHandler::GetProduct));
   products.PUT("/:id", Bind(handlers.product, &handler::ProductHandler::UpdateProduct));
   products.DELETE("/:id", Bind(handlers.product, &handler::ProductHandler::DeleteProduct));
+  products.POST("/:id/variants", Bind(handlers.product_variant,
+                                      &handler::ProductVariantHandler::CreateProductVariant));
+  products.GET("/:id/variants", Bind(handlers.product_variant,
+                                     &handler::ProductVariantHandler::GetProductVariantsByProduct));
+
+  // A variant by its own id.
+  RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
+  product_variants.GET(
+      "/:id", Bind(handlers.product_variant, &handler::ProductVariantHandler::GetProductVariant));
+  product_variants.PUT("/:id", Bind(handlers.product_variant,
+                                    &handler::ProductVariantHandler::UpdateProductVariant));
+  product_variants.DELETE("/:id", Bind(handlers.product_variant,
+                                       &handler::ProductVariantHandler::DeleteProductVariant));
 
   // Outlets and their receipt-printer settings.
   RouteGroup outlets = guarded.Group("/outlets", {guard.RequireAdminOrManager()});

@@ -8,6 +8,7 @@
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
 #include "internal/handler/product_handler.h"
+#include "internal/handler/product_variant_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/router/router.h"
@@ -24,6 +25,7 @@ struct Handlers {
   std::shared_ptr<handler::OrganizationHandler> organization;
   std::shared_ptr<handler::OutletHandler> outlet;
   std::shared_ptr<handler::ProductHandler> product;
+  std::shared_ptr<handler::ProductVariantHandler> product_variant;
 };
 
 // The global steps and every route with its guards.
