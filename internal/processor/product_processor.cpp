@@ -1,7 +1,5 @@
 #include "internal/processor/product_processor.h"
 
-#include <vector>
-
 #include "internal/db/statement.h"
 #include "internal/mappers/product_mapper.h"
 #include "internal/mappers/product_variant_mapper.h"

@@ -29,7 +29,10 @@ std::optional<double> DecimalQuery(const http::Request& request, std::string_vie
   if (!value.has_value()) return std::nullopt;
   const char* begin = value->data();
   const char* const end = begin + value->size();
-  if (begin != end && *begin == '+') ++begin;  // from_chars takes no plus sign
+  if (begin != end && *begin == '+') {  // from_chars takes no plus sign
+    ++begin;
+    if (begin != end && *begin == '-') return std::nullopt;
+  }
   double number = 0;
   const auto [stop, ec] = std::from_chars(begin, end, number);
   if (ec != std::errc() || stop != end || !std::isfinite(number)) return std::nullopt;
