@@ -30,8 +30,8 @@ class ProductRepository {
   // flag take the column defaults.
   virtual util::Status Create(db::Executor& tx, entities::Product& product) = 0;
   virtual util::Result<entities::Product> GetByID(const util::Uuid& id) = 0;
-  // GetByID inside tx, holding the row locked until tx ends: writers of rows
-  // that name the product (stock, orders) wait, share-locking it, until then.
+  // GetByID inside tx, holding the row locked until tx ends; writers of rows
+  // that name the product (stock, orders) share-lock it, so they wait meanwhile.
   virtual util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                            const util::Uuid& id) = 0;
   // GetByID with the category and the variants loaded.
