@@ -12,6 +12,8 @@
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/product_handler.h"
+#include "internal/handler/product_variant_handler.h"
 #include "internal/handler/unit_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
@@ -21,6 +23,8 @@
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
+#include "internal/processor/product_processor.h"
+#include "internal/processor/product_variant_processor.h"
 #include "internal/processor/unit_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
@@ -28,6 +32,8 @@
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
+#include "internal/repository/product_repository.h"
+#include "internal/repository/product_variant_repository.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/repository/user_repository.h"
 #include "internal/router/route_table.h"
@@ -38,6 +44,8 @@
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
+#include "internal/service/product_service.h"
+#include "internal/service/product_variant_service.h"
 #include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
 #include "internal/validator/user_validator.h"
@@ -78,9 +86,11 @@ util::Status App::Initialize(const config::Config& config) {
   auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(db_);
   auto unit_repository = std::make_shared<repository::UnitRepositoryImpl>(db_);
   auto ingredient_repository = std::make_shared<repository::IngredientRepositoryImpl>(db_);
+  auto product_repository = std::make_shared<repository::ProductRepositoryImpl>(db_);
+  auto product_variant_repository = std::make_shared<repository::ProductVariantRepositoryImpl>(db_);
 
-  // Processors; the sign-up and the category delete also need the database for their
-  // transactions.
+  // Processors; the sign-up, the category delete and the product writes also need
+  // the database for their transactions.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
       user_repository, organization_repository, outlet_repository);
   auto organization_processor = std::make_shared<processor::OrganizationProcessorImpl>(
@@ -93,6 +103,10 @@ util::Status App::Initialize(const config::Config& config) {
   auto unit_processor = std::make_shared<processor::UnitProcessorImpl>(unit_repository);
   auto ingredient_processor =
       std::make_shared<processor::IngredientProcessorImpl>(ingredient_repository, unit_repository);
+  auto product_processor = std::make_shared<processor::ProductProcessorImpl>(
+      db_, product_repository, category_repository, product_variant_repository);
+  auto product_variant_processor = std::make_shared<processor::ProductVariantProcessorImpl>(
+      product_variant_repository, product_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
@@ -106,6 +120,9 @@ util::Status App::Initialize(const config::Config& config) {
   auto category_service = std::make_shared<service::CategoryServiceImpl>(category_processor);
   auto unit_service = std::make_shared<service::UnitServiceImpl>(unit_processor);
   auto ingredient_service = std::make_shared<service::IngredientServiceImpl>(ingredient_processor);
+  auto product_service = std::make_shared<service::ProductServiceImpl>(product_processor);
+  auto product_variant_service =
+      std::make_shared<service::ProductVariantServiceImpl>(product_variant_processor);
 
   // Guards and handlers.
   router::Handlers handlers;
@@ -124,6 +141,10 @@ util::Status App::Initialize(const config::Config& config) {
       category_service, std::make_shared<validator::CategoryValidatorImpl>());
   handlers.unit = std::make_shared<handler::UnitHandler>(unit_service);
   handlers.ingredient = std::make_shared<handler::IngredientHandler>(ingredient_service);
+  handlers.product = std::make_shared<handler::ProductHandler>(
+      product_service, std::make_shared<validator::ProductValidatorImpl>());
+  handlers.product_variant = std::make_shared<handler::ProductVariantHandler>(
+      product_variant_service, std::make_shared<validator::ProductVariantValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -1,5 +1,7 @@
 #include "internal/contract/json_decode.h"
 
+#include <limits>
+
 namespace contract {
 namespace {
 
@@ -79,6 +81,20 @@ void FieldDecoder::Number(std::string_view key, std::optional<double>& out) {
   if (const Json* value = Take(key, &Json::is_number, "number")) out = value->get<double>();
 }
 
+void FieldDecoder::Integer(std::string_view key, std::optional<std::int64_t>& out) {
+  const Json* value = Take(key, &Json::is_number, "int64");
+  if (value == nullptr) return;
+  if (!value->is_number_integer() ||
+      (value->is_number_unsigned() &&
+       value->get<std::uint64_t>() >
+           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
+    Fail("json: cannot unmarshal number " + value->dump() + " into field " + std::string(record_) +
+         "." + std::string(key) + " of type int64");
+    return;
+  }
+  out = value->get<std::int64_t>();
+}
+
 void FieldDecoder::Uuid(std::string_view key, util::Uuid& out) {
   if (const std::optional<util::Uuid> id = TakeUuid(key)) out = *id;
 }
@@ -100,6 +116,27 @@ void FieldDecoder::NullableUuid(std::string_view key,
 
 void FieldDecoder::Object(std::string_view key, std::optional<Json>& out) {
   if (const Json* value = Take(key, &Json::is_object, "object")) out = *value;
+}
+
+void FieldDecoder::Objects(std::string_view key,
+                           const std::function<void(FieldDecoder&)>& read_element) {
+  const Json* array = Take(key, &Json::is_array, "array");
+  if (array == nullptr) return;
+  const std::string element_record = std::string(record_) + "." + std::string(key);
+  const Json empty = Json::object();
+  for (const Json& element : *array) {
+    if (!element.is_null() && !element.is_object()) {
+      Fail("json: cannot unmarshal " + std::string(element.type_name()) + " into field " +
+           element_record + " of type object");
+      return;
+    }
+    FieldDecoder fields(element.is_null() ? empty : element, element_record);
+    read_element(fields);
+    if (!fields.status().ok()) {
+      Fail(fields.status().error().message);
+      return;
+    }
+  }
 }
 
 }  // namespace contract

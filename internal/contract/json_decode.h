@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +32,17 @@ class FieldDecoder {
   void Bool(std::string_view key, std::optional<bool>& out);
   void Number(std::string_view key, double& out);
   void Number(std::string_view key, std::optional<double>& out);
+  // A whole number; 1.5 or 1.0 is refused, as a decoder into an integer field would.
+  void Integer(std::string_view key, std::optional<std::int64_t>& out);
   void Uuid(std::string_view key, util::Uuid& out);
   void Uuid(std::string_view key, std::optional<util::Uuid>& out);
   // Here null is a value of its own: present and empty.
   void NullableUuid(std::string_view key, std::optional<std::optional<util::Uuid>>& out);
   void Object(std::string_view key, std::optional<Json>& out);
+  // An array of records: read_element fills one record from a decoder over
+  // each element (a null element reads as an empty object); an element that
+  // is not an object fails.
+  void Objects(std::string_view key, const std::function<void(FieldDecoder&)>& read_element);
 
   const util::Status& status() const { return status_; }
 

@@ -3,14 +3,6 @@
 #include "internal/contract/json_decode.h"
 
 namespace contract {
-namespace {
-
-Json TextOrNull(const std::optional<std::string>& text) {
-  return text.has_value() ? Json(*text) : Json(nullptr);
-}
-
-}  // namespace
-
 util::Result<CreateOrganizationRequest> CreateOrganizationRequest::FromJson(std::string_view body) {
   util::Result<Json> object = ParseObject(body, "CreateOrganizationRequest");
   if (!object.ok()) return object.error();

@@ -9,6 +9,11 @@ namespace contract {
 
 using Json = nlohmann::ordered_json;
 
+// A text as JSON, null when absent.
+inline Json TextOrNull(const std::optional<std::string>& text) {
+  return text.has_value() ? Json(*text) : Json(nullptr);
+}
+
 // One error of the envelope; its text form (for logs) is "code: entity: cause".
 class ResponseError {
  public:

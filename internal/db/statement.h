@@ -25,6 +25,16 @@ Param P(const std::optional<T>& value) {
   return value.has_value() ? P(*value) : std::nullopt;
 }
 inline Param PJson(const Json& value) { return value.dump(); }
+// A uuid[] in PostgreSQL's array text form, for "= ANY($n::uuid[])".
+inline Param PUuidArray(const std::vector<util::Uuid>& values) {
+  std::string text(1, '{');
+  for (const util::Uuid& value : values) {
+    if (text.size() > 1) text.push_back(',');
+    text.append(value.ToString());
+  }
+  text.push_back('}');
+  return text;
+}
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
 inline Param Null() { return std::nullopt; }
 

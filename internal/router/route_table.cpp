@@ -80,6 +80,27 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   units.PUT("/:id", Bind(handlers.unit, &handler::UnitHandler::Update));
   units.DELETE("/:id", Bind(handlers.unit, &handler::UnitHandler::Delete));
 
+  // Products, and the variants of one product.
+  RouteGroup products = guarded.Group("/products", {guard.RequireAdminOrManager()});
+  products.POST("", Bind(handlers.product, &handler::ProductHandler::CreateProduct));
+  products.GET("", Bind(handlers.product, &handler::ProductHandler::ListProducts));
+  products.GET("/:id", Bind(handlers.product, &handler::ProductHandler::GetProduct));
+  products.PUT("/:id", Bind(handlers.product, &handler::ProductHandler::UpdateProduct));
+  products.DELETE("/:id", Bind(handlers.product, &handler::ProductHandler::DeleteProduct));
+  products.POST("/:id/variants", Bind(handlers.product_variant,
+                                      &handler::ProductVariantHandler::CreateProductVariant));
+  products.GET("/:id/variants", Bind(handlers.product_variant,
+                                     &handler::ProductVariantHandler::GetProductVariantsByProduct));
+
+  // A variant by its own id.
+  RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
+  product_variants.GET(
+      "/:id", Bind(handlers.product_variant, &handler::ProductVariantHandler::GetProductVariant));
+  product_variants.PUT("/:id", Bind(handlers.product_variant,
+                                    &handler::ProductVariantHandler::UpdateProductVariant));
+  product_variants.DELETE("/:id", Bind(handlers.product_variant,
+                                       &handler::ProductVariantHandler::DeleteProductVariant));
+
   // Ingredients, counted in units.
   RouteGroup ingredients = guarded.Group("/ingredients", {guard.RequireAdminOrManager()});
   ingredients.POST("", Bind(handlers.ingredient, &handler::IngredientHandler::Create));

@@ -9,6 +9,8 @@
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/product_handler.h"
+#include "internal/handler/product_variant_handler.h"
 #include "internal/handler/unit_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
@@ -28,6 +30,8 @@ struct Handlers {
   std::shared_ptr<handler::CategoryHandler> category;
   std::shared_ptr<handler::UnitHandler> unit;
   std::shared_ptr<handler::IngredientHandler> ingredient;
+  std::shared_ptr<handler::ProductHandler> product;
+  std::shared_ptr<handler::ProductVariantHandler> product_variant;
 };
 
 // The global steps and every route with its guards.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 
 namespace util {
 namespace {
@@ -77,7 +78,18 @@ std::int64_t DoubleToFixed(double value, int scale) {
   // Rounds the decimal the client wrote (1.005 stays 1.005, not 1.00499...):
   // the shortest text that reads back as the same double.
   if (const auto units = ParseFixed(fmt::format("{}", value), scale)) return *units;
-  return static_cast<std::int64_t>(std::llround(value * static_cast<double>(Pow10(scale))));
+  // Exponent forms and values too large for the text path; beyond int64 saturate,
+  // so an absurd client number stays on its side of zero.
+  const double scaled = value * static_cast<double>(Pow10(scale));
+  constexpr double kLimit = 9223372036854775807.0;  // 2^63
+  if (scaled >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (scaled <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::llround(scaled));
+}
+
+std::optional<std::int64_t> DoubleToFixed(const std::optional<double>& value, int scale) {
+  if (!value.has_value()) return std::nullopt;
+  return DoubleToFixed(*value, scale);
 }
 
 }  // namespace util

@@ -20,5 +20,7 @@ std::string FormatFixed(std::int64_t units, int scale);
 
 double FixedToDouble(std::int64_t units, int scale);
 std::int64_t DoubleToFixed(double value, int scale);
+// DoubleToFixed of a value that may be absent.
+std::optional<std::int64_t> DoubleToFixed(const std::optional<double>& value, int scale);
 
 }  // namespace util

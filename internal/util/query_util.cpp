@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 
 namespace util {
 
@@ -20,6 +22,21 @@ std::optional<bool> BoolQuery(const http::Request& request, std::string_view nam
   if (std::ranges::find(kTrue, *value) != kTrue.end()) return true;
   if (std::ranges::find(kFalse, *value) != kFalse.end()) return false;
   return std::nullopt;
+}
+
+std::optional<double> DecimalQuery(const http::Request& request, std::string_view name) {
+  const std::optional<std::string> value = request.Query(name);
+  if (!value.has_value()) return std::nullopt;
+  const char* begin = value->data();
+  const char* const end = begin + value->size();
+  if (begin != end && *begin == '+') {  // from_chars takes no plus sign
+    ++begin;
+    if (begin != end && *begin == '-') return std::nullopt;
+  }
+  double number = 0;
+  const auto [stop, ec] = std::from_chars(begin, end, number);
+  if (ec != std::errc() || stop != end || !std::isfinite(number)) return std::nullopt;
+  return number;
 }
 
 }  // namespace util

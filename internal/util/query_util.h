@@ -15,4 +15,8 @@ std::optional<std::string> NonEmptyQuery(const http::Request& request, std::stri
 // True, 0, f, F, FALSE, false, False; any other text counts as absent.
 std::optional<bool> BoolQuery(const http::Request& request, std::string_view name);
 
+// A query parameter read as a finite decimal number ("12", "-0.5", "1e3");
+// any other text counts as absent.
+std::optional<double> DecimalQuery(const http::Request& request, std::string_view name);
+
 }  // namespace util

@@ -155,12 +155,12 @@ TEST(WriteResponse, UsesTheGivenStatus) {
   EXPECT_EQ(response.body, R"({"success":true,"data":null,"errors":null})");
 }
 
-TEST(WriteJson, TextThatCannotBeEncodedLeavesTheBodyEmpty) {
+TEST(WriteJson, InvalidUtf8IsWrittenAsReplacementCharacters) {
   http::Response response;
   response.body = "stale";
-  util::WriteJson(response, 200, Json{{"bad", std::string("\xff\xfe")}}, "Test::WriteJson");
+  util::WriteJson(response, 200, Json{{"bad", std::string("a\xff\xfe")}}, "Test::WriteJson");
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(response.body, "");
+  EXPECT_EQ(response.body, "{\"bad\":\"a\xef\xbf\xbd\xef\xbf\xbd\"}");
 }
 
 TEST(ResponseTransformer, SuccessBody) {

@@ -322,6 +322,10 @@ TEST(FixedDouble, ConversionsBothWays) {
   EXPECT_EQ(util::DoubleToFixed(2.004, 2), 200);
   EXPECT_EQ(util::DoubleToFixed(2.006, 2), 201);
   EXPECT_EQ(util::DoubleToFixed(-2.006, 2), -201);
+  // Exponent forms; beyond int64 the sign survives.
+  EXPECT_EQ(util::DoubleToFixed(1e16, 2), 1000000000000000000);
+  EXPECT_EQ(util::DoubleToFixed(1e20, 2), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(util::DoubleToFixed(-1e300, 2), std::numeric_limits<std::int64_t>::min());
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "internal/handler/product_handler.h"
+
+#include "internal/appcontext/context_info.h"
+#include "internal/constants/error_codes.h"
+#include "internal/logger/handler_log.h"
+#include "internal/util/http_util.h"
+#include "internal/util/paging.h"
+#include "internal/util/query_util.h"
+
+namespace handler {
+namespace {
+
+constexpr std::string_view kInvalidID = "Invalid product ID";
+
+}  // namespace
+
+void ProductHandler::CreateProduct(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductHandler::CreateProduct";
+  util::Result<contract::CreateProductRequest> body =
+      contract::CreateProductRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "request binding failed", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
+                               body.error().message, kMethod);
+  }
+  if (validator::CheckResult failure = validator_->ValidateCreateProductRequest(*body)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(
+      response, request,
+      service_->CreateProduct(appcontext::FromGinContext(request.context).OrganizationID, *body),
+      kMethod, "Failed to create product from service");
+}
+
+void ProductHandler::ListProducts(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductHandler::ListProducts";
+  const util::PageQuery page = util::ReadPageQuery(request);
+  contract::ListProductsRequest list;
+  // Any organization_id of the query is replaced by the caller's.
+  list.organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  list.page = page.page;
+  list.limit = page.limit;
+  list.search = util::NonEmptyQuery(request, "search");
+  list.business_type = util::NonEmptyQuery(request, "business_type");
+  if (const std::optional<std::string> category = util::NonEmptyQuery(request, "category_id")) {
+    list.category_id = util::Uuid::Parse(*category);
+  }
+  list.is_active = util::BoolQuery(request, "is_active");
+  list.min_price = util::DecimalQuery(request, "min_price");
+  list.max_price = util::DecimalQuery(request, "max_price");
+  if (validator::CheckResult failure = validator_->ValidateListProductsRequest(list)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->ListProducts(list), kMethod,
+                              "Failed to list products from service");
+}
+
+void ProductHandler::GetProduct(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductHandler::GetProduct";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::HandleServiceResponse(
+      response, request,
+      service_->GetProductByID(appcontext::FromGinContext(request.context).OrganizationID, *id),
+      kMethod, "Failed to get product from service");
+}
+
+void ProductHandler::UpdateProduct(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductHandler::UpdateProduct";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::Result<contract::UpdateProductRequest> body =
+      contract::UpdateProductRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "request binding failed", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
+                               "Invalid request body", kMethod);
+  }
+  if (validator::CheckResult failure = validator_->ValidateUpdateProductRequest(*body)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  util::HandleServiceResponse(
+      response, request,
+      service_->UpdateProduct(appcontext::FromGinContext(request.context).OrganizationID, *id,
+                              *body),
+      kMethod, "Failed to update product from service");
+}
+
+void ProductHandler::DeleteProduct(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductHandler::DeleteProduct";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::HandleServiceResponse(
+      response, request,
+      service_->DeleteProduct(appcontext::FromGinContext(request.context).OrganizationID, *id),
+      kMethod, "Failed to delete product from service");
+}
+
+}  // namespace handler

@@ -1,0 +1,97 @@
+#include "internal/handler/product_variant_handler.h"
+
+#include "internal/appcontext/context_info.h"
+#include "internal/constants/error_codes.h"
+#include "internal/logger/handler_log.h"
+#include "internal/util/http_util.h"
+
+namespace handler {
+namespace {
+
+constexpr std::string_view kInvalidProductID = "Invalid product ID";
+constexpr std::string_view kInvalidID = "Invalid product variant ID";
+
+}  // namespace
+
+void ProductVariantHandler::CreateProductVariant(http::Request& request,
+                                                 http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductVariantHandler::CreateProductVariant";
+  const std::optional<util::Uuid> product_id =
+      util::PathUuid(request, response, "id", kInvalidProductID, kMethod);
+  if (!product_id.has_value()) return;
+  util::Result<contract::CreateProductVariantRequest> body =
+      contract::CreateProductVariantRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "request binding failed", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
+                               body.error().message, kMethod);
+  }
+  body->product_id = *product_id;
+  if (validator::CheckResult failure = validator_->ValidateCreateProductVariantRequest(*body)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  util::HandleServiceResponse(response, request,
+                              service_->CreateProductVariant(caller.OrganizationID, *body), kMethod,
+                              "Failed to create product variant from service");
+}
+
+void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
+                                                        http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductVariantHandler::GetProductVariantsByProduct";
+  const std::optional<util::Uuid> product_id =
+      util::PathUuid(request, response, "id", kInvalidProductID, kMethod);
+  if (!product_id.has_value()) return;
+  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  util::HandleServiceResponse(
+      response, request,
+      service_->GetProductVariantsByProductID(caller.OrganizationID, *product_id), kMethod,
+      "Failed to list product variants from service");
+}
+
+void ProductVariantHandler::GetProductVariant(http::Request& request,
+                                              http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductVariantHandler::GetProductVariant";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  util::HandleServiceResponse(response, request,
+                              service_->GetProductVariantByID(caller.OrganizationID, *id), kMethod,
+                              "Failed to get product variant from service");
+}
+
+void ProductVariantHandler::UpdateProductVariant(http::Request& request,
+                                                 http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductVariantHandler::UpdateProductVariant";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::Result<contract::UpdateProductVariantRequest> body =
+      contract::UpdateProductVariantRequest::FromJson(request.body);
+  if (!body.ok()) {
+    logger::HandlerError(kMethod, "request binding failed", body.error().message);
+    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
+                               "Invalid request body", kMethod);
+  }
+  if (validator::CheckResult failure = validator_->ValidateUpdateProductVariantRequest(*body)) {
+    logger::HandlerError(kMethod, "request validation failed", failure->message);
+    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  }
+  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  util::HandleServiceResponse(response, request,
+                              service_->UpdateProductVariant(caller.OrganizationID, *id, *body),
+                              kMethod, "Failed to update product variant from service");
+}
+
+void ProductVariantHandler::DeleteProductVariant(http::Request& request,
+                                                 http::Response& response) const {
+  constexpr std::string_view kMethod = "ProductVariantHandler::DeleteProductVariant";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  util::HandleServiceResponse(response, request,
+                              service_->DeleteProductVariant(caller.OrganizationID, *id), kMethod,
+                              "Failed to delete product variant from service");
+}
+
+}  // namespace handler

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/models/product_variant_model.h"
+#include "internal/util/time_util.h"
+#include "internal/util/uuid.h"
+
+namespace models {
+
+// Money is in 10^-2 units (util::kMoneyScale).
+struct CreateProductRequest {
+  util::Uuid organization_id;  // the caller's
+  util::Uuid category_id;
+  std::optional<std::string> sku;
+  std::string name;
+  std::optional<std::string> description;
+  std::int64_t price = 0;
+  std::int64_t cost = 0;
+  std::string business_type;
+  std::optional<std::string> image_url;
+  std::optional<std::string> printer_type;
+  nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
+  std::vector<CreateProductVariantRequest> variants;  // product_id is the new product's
+};
+
+// Every field optional: an absent field leaves the stored value unchanged.
+struct UpdateProductRequest {
+  std::optional<util::Uuid> category_id;
+  std::optional<std::string> sku;
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<std::int64_t> price;
+  std::optional<std::int64_t> cost;
+  std::optional<std::string> image_url;
+  std::optional<std::string> printer_type;
+  std::optional<bool> is_active;
+  // Merged key by key into the stored object.
+  nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
+};
+
+// The products of one organization; the optional fields narrow the list.
+struct ListProductsRequest {
+  util::Uuid organization_id;
+  int page = 1;
+  int limit = 10;
+  std::optional<util::Uuid> category_id;
+  std::optional<std::string> business_type;
+  std::optional<bool> is_active;
+  std::optional<std::string> search;  // part of the name, description or SKU, any letter case
+  std::optional<std::int64_t> price_min;
+  std::optional<std::int64_t> price_max;
+};
+
+struct ProductResponse {
+  util::Uuid id;
+  util::Uuid organization_id;
+  util::Uuid category_id;
+  std::optional<std::string> sku;
+  std::string name;
+  std::optional<std::string> description;
+  std::int64_t price = 0;
+  std::int64_t cost = 0;
+  std::string business_type;
+  std::optional<std::string> image_url;
+  std::string printer_type;
+  std::optional<util::Uuid> unit_id;  // unit_id and has_ingredients are not shown on the wire
+  bool has_ingredients = false;
+  nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
+  bool is_active = true;
+  util::Timestamp created_at{};
+  util::Timestamp updated_at{};
+  std::vector<ProductVariantResponse> variants;
+};
+
+struct ListProductsResponse {
+  std::vector<ProductResponse> products;
+  std::int64_t total_count = 0;
+  int page = 1;
+  int limit = 10;
+  int total_pages = 0;
+};
+
+}  // namespace models

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/models/product_variant_model.h"
+#include "internal/repository/product_repository.h"
+#include "internal/repository/product_variant_repository.h"
+#include "internal/util/result.h"
+
+namespace processor {
+
+// The refusal of a second variant with one name on a product.
+util::Error VariantNameTaken(const std::string& name);
+
+// The rules of variants. A variant belongs to the organization of its product:
+// each operation names the caller's organization, and a variant or product of
+// another organization is treated as missing.
+class ProductVariantProcessor {
+ public:
+  virtual ~ProductVariantProcessor() = default;
+
+  virtual util::Result<models::ProductVariantResponse> CreateProductVariant(
+      const util::Uuid& organization_id, const models::CreateProductVariantRequest& request) = 0;
+  virtual util::Result<models::ProductVariantResponse> UpdateProductVariant(
+      const util::Uuid& organization_id, const util::Uuid& id,
+      const models::UpdateProductVariantRequest& request) = 0;
+  virtual util::Status DeleteProductVariant(const util::Uuid& organization_id,
+                                            const util::Uuid& id) = 0;
+  virtual util::Result<models::ProductVariantResponse> GetProductVariantByID(
+      const util::Uuid& organization_id, const util::Uuid& id) = 0;
+  // An unknown product has no variants.
+  virtual util::Result<std::vector<models::ProductVariantResponse>> GetProductVariantsByProductID(
+      const util::Uuid& organization_id, const util::Uuid& product_id) = 0;
+};
+
+class ProductVariantProcessorImpl final : public ProductVariantProcessor {
+ public:
+  ProductVariantProcessorImpl(std::shared_ptr<repository::ProductVariantRepository> variants,
+                              std::shared_ptr<repository::ProductRepository> products)
+      : variants_(std::move(variants)), products_(std::move(products)) {}
+
+  util::Result<models::ProductVariantResponse> CreateProductVariant(
+      const util::Uuid& organization_id,
+      const models::CreateProductVariantRequest& request) override;
+  util::Result<models::ProductVariantResponse> UpdateProductVariant(
+      const util::Uuid& organization_id, const util::Uuid& id,
+      const models::UpdateProductVariantRequest& request) override;
+  util::Status DeleteProductVariant(const util::Uuid& organization_id,
+                                    const util::Uuid& id) override;
+  util::Result<models::ProductVariantResponse> GetProductVariantByID(
+      const util::Uuid& organization_id, const util::Uuid& id) override;
+  util::Result<std::vector<models::ProductVariantResponse>> GetProductVariantsByProductID(
+      const util::Uuid& organization_id, const util::Uuid& product_id) override;
+
+ private:
+  // The product when it belongs to the organization, else "record not found".
+  util::Result<entities::Product> LoadOwnProduct(const util::Uuid& organization_id,
+                                                 const util::Uuid& product_id);
+  // The variant when its product belongs to the organization, else "record not found".
+  util::Result<entities::ProductVariant> LoadOwnVariant(const util::Uuid& organization_id,
+                                                        const util::Uuid& id);
+
+  std::shared_ptr<repository::ProductVariantRepository> variants_;
+  std::shared_ptr<repository::ProductRepository> products_;
+};
+
+}  // namespace processor

@@ -1,0 +1,259 @@
+#include "internal/repository/product_repository.h"
+
+#include <map>
+
+#include "internal/db/statement.h"
+#include "internal/repository/product_variant_repository.h"
+#include "internal/util/decimal.h"
+
+namespace repository {
+namespace {
+
+constexpr std::string_view kColumns =
+    "id, organization_id, category_id, sku, name, description, price, cost, business_type, "
+    "image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at, "
+    "updated_at";
+
+// "search" binds one ILIKE pattern to all three columns.
+const db::FilterRules kFilterRules({"organization_id", "category_id", "business_type", "is_active"},
+                                   {{"search",
+                                     "(name ILIKE ? OR description ILIKE ? OR sku ILIKE ?)"},
+                                    {"price_min", "price >= ?"},
+                                    {"price_max", "price <= ?"}});
+// A stable page order, so paging neither skips nor repeats a row.
+constexpr std::string_view kListOrder = "created_at, id";
+
+constexpr std::string_view kSelectByID =
+    "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
+    "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
+    "created_at, updated_at FROM products WHERE id = $1 ORDER BY id LIMIT 1";
+constexpr std::string_view kSelectByIDForUpdate =
+    "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
+    "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
+    "created_at, updated_at FROM products WHERE id = $1 ORDER BY id LIMIT 1 FOR UPDATE";
+// The category relation of products.
+constexpr std::string_view kSelectCategories =
+    "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
+    "updated_at FROM categories WHERE id = ANY($1::uuid[])";
+// Existence only: a product may be named by any number of stock rows and order items.
+constexpr std::string_view kSelectRelations =
+    "SELECT EXISTS (SELECT 1 FROM inventory WHERE product_id = $1) AS has_inventory, "
+    "EXISTS (SELECT 1 FROM order_items WHERE product_id = $1) AS has_order_items";
+// $3 is NULL when no product is excluded.
+constexpr std::string_view kCountBySKU =
+    "SELECT COUNT(*) AS count FROM products WHERE organization_id = $1 AND sku = $2 "
+    "AND ($3::uuid IS NULL OR id <> $3)";
+constexpr std::string_view kCountByName =
+    "SELECT COUNT(*) AS count FROM products WHERE organization_id = $1 AND name = $2 "
+    "AND ($3::uuid IS NULL OR id <> $3)";
+constexpr std::string_view kUpdate =
+    "UPDATE products SET organization_id = $2, category_id = $3, sku = $4, name = $5, "
+    "description = $6, price = $7, cost = $8, business_type = $9, image_url = $10, "
+    "printer_type = $11, unit_id = $12, has_ingredients = $13, metadata = $14, is_active = $15, "
+    "updated_at = $16 WHERE id = $1";
+constexpr std::string_view kDelete = "DELETE FROM products WHERE id = $1";
+
+entities::Product FromRow(const db::Row& row) {
+  entities::Product product;
+  product.id = row.Uuid("id");
+  product.organization_id = row.Uuid("organization_id");
+  product.category_id = row.Uuid("category_id");
+  product.sku = row.OptText("sku");
+  product.name = row.Text("name");
+  product.description = row.OptText("description");
+  product.price = row.Fixed("price", util::kMoneyScale);
+  product.cost = row.Fixed("cost", util::kMoneyScale);
+  product.business_type = row.Text("business_type");
+  product.image_url = row.OptText("image_url");
+  product.printer_type = row.Text("printer_type");
+  product.unit_id = row.OptUuid("unit_id");
+  product.has_ingredients = row.Bool("has_ingredients");
+  product.metadata = row.JsonObject("metadata");
+  product.is_active = row.Bool("is_active");
+  product.created_at = row.Time("created_at");
+  product.updated_at = row.Time("updated_at");
+  return product;
+}
+
+entities::Category CategoryFromRow(const db::Row& row) {
+  entities::Category category;
+  category.id = row.Uuid("id");
+  category.organization_id = row.Uuid("organization_id");
+  category.name = row.Text("name");
+  category.description = row.OptText("description");
+  category.business_type = row.Text("business_type");
+  category.metadata = row.JsonObject("metadata");
+  category.created_at = row.Time("created_at");
+  category.updated_at = row.Time("updated_at");
+  return category;
+}
+
+util::Result<entities::Product> First(db::Executor& executor, std::string_view sql,
+                                      const util::Uuid& id) {
+  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, {db::P(id)});
+  if (!rows.ok()) return rows.error();
+  return FromRow((*rows)[0]);
+}
+
+// Fills the category and the variants of every product with one statement
+// each, however many products there are.
+util::Status LoadCategoriesAndVariants(db::Executor& executor,
+                                       std::vector<entities::Product>& products) {
+  if (products.empty()) return util::Ok();
+  std::vector<util::Uuid> product_ids;
+  std::vector<util::Uuid> category_ids;
+  for (const entities::Product& product : products) {
+    product_ids.push_back(product.id);
+    category_ids.push_back(product.category_id);
+  }
+  util::Result<db::Rows> category_rows =
+      executor.Exec(kSelectCategories, {db::PUuidArray(category_ids)});
+  if (!category_rows.ok()) return category_rows.error();
+  std::map<util::Uuid, entities::Category> categories;
+  for (entities::Category& category : db::MapRows(*category_rows, CategoryFromRow)) {
+    categories.emplace(category.id, std::move(category));
+  }
+  util::Result<std::vector<entities::ProductVariant>> variants =
+      SelectVariantsOfProducts(executor, product_ids);
+  if (!variants.ok()) return variants.error();
+  std::map<util::Uuid, entities::Product*> by_id;
+  for (entities::Product& product : products) {
+    by_id.emplace(product.id, &product);
+    if (const auto found = categories.find(product.category_id); found != categories.end()) {
+      product.category = found->second;
+    }
+  }
+  for (entities::ProductVariant& variant : *variants) {
+    by_id.at(variant.product_id)->variants.push_back(std::move(variant));
+  }
+  return util::Ok();
+}
+
+util::Result<bool> Exists(db::Executor& executor, std::string_view sql,
+                          const util::Uuid& organization_id, const std::string& value,
+                          const std::optional<util::Uuid>& exclude_id) {
+  util::Result<std::int64_t> count =
+      db::QueryCount(executor, sql, {db::P(organization_id), db::P(value), db::P(exclude_id)});
+  if (!count.ok()) return count.error();
+  return *count > 0;
+}
+
+}  // namespace
+
+util::Status ProductRepositoryImpl::Create(db::Executor& tx, entities::Product& product) {
+  if (product.id.IsNil()) product.id = util::Uuid::NewV4();
+  product.created_at = product.updated_at = util::Now();
+  db::InsertStatement insert("products");
+  insert.Set("id", db::P(product.id))
+      .Set("organization_id", db::P(product.organization_id))
+      .Set("category_id", db::P(product.category_id))
+      .Set("sku", db::P(product.sku))
+      .Set("name", db::P(product.name))
+      .Set("description", db::P(product.description))
+      .Set("price", db::PFixed(product.price, util::kMoneyScale))
+      .SetOrDefault("cost", db::PFixed(product.cost, util::kMoneyScale), product.cost == 0)
+      .SetOrDefault("business_type", db::P(product.business_type), product.business_type.empty())
+      .Set("image_url", db::P(product.image_url))
+      .SetOrDefault("printer_type", db::P(product.printer_type), product.printer_type.empty())
+      .Set("unit_id", db::P(product.unit_id))
+      .SetOrDefault("has_ingredients", db::P(product.has_ingredients), !product.has_ingredients)
+      .SetOrDefault("metadata", db::PJson(product.metadata), product.metadata.empty())
+      .SetOrDefault("is_active", db::P(product.is_active), !product.is_active)
+      .Set("created_at", db::P(product.created_at))
+      .Set("updated_at", db::P(product.updated_at));
+  // Read the defaulted columns back so the caller holds the stored row.
+  util::Result<db::Rows> done =
+      tx.Exec(insert.Sql("cost, business_type, printer_type, has_ingredients, metadata, is_active"),
+              insert.params());
+  if (!done.ok()) return done.error();
+  const db::Row row = (*done)[0];
+  product.cost = row.Fixed("cost", util::kMoneyScale);
+  product.business_type = row.Text("business_type");
+  product.printer_type = row.Text("printer_type");
+  product.has_ingredients = row.Bool("has_ingredients");
+  product.metadata = row.JsonObject("metadata");
+  product.is_active = row.Bool("is_active");
+  return util::Ok();
+}
+
+util::Result<entities::Product> ProductRepositoryImpl::GetByID(const util::Uuid& id) {
+  return First(*db_, kSelectByID, id);
+}
+
+util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(db::Executor& tx,
+                                                                        const util::Uuid& id) {
+  return First(tx, kSelectByIDForUpdate, id);
+}
+
+util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const util::Uuid& id) {
+  util::Result<entities::Product> product = First(*db_, kSelectByID, id);
+  if (!product.ok()) return product.error();
+  std::vector<entities::Product> products = {std::move(*product)};
+  if (util::Status loaded = LoadCategoriesAndVariants(*db_, products); !loaded.ok()) {
+    return loaded.error();
+  }
+  return std::move(products.front());
+}
+
+util::Result<ProductRelations> ProductRepositoryImpl::GetRelations(db::Executor& tx,
+                                                                   const util::Uuid& id) {
+  util::Result<db::Rows> rows = tx.Exec(kSelectRelations, {db::P(id)});
+  if (!rows.ok()) return rows.error();
+  const db::Row row = (*rows)[0];
+  return ProductRelations{row.Bool("has_inventory"), row.Bool("has_order_items")};
+}
+
+util::Result<bool> ProductRepositoryImpl::ExistsBySKU(const util::Uuid& organization_id,
+                                                      const std::string& sku,
+                                                      const std::optional<util::Uuid>& exclude_id) {
+  return Exists(*db_, kCountBySKU, organization_id, sku, exclude_id);
+}
+
+util::Result<bool> ProductRepositoryImpl::ExistsBySKU(db::Executor& tx,
+                                                      const util::Uuid& organization_id,
+                                                      const std::string& sku,
+                                                      const std::optional<util::Uuid>& exclude_id) {
+  return Exists(tx, kCountBySKU, organization_id, sku, exclude_id);
+}
+
+util::Result<bool> ProductRepositoryImpl::ExistsByName(
+    const util::Uuid& organization_id, const std::string& name,
+    const std::optional<util::Uuid>& exclude_id) {
+  return Exists(*db_, kCountByName, organization_id, name, exclude_id);
+}
+
+util::Result<bool> ProductRepositoryImpl::ExistsByName(
+    db::Executor& tx, const util::Uuid& organization_id, const std::string& name,
+    const std::optional<util::Uuid>& exclude_id) {
+  return Exists(tx, kCountByName, organization_id, name, exclude_id);
+}
+
+util::Status ProductRepositoryImpl::Update(db::Executor& tx, entities::Product& product) {
+  product.updated_at = util::Now();
+  return db::UpdateOne(
+      tx, kUpdate,
+      {db::P(product.id), db::P(product.organization_id), db::P(product.category_id),
+       db::P(product.sku), db::P(product.name), db::P(product.description),
+       db::PFixed(product.price, util::kMoneyScale), db::PFixed(product.cost, util::kMoneyScale),
+       db::P(product.business_type), db::P(product.image_url), db::P(product.printer_type),
+       db::P(product.unit_id), db::P(product.has_ingredients), db::PJson(product.metadata),
+       db::P(product.is_active), db::P(product.updated_at)});
+}
+
+util::Status ProductRepositoryImpl::Delete(db::Executor& tx, const util::Uuid& id) {
+  return db::ExecOnly(tx, kDelete, {db::P(id)});
+}
+
+util::Result<Page<entities::Product>> ProductRepositoryImpl::List(const db::Filters& filters,
+                                                                  int limit, std::int64_t offset) {
+  util::Result<db::ListedRows> listed =
+      db::ListRows(*db_, "products", kColumns, filters, kFilterRules, limit, offset, kListOrder);
+  if (!listed.ok()) return listed.error();
+  std::vector<entities::Product> products = db::MapRows(listed->rows, FromRow);
+  if (util::Status loaded = LoadCategoriesAndVariants(*db_, products); !loaded.ok()) {
+    return loaded.error();
+  }
+  return Page<entities::Product>{std::move(products), listed->total};
+}
+
+}  // namespace repository

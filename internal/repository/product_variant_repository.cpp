@@ -1,0 +1,106 @@
+#include "internal/repository/product_variant_repository.h"
+
+#include "internal/db/statement.h"
+#include "internal/util/decimal.h"
+
+namespace repository {
+namespace {
+
+constexpr std::string_view kSelectByID =
+    "SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at "
+    "FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1";
+constexpr std::string_view kSelectByProducts =
+    "SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at "
+    "FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY created_at, id";
+// $3 is NULL when no variant is excluded.
+constexpr std::string_view kCountByName =
+    "SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1 AND name = $2 "
+    "AND ($3::uuid IS NULL OR id <> $3)";
+constexpr std::string_view kUpdate =
+    "UPDATE product_variants SET product_id = $2, name = $3, price_modifier = $4, cost = $5, "
+    "metadata = $6, updated_at = $7 WHERE id = $1";
+constexpr std::string_view kDelete = "DELETE FROM product_variants WHERE id = $1";
+
+entities::ProductVariant FromRow(const db::Row& row) {
+  entities::ProductVariant variant;
+  variant.id = row.Uuid("id");
+  variant.product_id = row.Uuid("product_id");
+  variant.name = row.Text("name");
+  variant.price_modifier = row.Fixed("price_modifier", util::kMoneyScale);
+  variant.cost = row.Fixed("cost", util::kMoneyScale);
+  variant.metadata = row.JsonObject("metadata");
+  variant.created_at = row.Time("created_at");
+  variant.updated_at = row.Time("updated_at");
+  return variant;
+}
+
+}  // namespace
+
+util::Result<std::vector<entities::ProductVariant>> SelectVariantsOfProducts(
+    db::Executor& executor, const std::vector<util::Uuid>& product_ids) {
+  util::Result<db::Rows> rows = executor.Exec(kSelectByProducts, {db::PUuidArray(product_ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
+}
+
+util::Status ProductVariantRepositoryImpl::Create(entities::ProductVariant& variant) {
+  return Create(*db_, variant);
+}
+
+util::Status ProductVariantRepositoryImpl::Create(db::Executor& tx,
+                                                  entities::ProductVariant& variant) {
+  if (variant.id.IsNil()) variant.id = util::Uuid::NewV4();
+  variant.created_at = variant.updated_at = util::Now();
+  // Pricing is stored as sent: a zero modifier or cost equals the column default anyway.
+  db::InsertStatement insert("product_variants");
+  insert.Set("id", db::P(variant.id))
+      .Set("product_id", db::P(variant.product_id))
+      .Set("name", db::P(variant.name))
+      .Set("price_modifier", db::PFixed(variant.price_modifier, util::kMoneyScale))
+      .Set("cost", db::PFixed(variant.cost, util::kMoneyScale))
+      .Set("metadata", db::PJson(variant.metadata))
+      .Set("created_at", db::P(variant.created_at))
+      .Set("updated_at", db::P(variant.updated_at));
+  return db::ExecOnly(tx, insert.Sql(), insert.params());
+}
+
+util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const util::Uuid& id) {
+  util::Result<db::Rows> rows = db::QueryFirst(*db_, kSelectByID, {db::P(id)});
+  if (!rows.ok()) return rows.error();
+  return FromRow((*rows)[0]);
+}
+
+util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByProductID(
+    const util::Uuid& product_id) {
+  return SelectVariantsOfProducts(*db_, {product_id});
+}
+
+util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
+    const util::Uuid& product_id, const std::string& name,
+    const std::optional<util::Uuid>& exclude_id) {
+  return ExistsByName(*db_, product_id, name, exclude_id);
+}
+
+util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
+    db::Executor& tx, const util::Uuid& product_id, const std::string& name,
+    const std::optional<util::Uuid>& exclude_id) {
+  util::Result<std::int64_t> count =
+      db::QueryCount(tx, kCountByName, {db::P(product_id), db::P(name), db::P(exclude_id)});
+  if (!count.ok()) return count.error();
+  return *count > 0;
+}
+
+util::Status ProductVariantRepositoryImpl::Update(entities::ProductVariant& variant) {
+  variant.updated_at = util::Now();
+  return db::UpdateOne(*db_, kUpdate,
+                       {db::P(variant.id), db::P(variant.product_id), db::P(variant.name),
+                        db::PFixed(variant.price_modifier, util::kMoneyScale),
+                        db::PFixed(variant.cost, util::kMoneyScale), db::PJson(variant.metadata),
+                        db::P(variant.updated_at)});
+}
+
+util::Status ProductVariantRepositoryImpl::Delete(const util::Uuid& id) {
+  return db::ExecOnly(*db_, kDelete, {db::P(id)});
+}
+
+}  // namespace repository

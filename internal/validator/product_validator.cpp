@@ -1,0 +1,92 @@
+#include "internal/validator/product_validator.h"
+
+#include <optional>
+#include <string>
+
+#include "internal/util/paging.h"
+#include "internal/util/string_util.h"
+
+namespace validator {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxSkuLength = 100;
+constexpr std::size_t kMaxDescriptionLength = 1000;
+constexpr std::size_t kMaxImageUrlLength = 500;
+constexpr std::size_t kMaxPrinterTypeLength = 50;
+
+bool IsBlank(const std::string& text) { return util::TrimSpace(text).empty(); }
+
+CheckResult NonNegative(const char* field, const std::optional<double>& value) {
+  if (value.has_value() && *value < 0) return Invalid(std::string(field) + " must be non-negative");
+  return std::nullopt;
+}
+
+CheckResult AtMost(const char* field, const std::optional<std::string>& value,
+                   std::size_t max_length) {
+  if (value.has_value() && value->size() > max_length) {
+    return Invalid(std::string(field) + " cannot exceed " + std::to_string(max_length) +
+                   " characters");
+  }
+  return std::nullopt;
+}
+
+CheckResult NameLength(const std::string& name) {
+  if (name.size() > kMaxNameLength) return Invalid("name must be between 1 and 255 characters");
+  return std::nullopt;
+}
+
+// The checks create and update share, for the fields given.
+template <typename Request>
+CheckResult PriceAndTexts(const Request& request) {
+  return FirstFailure({
+      NonNegative("price", request.price),
+      NonNegative("cost", request.cost),
+      AtMost("sku", request.sku, kMaxSkuLength),
+      AtMost("description", request.description, kMaxDescriptionLength),
+      AtMost("image_url", request.image_url, kMaxImageUrlLength),
+      AtMost("printer_type", request.printer_type, kMaxPrinterTypeLength),
+  });
+}
+
+}  // namespace
+
+CheckResult ProductValidatorImpl::ValidateCreateProductRequest(
+    const contract::CreateProductRequest& request) const {
+  if (request.category_id.IsNil()) return Missing("category_id is required");
+  if (IsBlank(request.name)) return Missing("name is required");
+  return FirstFailure({NameLength(request.name), PriceAndTexts(request)});
+}
+
+CheckResult ProductValidatorImpl::ValidateUpdateProductRequest(
+    const contract::UpdateProductRequest& request) const {
+  // reorder_level alone does not count: an update never changes it.
+  if (!request.category_id && !request.sku && !request.name && !request.description &&
+      !request.price && !request.cost && !request.business_type && !request.image_url &&
+      !request.printer_type && !request.metadata && !request.is_active) {
+    return Missing("at least one field must be provided for update");
+  }
+  if (request.name.has_value()) {
+    if (IsBlank(*request.name)) return Invalid("name cannot be empty");
+    if (CheckResult failure = NameLength(*request.name)) return failure;
+  }
+  return PriceAndTexts(request);
+}
+
+CheckResult ProductValidatorImpl::ValidateListProductsRequest(
+    const contract::ListProductsRequest& request) const {
+  if (request.page < 1) return Invalid("page must be at least 1");
+  if (request.limit < 1 || request.limit > util::kMaxLimit) {
+    return Invalid("limit must be between 1 and 100");
+  }
+  if (CheckResult failure = FirstFailure({NonNegative("min_price", request.min_price),
+                                          NonNegative("max_price", request.max_price)})) {
+    return failure;
+  }
+  if (request.min_price && request.max_price && *request.min_price > *request.max_price) {
+    return Invalid("min_price cannot be greater than max_price");
+  }
+  return std::nullopt;
+}
+
+}  // namespace validator

@@ -1,0 +1,36 @@
+#include "internal/validator/product_variant_validator.h"
+
+#include "internal/util/string_util.h"
+
+namespace validator {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 255;
+
+}  // namespace
+
+CheckResult ProductVariantValidatorImpl::ValidateCreateProductVariantRequest(
+    const contract::CreateProductVariantRequest& request) const {
+  if (request.product_id.IsNil()) return Missing("product_id is required");
+  if (util::TrimSpace(request.name).empty()) return Missing("name is required");
+  if (request.name.size() > kMaxNameLength) {
+    return Invalid("name must be between 1 and 255 characters");
+  }
+  return std::nullopt;
+}
+
+CheckResult ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
+    const contract::UpdateProductVariantRequest& request) const {
+  if (!request.name && !request.price_modifier && !request.cost && !request.metadata) {
+    return Missing("at least one field must be provided for update");
+  }
+  if (request.name.has_value()) {
+    if (util::TrimSpace(*request.name).empty()) return Invalid("name cannot be empty");
+    if (request.name->size() > kMaxNameLength) {
+      return Invalid("name must be between 1 and 255 characters");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace validator
