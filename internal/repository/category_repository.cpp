@@ -41,6 +41,9 @@ constexpr std::string_view kUpdate =
     "UPDATE categories SET organization_id = $2, name = $3, description = $4, "
     "business_type = $5, metadata = $6, updated_at = $7 WHERE id = $1";
 constexpr std::string_view kDelete = "DELETE FROM categories WHERE id = $1";
+constexpr std::string_view kSelectByIDs =
+    "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
+    "updated_at FROM categories WHERE id = ANY($1::uuid[])";
 
 entities::Category FromRow(const db::Row& row) {
   entities::Category category;
@@ -168,6 +171,13 @@ util::Result<Page<entities::Category>> CategoryRepositoryImpl::List(const db::Fi
 
 util::Result<std::int64_t> CategoryRepositoryImpl::Count(const db::Filters& filters) {
   return db::CountRows(*db_, "categories", WithSearchPattern(filters), kFilterRules);
+}
+
+util::Result<std::vector<entities::Category>> SelectCategoriesByIDs(
+    db::Executor& executor, const std::vector<util::Uuid>& ids) {
+  util::Result<db::Rows> rows = executor.Exec(kSelectByIDs, {db::PUuidArray(ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
 }
 
 }  // namespace repository

@@ -85,4 +85,9 @@ class CategoryRepositoryImpl final : public CategoryRepository {
   std::shared_ptr<db::Database> db_;
 };
 
+// The categories with the given ids in one statement; also loads the
+// relation for the product repository.
+util::Result<std::vector<entities::Category>> SelectCategoriesByIDs(
+    db::Executor& executor, const std::vector<util::Uuid>& ids);
+
 }  // namespace repository

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "internal/db/statement.h"
+#include "internal/repository/category_repository.h"
 #include "internal/repository/product_variant_repository.h"
 #include "internal/util/decimal.h"
 
@@ -31,10 +32,6 @@ constexpr std::string_view kSelectByIDForUpdate =
     "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
     "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
     "created_at, updated_at FROM products WHERE id = $1 ORDER BY id LIMIT 1 FOR UPDATE";
-// The category relation of products.
-constexpr std::string_view kSelectCategories =
-    "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
-    "updated_at FROM categories WHERE id = ANY($1::uuid[])";
 // Existence only: a product may be named by any number of stock rows and order items.
 constexpr std::string_view kSelectRelations =
     "SELECT EXISTS (SELECT 1 FROM inventory WHERE product_id = $1) AS has_inventory, "
@@ -75,19 +72,6 @@ entities::Product FromRow(const db::Row& row) {
   return product;
 }
 
-entities::Category CategoryFromRow(const db::Row& row) {
-  entities::Category category;
-  category.id = row.Uuid("id");
-  category.organization_id = row.Uuid("organization_id");
-  category.name = row.Text("name");
-  category.description = row.OptText("description");
-  category.business_type = row.Text("business_type");
-  category.metadata = row.JsonObject("metadata");
-  category.created_at = row.Time("created_at");
-  category.updated_at = row.Time("updated_at");
-  return category;
-}
-
 util::Result<entities::Product> First(db::Executor& executor, std::string_view sql,
                                       const util::Uuid& id) {
   util::Result<db::Rows> rows = db::QueryFirst(executor, sql, {db::P(id)});
@@ -106,11 +90,11 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor,
     product_ids.push_back(product.id);
     category_ids.push_back(product.category_id);
   }
-  util::Result<db::Rows> category_rows =
-      executor.Exec(kSelectCategories, {db::PUuidArray(category_ids)});
+  util::Result<std::vector<entities::Category>> category_rows =
+      SelectCategoriesByIDs(executor, category_ids);
   if (!category_rows.ok()) return category_rows.error();
   std::map<util::Uuid, entities::Category> categories;
-  for (entities::Category& category : db::MapRows(*category_rows, CategoryFromRow)) {
+  for (entities::Category& category : *category_rows) {
     categories.emplace(category.id, std::move(category));
   }
   util::Result<std::vector<entities::ProductVariant>> variants =
