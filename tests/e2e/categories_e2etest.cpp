@@ -19,6 +19,7 @@
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -140,14 +141,10 @@ class CategoriesTest : public testsupport::ApiTest {
     return names;
   }
   static ordered_json ServiceError(const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", "900"}, {"entity", "category_service"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope("900", "category_service", cause);
   }
   static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", code}, {"entity", "request"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope(code, "request", cause);
   }
   static std::string Taken(const std::string& name) {
     return "category with name '" + name + "' already exists for this organization";

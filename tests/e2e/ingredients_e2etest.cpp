@@ -12,6 +12,7 @@
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/envelopes.h"
 
 namespace {
 
@@ -98,9 +99,7 @@ class IngredientsTest : public testsupport::ApiTest {
   }
 
   static ordered_json Failure(const std::string& code, const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", code}, {"entity", "request"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope(code, "request", cause);
   }
 
   SeededTenant tenant_;

@@ -12,6 +12,7 @@
 #include "internal/db/statement.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -72,14 +73,10 @@ class OrganizationsTest : public testsupport::ApiTest {
   }
 
   static ordered_json ServiceError(const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", "900"}, {"entity", "organization_service"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope("900", "organization_service", cause);
   }
   static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", code}, {"entity", "request"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope(code, "request", cause);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -66,14 +67,10 @@ class OutletsTest : public testsupport::ApiTest {
     return names;
   }
   static ordered_json ServiceError(const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", "900"}, {"entity", "outlet_service"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope("900", "outlet_service", cause);
   }
   static ordered_json RequestError(const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", "310"}, {"entity", "request"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope("310", "request", cause);
   }
 
   SeededTenant tenant_;

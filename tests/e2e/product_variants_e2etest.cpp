@@ -15,6 +15,7 @@
 #include "tests/support/api_test.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -101,15 +102,10 @@ class ProductVariantsTest : public testsupport::ApiTest {
   }
 
   static ordered_json ServiceError(const std::string& cause) {
-    return {
-        {"success", false},
-        {"data", nullptr},
-        {"errors", {{{"code", "900"}, {"entity", "product_variant_service"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope("900", "product_variant_service", cause);
   }
   static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", code}, {"entity", "request"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope(code, "request", cause);
   }
   static ordered_json Success(ordered_json data) {
     return {{"success", true}, {"data", std::move(data)}, {"errors", nullptr}};

@@ -14,6 +14,7 @@
 #include "tests/support/api_test.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -113,14 +114,10 @@ class ProductsTest : public testsupport::ApiTest {
     return names;
   }
   static ordered_json ServiceError(const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", "900"}, {"entity", "product_service"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope("900", "product_service", cause);
   }
   static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return {{"success", false},
-            {"data", nullptr},
-            {"errors", {{{"code", code}, {"entity", "request"}, {"cause", cause}}}}};
+    return testsupport::ErrorEnvelope(code, "request", cause);
   }
 
   Caller admin_;
