@@ -14,14 +14,29 @@ std::string ParserMessage(const Json::exception& error) {
   return std::string(text);
 }
 
+// Copying or encoding a value recurses once per level of nesting, so a few
+// hundred kilobytes of brackets would exhaust a thread's stack. No request
+// record nests anywhere near this deep.
+constexpr int kMaxNestingDepth = 100;
+
+struct NestedTooDeep {};
+
 }  // namespace
 
 util::Result<Json> ParseObject(std::string_view body, std::string_view record) {
+  // The parser itself does not recurse; the callback stops it before a value
+  // deeper than the limit is built.
+  const auto refuse_deep_nesting = [](int depth, Json::parse_event_t /*event*/, Json& /*value*/) {
+    if (depth >= kMaxNestingDepth) throw NestedTooDeep{};  // depth counts the enclosing values
+    return true;
+  };
   Json document;
   try {
-    document = Json::parse(body);
+    document = Json::parse(body, refuse_deep_nesting);
   } catch (const Json::exception& error) {  // also out_of_range: a number beyond double
     return util::Error(ParserMessage(error));
+  } catch (const NestedTooDeep&) {
+    return util::Error("json: nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");
   }
   if (document.is_null()) return Json::object();
   if (!document.is_object()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,13 @@ inline Param PUuidArray(const std::vector<util::Uuid>& values) {
   return text;
 }
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
+// A finite double as the shortest text that reads back to it ("10.001",
+// "1e+20"); compared with a numeric column it is taken exactly.
+inline Param PDecimal(double value) {
+  std::array<char, 32> text{};
+  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
+  return std::string(text.data(), end);
+}
 inline Param Null() { return std::nullopt; }
 
 // The not-found error of the repositories that run hand-written SQL (units,

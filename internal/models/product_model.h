@@ -52,8 +52,9 @@ struct ListProductsRequest {
   std::optional<std::string> business_type;
   std::optional<bool> is_active;
   std::optional<std::string> search;  // part of the name, description or SKU, any letter case
-  std::optional<std::int64_t> price_min;
-  std::optional<std::int64_t> price_max;
+  // Exact bounds as given, not cents: 10.001 must leave out a price of 10.00.
+  std::optional<double> price_min;
+  std::optional<double> price_max;
 };
 
 struct ProductResponse {

@@ -22,22 +22,12 @@ bool HasText(const std::optional<std::string>& text) { return text.has_value() &
 
 }  // namespace
 
-util::Result<entities::Product> ProductProcessorImpl::LockOwnProduct(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Product> product = products_->GetByIDForUpdate(tx, id);
-  if (!product.ok()) return product.error();
-  if (product->organization_id != organization_id) return util::NotFoundError();
-  return product;
-}
-
 util::Status ProductProcessorImpl::LockOwnCategory(db::Executor& tx,
                                                    const util::Uuid& organization_id,
                                                    const util::Uuid& category_id) {
-  util::Result<entities::Category> category = categories_->GetByIDForShare(tx, category_id);
+  util::Result<entities::Category> category =
+      categories_->GetByIDForShare(tx, organization_id, category_id);
   if (!category.ok()) return category.error().Wrap("invalid category");
-  if (category->organization_id != organization_id) {
-    return util::NotFoundError().Wrap("invalid category");
-  }
   return util::Ok();
 }
 
@@ -131,7 +121,7 @@ util::Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(
   // The row stays locked from read to save, so a concurrent update cannot be
   // lost between them (the metadata merge reads what it writes back).
   util::Status updated = transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
-    util::Result<entities::Product> product = LockOwnProduct(tx, organization_id, id);
+    util::Result<entities::Product> product = products_->GetByIDForUpdate(tx, organization_id, id);
     if (!product.ok()) return product.error().Wrap("product not found");
     if (request.category_id.has_value()) {
       if (util::Status category = LockOwnCategory(tx, organization_id, *request.category_id);
@@ -168,7 +158,8 @@ util::Status ProductProcessorImpl::DeleteProduct(const util::Uuid& organization_
   // share-locks the product first is seen here; one that comes later waits
   // and then finds the product gone.
   return transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
-    if (util::Result<entities::Product> product = LockOwnProduct(tx, organization_id, id);
+    if (util::Result<entities::Product> product =
+            products_->GetByIDForUpdate(tx, organization_id, id);
         !product.ok()) {
       return product.error().Wrap("product not found");
     }
@@ -206,12 +197,8 @@ util::Result<models::ListProductsResponse> ProductProcessorImpl::ListProducts(
   if (request.is_active.has_value()) filters["is_active"] = db::P(*request.is_active);
   // "%" and "_" in the search text keep their pattern meaning.
   if (request.search.has_value()) filters["search"] = "%" + *request.search + "%";
-  if (request.price_min.has_value()) {
-    filters["price_min"] = db::PFixed(*request.price_min, util::kMoneyScale);
-  }
-  if (request.price_max.has_value()) {
-    filters["price_max"] = db::PFixed(*request.price_max, util::kMoneyScale);
-  }
+  if (request.price_min.has_value()) filters["price_min"] = db::PDecimal(*request.price_min);
+  if (request.price_max.has_value()) filters["price_max"] = db::PDecimal(*request.price_max);
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::Product>> found =
       products_->List(filters, page.limit, page.Offset());

@@ -56,10 +56,6 @@ class ProductProcessorImpl final : public ProductProcessor {
       const models::ListProductsRequest& request) override;
 
  private:
-  // The product inside tx, row-locked; one of another organization is "record not found".
-  util::Result<entities::Product> LockOwnProduct(db::Executor& tx,
-                                                 const util::Uuid& organization_id,
-                                                 const util::Uuid& id);
   // The category inside tx, share-locked so it cannot be deleted under a product.
   util::Status LockOwnCategory(db::Executor& tx, const util::Uuid& organization_id,
                                const util::Uuid& category_id);

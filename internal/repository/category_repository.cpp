@@ -18,7 +18,7 @@ constexpr std::string_view kSelectByID =
     "updated_at FROM categories WHERE id = $1 ORDER BY id LIMIT 1";
 constexpr std::string_view kSelectByIDForShare =
     "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
-    "updated_at FROM categories WHERE id = $1 FOR SHARE";
+    "updated_at FROM categories WHERE id = $1 AND organization_id = $2 FOR SHARE";
 constexpr std::string_view kSelectByIDForUpdate =
     "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
     "updated_at FROM categories WHERE id = $1 AND organization_id = $2 FOR UPDATE";
@@ -107,9 +107,9 @@ util::Result<entities::Category> CategoryRepositoryImpl::GetByID(const util::Uui
   return First(*db_, kSelectByID, {db::P(id)});
 }
 
-util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForShare(db::Executor& tx,
-                                                                         const util::Uuid& id) {
-  return First(tx, kSelectByIDForShare, {db::P(id)});
+util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForShare(
+    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
+  return First(tx, kSelectByIDForShare, {db::P(id), db::P(organization_id)});
 }
 
 util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForUpdate(

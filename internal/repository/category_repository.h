@@ -22,9 +22,11 @@ class CategoryRepository {
   // Inserts the row; a nil id gets a fresh UUID.
   virtual util::Status Create(entities::Category& category) = 0;
   virtual util::Result<entities::Category> GetByID(const util::Uuid& id) = 0;
-  // GetByID inside tx, holding a share lock on the row until tx ends, so the
-  // category cannot be deleted while a product is filed under it.
+  // The organization's category inside tx, holding a share lock on the row
+  // until tx ends, so it cannot be deleted while a product is filed under it.
+  // Another organization's row is neither locked nor found.
   virtual util::Result<entities::Category> GetByIDForShare(db::Executor& tx,
+                                                           const util::Uuid& organization_id,
                                                            const util::Uuid& id) = 0;
   // The organization's category inside tx, holding the row lock until tx
   // ends, so no product can be filed under it meanwhile. Another
@@ -61,7 +63,9 @@ class CategoryRepositoryImpl final : public CategoryRepository {
 
   util::Status Create(entities::Category& category) override;
   util::Result<entities::Category> GetByID(const util::Uuid& id) override;
-  util::Result<entities::Category> GetByIDForShare(db::Executor& tx, const util::Uuid& id) override;
+  util::Result<entities::Category> GetByIDForShare(db::Executor& tx,
+                                                   const util::Uuid& organization_id,
+                                                   const util::Uuid& id) override;
   util::Result<entities::Category> GetByIDForUpdate(db::Executor& tx,
                                                     const util::Uuid& organization_id,
                                                     const util::Uuid& id) override;

@@ -31,7 +31,7 @@ constexpr std::string_view kSelectByID =
 constexpr std::string_view kSelectByIDForUpdate =
     "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
     "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
-    "created_at, updated_at FROM products WHERE id = $1 ORDER BY id LIMIT 1 FOR UPDATE";
+    "created_at, updated_at FROM products WHERE id = $1 AND organization_id = $2 FOR UPDATE";
 // Existence only: a product may be named by any number of stock rows and order items.
 constexpr std::string_view kSelectRelations =
     "SELECT EXISTS (SELECT 1 FROM inventory WHERE product_id = $1) AS has_inventory, "
@@ -73,8 +73,8 @@ entities::Product FromRow(const db::Row& row) {
 }
 
 util::Result<entities::Product> First(db::Executor& executor, std::string_view sql,
-                                      const util::Uuid& id) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, {db::P(id)});
+                                      const db::Params& params) {
+  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
 }
@@ -161,16 +161,16 @@ util::Status ProductRepositoryImpl::Create(db::Executor& tx, entities::Product& 
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetByID(const util::Uuid& id) {
-  return First(*db_, kSelectByID, id);
+  return First(*db_, kSelectByID, {db::P(id)});
 }
 
-util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(db::Executor& tx,
-                                                                        const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, id);
+util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
+  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const util::Uuid& id) {
-  util::Result<entities::Product> product = First(*db_, kSelectByID, id);
+  util::Result<entities::Product> product = First(*db_, kSelectByID, {db::P(id)});
   if (!product.ok()) return product.error();
   std::vector<entities::Product> products = {std::move(*product)};
   if (util::Status loaded = LoadCategoriesAndVariants(*db_, products); !loaded.ok()) {

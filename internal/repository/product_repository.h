@@ -30,9 +30,11 @@ class ProductRepository {
   // flag take the column defaults.
   virtual util::Status Create(db::Executor& tx, entities::Product& product) = 0;
   virtual util::Result<entities::Product> GetByID(const util::Uuid& id) = 0;
-  // GetByID inside tx, holding the row locked until tx ends; writers of rows
-  // that name the product (stock, orders) share-lock it, so they wait meanwhile.
+  // The organization's product inside tx, holding the row locked until tx
+  // ends; writers of rows that name the product (stock, orders) share-lock it,
+  // so they wait meanwhile. Another organization's row is neither locked nor found.
   virtual util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
+                                                           const util::Uuid& organization_id,
                                                            const util::Uuid& id) = 0;
   // GetByID with the category and the variants loaded.
   virtual util::Result<entities::Product> GetWithCategory(const util::Uuid& id) = 0;
@@ -67,7 +69,9 @@ class ProductRepositoryImpl final : public ProductRepository {
 
   util::Status Create(db::Executor& tx, entities::Product& product) override;
   util::Result<entities::Product> GetByID(const util::Uuid& id) override;
-  util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx, const util::Uuid& id) override;
+  util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
+                                                   const util::Uuid& organization_id,
+                                                   const util::Uuid& id) override;
   util::Result<entities::Product> GetWithCategory(const util::Uuid& id) override;
   util::Result<ProductRelations> GetRelations(db::Executor& tx, const util::Uuid& id) override;
   util::Result<bool> ExistsBySKU(const util::Uuid& organization_id, const std::string& sku,

@@ -18,8 +18,17 @@ constexpr std::string_view kCountByName =
     "AND ($3::uuid IS NULL OR id <> $3)";
 constexpr std::string_view kUpdate =
     "UPDATE product_variants SET product_id = $2, name = $3, price_modifier = $4, cost = $5, "
-    "metadata = $6, updated_at = $7 WHERE id = $1";
+    "metadata = $6, updated_at = $7 WHERE id = $1 RETURNING metadata";
 constexpr std::string_view kDelete = "DELETE FROM product_variants WHERE id = $1";
+
+// jsonb keeps its own key order, so the caller takes the metadata as stored;
+// a write that returned no row found no variant.
+util::Status KeepStoredMetadata(util::Result<db::Rows> written, entities::ProductVariant& variant) {
+  if (!written.ok()) return written.error();
+  if (written->empty()) return util::NotFoundError();
+  variant.metadata = (*written)[0].JsonObject("metadata");
+  return util::Ok();
+}
 
 entities::ProductVariant FromRow(const db::Row& row) {
   entities::ProductVariant variant;
@@ -61,7 +70,7 @@ util::Status ProductVariantRepositoryImpl::Create(db::Executor& tx,
       .Set("metadata", db::PJson(variant.metadata))
       .Set("created_at", db::P(variant.created_at))
       .Set("updated_at", db::P(variant.updated_at));
-  return db::ExecOnly(tx, insert.Sql(), insert.params());
+  return KeepStoredMetadata(tx.Exec(insert.Sql("metadata"), insert.params()), variant);
 }
 
 util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const util::Uuid& id) {
@@ -92,11 +101,12 @@ util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
 
 util::Status ProductVariantRepositoryImpl::Update(entities::ProductVariant& variant) {
   variant.updated_at = util::Now();
-  return db::UpdateOne(*db_, kUpdate,
-                       {db::P(variant.id), db::P(variant.product_id), db::P(variant.name),
-                        db::PFixed(variant.price_modifier, util::kMoneyScale),
-                        db::PFixed(variant.cost, util::kMoneyScale), db::PJson(variant.metadata),
-                        db::P(variant.updated_at)});
+  return KeepStoredMetadata(
+      db_->Exec(kUpdate, {db::P(variant.id), db::P(variant.product_id), db::P(variant.name),
+                          db::PFixed(variant.price_modifier, util::kMoneyScale),
+                          db::PFixed(variant.cost, util::kMoneyScale), db::PJson(variant.metadata),
+                          db::P(variant.updated_at)}),
+      variant);
 }
 
 util::Status ProductVariantRepositoryImpl::Delete(const util::Uuid& id) {

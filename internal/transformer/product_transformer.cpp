@@ -51,8 +51,8 @@ models::ListProductsRequest ListProductsRequestToModel(
   out.business_type = request.business_type;
   out.is_active = request.is_active;
   out.search = request.search;
-  out.price_min = util::DoubleToFixed(request.min_price, util::kMoneyScale);
-  out.price_max = util::DoubleToFixed(request.max_price, util::kMoneyScale);
+  out.price_min = request.min_price;
+  out.price_max = request.max_price;
   return out;
 }
 

@@ -412,7 +412,8 @@ TEST_F(CategoriesTest, DeleteWaitsForAProductBeingFiled) {
   HttpAnswer deleted;
   std::thread deleter;
   const util::Status filed = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    const util::Result<entities::Category> category = categories.GetByIDForShare(tx, id);
+    const util::Result<entities::Category> category =
+        categories.GetByIDForShare(tx, tenant_.organization_id, id);
     if (!category.ok()) return category.error();
     const std::int64_t pid = BackendPid(tx);
     deleter = std::thread([&] { deleted = Call("DELETE", At(id)); });

@@ -150,6 +150,9 @@ TEST_F(ProductVariantsTest, CreateListGetUpdateAndDelete) {
   answer = Call("PUT", Variant(large["id"]), R"({"metadata": {"b": 2}, "name": "Large"})");
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(StoredRow(large["id"]), product_ + "|Large|-1.50|1.20|{\"b\": 2, \"size\": \"L\"}");
+  // The answer is the stored row, in the key order every later read shows.
+  EXPECT_EQ(answer.Json()["data"]["metadata"].dump(), R"({"b":2,"size":"L"})");
+  EXPECT_EQ(answer.Json()["data"], Call("GET", Variant(large["id"])).Json()["data"]);
 
   answer = Call("DELETE", Variant(large["id"]));
   EXPECT_EQ(answer.status, 200);
