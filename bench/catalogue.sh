@@ -6,6 +6,7 @@
 # a page loads its relations in a fixed number of queries.
 #   bench/catalogue.sh              # 10 s per run
 #   DURATION=30s bench/catalogue.sh
+#   BENCH_PG_MAX_IDLE=64 bench/catalogue.sh   # keep every pooled connection open
 set -euo pipefail
 
 # shellcheck source=lib.sh
@@ -54,7 +55,7 @@ INSERT INTO product_variants (product_id, name, price_modifier, cost)
 SELECT p.id, v.name, v.modifier, 0
 FROM products p CROSS JOIN (VALUES ('Small', -0.50), ('Large', 1.50)) AS v (name, modifier)
 WHERE p.organization_id = :'org' AND right(p.sku, 1) NOT IN ('0', '3', '6');
-ANALYZE;
+VACUUM ANALYZE;
 CREATE EXTENSION IF NOT EXISTS pg_stat_statements;
 SQL
 
