@@ -34,7 +34,7 @@ Json CategoryResponse::ToJson() const {
   return Json{{"id", id},
               {"organization_id", organization_id},
               {"name", name},
-              {"description", description.has_value() ? Json(*description) : Json(nullptr)},
+              {"description", TextOrNull(description)},
               {"business_type", business_type},
               {"metadata", Json::object()},
               {"created_at", created_at},

@@ -43,7 +43,7 @@ util::Result<UpdateIngredientRequest> UpdateIngredientRequest::FromJson(std::str
 Json IngredientResponse::ToJson() const {
   Json out{{"id", id},
            {"organization_id", organization_id},
-           {"outlet_id", outlet_id.has_value() ? Json(*outlet_id) : Json(nullptr)},
+           {"outlet_id", TextOrNull(outlet_id)},
            {"name", name},
            {"unit_id", unit_id},
            {"cost", cost},

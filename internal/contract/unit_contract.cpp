@@ -3,14 +3,6 @@
 #include "internal/contract/json_decode.h"
 
 namespace contract {
-namespace {
-
-Json OrNull(const std::optional<std::string>& text) {
-  return text.has_value() ? Json(*text) : Json(nullptr);
-}
-
-}  // namespace
-
 util::Result<CreateUnitRequest> CreateUnitRequest::FromJson(std::string_view body) {
   util::Result<Json> object = ParseObject(body, "CreateUnitRequest");
   if (!object.ok()) return object.error();
@@ -41,9 +33,9 @@ util::Result<UpdateUnitRequest> UpdateUnitRequest::FromJson(std::string_view bod
 Json UnitResponse::ToJson() const {
   return Json{{"id", id},
               {"organization_id", organization_id},
-              {"outlet_id", OrNull(outlet_id)},
+              {"outlet_id", TextOrNull(outlet_id)},
               {"name", name},
-              {"abbreviation", OrNull(abbreviation)},
+              {"abbreviation", TextOrNull(abbreviation)},
               {"is_active", is_active},
               {"created_at", created_at},
               {"updated_at", updated_at}};

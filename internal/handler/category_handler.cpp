@@ -2,7 +2,6 @@
 
 #include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
-#include "internal/logger/handler_log.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -19,9 +18,8 @@ void CategoryHandler::CreateCategory(http::Request& request, http::Response& res
   util::Result<contract::CreateCategoryRequest> body =
       contract::CreateCategoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               body.error().message, kMethod);
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
+                              kMethod, "request binding failed", body.error().message);
   }
   if (validator::CheckResult failure = validator_->ValidateCreateCategoryRequest(*body)) {
     return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
@@ -43,8 +41,8 @@ void CategoryHandler::ListCategories(http::Request& request, http::Response& res
   list.search = util::NonEmptyQuery(request, "search");
   list.business_type = util::NonEmptyQuery(request, "business_type");
   if (validator::CheckResult failure = validator_->ValidateListCategoriesRequest(list)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
+                              "request validation failed", failure->message);
   }
   util::HandleServiceResponse(response, request, service_->ListCategories(list), kMethod,
                               "Failed to list categories from service");
@@ -67,9 +65,9 @@ void CategoryHandler::UpdateCategory(http::Request& request, http::Response& res
   util::Result<contract::UpdateCategoryRequest> body =
       contract::UpdateCategoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               "Invalid request body", kMethod);
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                              "Invalid request body", kMethod, "request binding failed",
+                              body.error().message);
   }
   if (validator::CheckResult failure = validator_->ValidateUpdateCategoryRequest(*body)) {
     return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);

@@ -2,7 +2,6 @@
 
 #include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
-#include "internal/logger/handler_log.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -19,13 +18,12 @@ void ProductHandler::CreateProduct(http::Request& request, http::Response& respo
   util::Result<contract::CreateProductRequest> body =
       contract::CreateProductRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               body.error().message, kMethod);
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
+                              kMethod, "request binding failed", body.error().message);
   }
   if (validator::CheckResult failure = validator_->ValidateCreateProductRequest(*body)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
+                              "request validation failed", failure->message);
   }
   util::HandleServiceResponse(
       response, request,
@@ -50,8 +48,8 @@ void ProductHandler::ListProducts(http::Request& request, http::Response& respon
   list.min_price = util::DecimalQuery(request, "min_price");
   list.max_price = util::DecimalQuery(request, "max_price");
   if (validator::CheckResult failure = validator_->ValidateListProductsRequest(list)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
+                              "request validation failed", failure->message);
   }
   util::HandleServiceResponse(response, request, service_->ListProducts(list), kMethod,
                               "Failed to list products from service");
@@ -74,13 +72,13 @@ void ProductHandler::UpdateProduct(http::Request& request, http::Response& respo
   util::Result<contract::UpdateProductRequest> body =
       contract::UpdateProductRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               "Invalid request body", kMethod);
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                              "Invalid request body", kMethod, "request binding failed",
+                              body.error().message);
   }
   if (validator::CheckResult failure = validator_->ValidateUpdateProductRequest(*body)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
+                              "request validation failed", failure->message);
   }
   util::HandleServiceResponse(
       response, request,

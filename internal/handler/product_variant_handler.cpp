@@ -2,7 +2,6 @@
 
 #include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
-#include "internal/logger/handler_log.h"
 #include "internal/util/http_util.h"
 
 namespace handler {
@@ -22,14 +21,13 @@ void ProductVariantHandler::CreateProductVariant(http::Request& request,
   util::Result<contract::CreateProductVariantRequest> body =
       contract::CreateProductVariantRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               body.error().message, kMethod);
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
+                              kMethod, "request binding failed", body.error().message);
   }
   body->product_id = *product_id;
   if (validator::CheckResult failure = validator_->ValidateCreateProductVariantRequest(*body)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
+                              "request validation failed", failure->message);
   }
   const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
   util::HandleServiceResponse(response, request,
@@ -69,13 +67,13 @@ void ProductVariantHandler::UpdateProductVariant(http::Request& request,
   util::Result<contract::UpdateProductVariantRequest> body =
       contract::UpdateProductVariantRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               "Invalid request body", kMethod);
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                              "Invalid request body", kMethod, "request binding failed",
+                              body.error().message);
   }
   if (validator::CheckResult failure = validator_->ValidateUpdateProductVariantRequest(*body)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
+                              "request validation failed", failure->message);
   }
   const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
   util::HandleServiceResponse(response, request,

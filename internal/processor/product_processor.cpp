@@ -4,7 +4,6 @@
 #include "internal/mappers/product_mapper.h"
 #include "internal/mappers/product_variant_mapper.h"
 #include "internal/processor/product_variant_processor.h"
-#include "internal/util/decimal.h"
 #include "internal/util/paging.h"
 
 namespace processor {
@@ -57,11 +56,13 @@ util::Error ProductProcessorImpl::UniqueConflict(const util::Uuid& organization_
                                                  const util::Error& write_error) {
   // The refusing transaction is gone; the row it collided with is committed.
   if (HasText(sku)) {
-    util::Result<bool> taken = products_->ExistsBySKU(organization_id, *sku, exclude_id);
+    util::Result<bool> taken =
+        products_->ExistsBySKU(*transactions_, organization_id, *sku, exclude_id);
     if (taken.ok() && *taken) return SkuTaken(*sku);
   }
   if (name.has_value()) {
-    util::Result<bool> taken = products_->ExistsByName(organization_id, *name, exclude_id);
+    util::Result<bool> taken =
+        products_->ExistsByName(*transactions_, organization_id, *name, exclude_id);
     if (taken.ok() && *taken) return NameTaken(*name);
   }
   return write_error;
@@ -70,7 +71,6 @@ util::Error ProductProcessorImpl::UniqueConflict(const util::Uuid& organization_
 util::Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(
     const models::CreateProductRequest& request) {
   entities::Product product = mappers::CreateProductRequestToEntity(request);
-  std::optional<util::Error> refused_write;
   // The product and its variants are stored together or not at all; the
   // category stays share-locked until the product is committed under it.
   util::Status created = transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
@@ -84,7 +84,6 @@ util::Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(
       return unique;
     }
     if (util::Status inserted = products_->Create(tx, product); !inserted.ok()) {
-      if (inserted.error().IsUniqueViolation()) refused_write = inserted.error();
       return inserted.error().Wrap("failed to create product");
     }
     for (const models::CreateProductVariantRequest& requested : request.variants) {
@@ -101,7 +100,9 @@ util::Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(
     }
     return util::Ok();
   });
-  if (refused_write.has_value()) {
+  // Only the product row can break a unique index here: a variant clash is
+  // answered inside the transaction.
+  if (!created.ok() && created.error().IsUniqueViolation()) {
     return UniqueConflict(request.organization_id, request.sku, request.name, std::nullopt,
                           created.error());
   }
@@ -117,7 +118,6 @@ util::Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(
     const models::UpdateProductRequest& request) {
   std::optional<std::string> new_sku;
   std::optional<std::string> new_name;
-  std::optional<util::Error> refused_write;
   // The row stays locked from read to save, so a concurrent update cannot be
   // lost between them (the metadata merge reads what it writes back).
   util::Status updated = transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
@@ -137,12 +137,11 @@ util::Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(
     }
     mappers::UpdateProductEntityFromRequest(*product, request);
     if (util::Status saved = products_->Update(tx, *product); !saved.ok()) {
-      if (saved.error().IsUniqueViolation()) refused_write = saved.error();
       return saved.error().Wrap("failed to update product");
     }
     return util::Ok();
   });
-  if (refused_write.has_value()) {
+  if (!updated.ok() && updated.error().IsUniqueViolation()) {
     return UniqueConflict(organization_id, new_sku, new_name, id, updated.error());
   }
   if (!updated.ok()) return updated.error();

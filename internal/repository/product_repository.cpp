@@ -187,23 +187,11 @@ util::Result<ProductRelations> ProductRepositoryImpl::GetRelations(db::Executor&
   return ProductRelations{row.Bool("has_inventory"), row.Bool("has_order_items")};
 }
 
-util::Result<bool> ProductRepositoryImpl::ExistsBySKU(const util::Uuid& organization_id,
-                                                      const std::string& sku,
-                                                      const std::optional<util::Uuid>& exclude_id) {
-  return Exists(*db_, kCountBySKU, organization_id, sku, exclude_id);
-}
-
 util::Result<bool> ProductRepositoryImpl::ExistsBySKU(db::Executor& tx,
                                                       const util::Uuid& organization_id,
                                                       const std::string& sku,
                                                       const std::optional<util::Uuid>& exclude_id) {
   return Exists(tx, kCountBySKU, organization_id, sku, exclude_id);
-}
-
-util::Result<bool> ProductRepositoryImpl::ExistsByName(
-    const util::Uuid& organization_id, const std::string& name,
-    const std::optional<util::Uuid>& exclude_id) {
-  return Exists(*db_, kCountByName, organization_id, name, exclude_id);
 }
 
 util::Result<bool> ProductRepositoryImpl::ExistsByName(

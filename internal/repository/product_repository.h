@@ -40,14 +40,9 @@ class ProductRepository {
   virtual util::Result<entities::Product> GetWithCategory(const util::Uuid& id) = 0;
   virtual util::Result<ProductRelations> GetRelations(db::Executor& tx, const util::Uuid& id) = 0;
   // True when another product of the organization (not exclude_id) has the SKU or the name.
-  virtual util::Result<bool> ExistsBySKU(const util::Uuid& organization_id, const std::string& sku,
-                                         const std::optional<util::Uuid>& exclude_id) = 0;
   virtual util::Result<bool> ExistsBySKU(db::Executor& tx, const util::Uuid& organization_id,
                                          const std::string& sku,
                                          const std::optional<util::Uuid>& exclude_id) = 0;
-  virtual util::Result<bool> ExistsByName(const util::Uuid& organization_id,
-                                          const std::string& name,
-                                          const std::optional<util::Uuid>& exclude_id) = 0;
   virtual util::Result<bool> ExistsByName(db::Executor& tx, const util::Uuid& organization_id,
                                           const std::string& name,
                                           const std::optional<util::Uuid>& exclude_id) = 0;
@@ -74,13 +69,9 @@ class ProductRepositoryImpl final : public ProductRepository {
                                                    const util::Uuid& id) override;
   util::Result<entities::Product> GetWithCategory(const util::Uuid& id) override;
   util::Result<ProductRelations> GetRelations(db::Executor& tx, const util::Uuid& id) override;
-  util::Result<bool> ExistsBySKU(const util::Uuid& organization_id, const std::string& sku,
-                                 const std::optional<util::Uuid>& exclude_id) override;
   util::Result<bool> ExistsBySKU(db::Executor& tx, const util::Uuid& organization_id,
                                  const std::string& sku,
                                  const std::optional<util::Uuid>& exclude_id) override;
-  util::Result<bool> ExistsByName(const util::Uuid& organization_id, const std::string& name,
-                                  const std::optional<util::Uuid>& exclude_id) override;
   util::Result<bool> ExistsByName(db::Executor& tx, const util::Uuid& organization_id,
                                   const std::string& name,
                                   const std::optional<util::Uuid>& exclude_id) override;

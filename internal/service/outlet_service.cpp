@@ -17,9 +17,9 @@ contract::Response Failure(const util::Error& error) {
 contract::Response OutletServiceImpl::ListOutlets(const contract::ListOutletsRequest& request) {
   models::ListOutletsRequest list_request = transformer::ListOutletsRequestToModel(request);
   // The validator refuses these already; the service stays safe on its own.
-  if (list_request.page < 1) list_request.page = util::kDefaultPage;
-  if (list_request.limit < 1) list_request.limit = util::kDefaultLimit;
-  if (list_request.limit > util::kMaxLimit) list_request.limit = util::kMaxLimit;
+  const util::PageQuery settled = util::SettlePageQuery({list_request.page, list_request.limit});
+  list_request.page = settled.page;
+  list_request.limit = settled.limit;
   util::Result<models::ListOutletsResponse> list =
       processor_->ListOutletsByOrganization(list_request);
   if (!list.ok()) return Failure(list.error());

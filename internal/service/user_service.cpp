@@ -40,9 +40,9 @@ util::Result<contract::ListUsersResponse> UserServiceImpl::ListUsers(
     const util::Uuid& organization_id, const contract::ListUsersRequest& request) {
   models::ListUsersRequest model = transformer::ListUsersRequestToModel(organization_id, request);
   // The validator has refused these already; the clamp keeps the offset sane for any caller.
-  if (model.page < 1) model.page = util::kDefaultPage;
-  if (model.limit < 1) model.limit = util::kDefaultLimit;
-  if (model.limit > util::kMaxLimit) model.limit = util::kMaxLimit;
+  const util::PageQuery settled = util::SettlePageQuery({model.page, model.limit});
+  model.page = settled.page;
+  model.limit = settled.limit;
   util::Result<models::ListUsersResponse> list = processor_->ListUsers(model);
   if (!list.ok()) return list.error();
   return transformer::ListUsersModelToContract(*list);

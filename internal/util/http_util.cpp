@@ -1,7 +1,6 @@
 #include "internal/util/http_util.h"
 
 #include "internal/constants/error_codes.h"
-#include "internal/logger/app_logger.h"
 #include "internal/logger/handler_log.h"
 #include "internal/util/query_util.h"
 
@@ -11,15 +10,9 @@ void WriteJson(http::Response& response, int status, const contract::Json& docum
                std::string_view method_name) {
   response.status = status;
   response.writer = method_name;
-  try {
-    // Invalid UTF-8 in a text (a parser message quoting the client's bytes,
-    // say) is written as U+FFFD rather than losing the whole answer.
-    response.body = document.dump(-1, ' ', false, contract::Json::error_handler_t::replace);
-  } catch (const contract::Json::exception& e) {
-    logger::NonContext().Error(std::string(method_name) + "unable to marshal json response" +
-                               e.what());
-    response.body.clear();
-  }
+  // Invalid UTF-8 in a text (a parser message quoting the client's bytes,
+  // say) is written as U+FFFD, so encoding cannot fail.
+  response.body = document.dump(-1, ' ', false, contract::Json::error_handler_t::replace);
 }
 
 void HandleResponse(http::Response& response, const http::Request& request,

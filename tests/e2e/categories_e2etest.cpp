@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <latch>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
@@ -320,18 +320,8 @@ TEST_F(CategoriesTest, NamesAreUniqueWithinOneOrganizationExactly) {
 TEST_F(CategoriesTest, RacingWritesOfOneNameLeaveOneHolder) {
   constexpr int kWriters = 8;
   const auto race = [&](const std::function<HttpAnswer(int)>& write) {
-    std::vector<HttpAnswer> answers(kWriters);
-    std::latch start(kWriters);
-    std::vector<std::thread> writers;
-    for (int i = 0; i < kWriters; ++i) {
-      writers.emplace_back([&, i] {
-        start.arrive_and_wait();
-        answers[i] = write(i);
-      });
-    }
-    for (std::thread& writer : writers) writer.join();
     int won = 0;
-    for (const HttpAnswer& answer : answers) {
+    for (const HttpAnswer& answer : testsupport::SendAtOnce(kWriters, write)) {
       if (answer.status == 200) {
         ++won;
       } else {

@@ -12,6 +12,7 @@
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/catalogue_fixture.h"
 #include "tests/support/envelopes.h"
 
 namespace {
@@ -51,15 +52,7 @@ class IngredientsTest : public testsupport::ApiTest {
   // A unit straight into the database.
   entities::Unit AddUnit(const util::Uuid& organization_id, const std::string& name,
                          const std::string& abbreviation) const {
-    entities::Unit unit;
-    unit.id = util::Uuid::NewV4();
-    unit.organization_id = organization_id;
-    unit.name = name;
-    unit.abbreviation = abbreviation;
-    unit.is_active = true;
-    unit.created_at = unit.updated_at = util::Now();
-    EXPECT_TRUE(repository::UnitRepositoryImpl(db_).Create(unit).ok());
-    return unit;
+    return testsupport::SeedUnit(db_, organization_id, name, abbreviation);
   }
 
   // The unit as the answers show it.
@@ -86,10 +79,10 @@ class IngredientsTest : public testsupport::ApiTest {
   }
 
   std::int64_t StoredCount(const util::Uuid& organization_id) const {
-    const util::Result<db::Rows> rows =
-        db_->Exec("SELECT COUNT(*) AS count FROM ingredients WHERE organization_id = $1",
-                  {db::P(organization_id)});
-    return rows.ok() ? (*rows)[0].Int("count") : -1;
+    const util::Result<std::int64_t> count =
+        db::QueryCount(*db_, "SELECT COUNT(*) AS count FROM ingredients WHERE organization_id = $1",
+                       {db::P(organization_id)});
+    return count.ok() ? *count : -1;
   }
 
   static std::vector<std::string> Names(const ordered_json& ingredients) {

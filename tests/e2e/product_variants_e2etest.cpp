@@ -27,12 +27,7 @@ using testsupport::UniqueSuffix;
 
 constexpr const char* kZeroID = "00000000-0000-0000-0000-000000000000";
 
-// A signed-in user of a freshly seeded organization with one category.
-struct Caller {
-  testsupport::SeededTenant tenant;
-  std::string token;
-  util::Uuid category_id;
-};
+using Caller = testsupport::CatalogueCaller;
 
 class ProductVariantsTest : public testsupport::ApiTest {
  protected:
@@ -44,13 +39,7 @@ class ProductVariantsTest : public testsupport::ApiTest {
   }
 
   Caller SignIn(const std::string& role) const {
-    Caller caller;
-    caller.tenant = testsupport::SeedTenant(*db_);
-    const testsupport::SeededUser user =
-        testsupport::SeedUser(*db_, caller.tenant.organization_id, role);
-    caller.token = testsupport::Login(server_->Client(), user.email, user.password);
-    caller.category_id = testsupport::SeedCategory(*db_, caller.tenant.organization_id);
-    return caller;
+    return testsupport::SignInWithCategory(*db_, server_->Client(), role);
   }
 
   static HttpAnswer Call(const Caller& caller, const std::string& method, const std::string& path,

@@ -25,12 +25,7 @@ using testsupport::Bearer;
 using testsupport::HttpAnswer;
 using testsupport::UniqueSuffix;
 
-// A signed-in user of a freshly seeded organization with one category.
-struct Caller {
-  testsupport::SeededTenant tenant;
-  std::string token;
-  util::Uuid category_id;
-};
+using Caller = testsupport::CatalogueCaller;
 
 class ProductsTest : public testsupport::ApiTest {
  protected:
@@ -41,13 +36,7 @@ class ProductsTest : public testsupport::ApiTest {
   }
 
   Caller SignIn(const std::string& role) const {
-    Caller caller;
-    caller.tenant = testsupport::SeedTenant(*db_);
-    const testsupport::SeededUser user =
-        testsupport::SeedUser(*db_, caller.tenant.organization_id, role);
-    caller.token = testsupport::Login(server_->Client(), user.email, user.password);
-    caller.category_id = testsupport::SeedCategory(*db_, caller.tenant.organization_id);
-    return caller;
+    return testsupport::SignInWithCategory(*db_, server_->Client(), role);
   }
 
   static HttpAnswer Call(const Caller& caller, const std::string& method, const std::string& path,

@@ -8,10 +8,10 @@
 
 #include "internal/db/statement.h"
 #include "internal/entities/unit.h"
-#include "internal/repository/unit_repository.h"
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/catalogue_fixture.h"
 #include "tests/support/envelopes.h"
 
 namespace {
@@ -48,15 +48,8 @@ class UnitsTest : public testsupport::ApiTest {
 
   // A unit of another organization, straight into the database.
   entities::Unit ForeignUnit() const {
-    entities::Unit unit;
-    unit.id = util::Uuid::NewV4();
-    unit.organization_id = testsupport::SeedTenant(*db_).organization_id;
-    unit.name = "Foreign kg";
-    unit.abbreviation = "kg";
-    unit.is_active = true;
-    unit.created_at = unit.updated_at = util::Now();
-    EXPECT_TRUE(repository::UnitRepositoryImpl(db_).Create(unit).ok());
-    return unit;
+    return testsupport::SeedUnit(db_, testsupport::SeedTenant(*db_).organization_id, "Foreign kg",
+                                 "kg");
   }
 
   // The stored row as "name|abbreviation|outlet_id|is_active", or "<missing>".
@@ -78,13 +71,6 @@ class UnitsTest : public testsupport::ApiTest {
 
   static ordered_json Failure(const std::string& code, const std::string& cause) {
     return testsupport::ErrorEnvelope(code, "request", cause);
-  }
-
-  static bool Logged(const std::string& message) {
-    for (const ordered_json& line : server_->JsonLogLines()) {
-      if (line.value("msg", "") == message) return true;
-    }
-    return false;
   }
 
   SeededTenant tenant_;

@@ -94,13 +94,6 @@ class UsersApiTest : public testsupport::ApiTest {
                 {"details", {{"entity", "user_validator"}, {"error_code", code}}},
                 {"code", 400}};
   }
-
-  static bool Logged(const std::string& message) {
-    for (const Json& line : server_->JsonLogLines()) {
-      if (line.value("msg", "") == message) return true;
-    }
-    return false;
-  }
 };
 
 TEST_F(UsersApiTest, EveryEndpointAnswersInItsShape) {

@@ -30,4 +30,11 @@ HttpAnswer ApiTest::Send(const std::string& method, const std::string& path,
   return server_->Client().Send(method, path, body, headers);
 }
 
+bool ApiTest::Logged(const std::string& message) {
+  for (const nlohmann::ordered_json& line : server_->JsonLogLines()) {
+    if (line.value("msg", "") == message) return true;
+  }
+  return false;
+}
+
 }  // namespace testsupport

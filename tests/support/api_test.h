@@ -24,6 +24,8 @@ class ApiTest : public ::testing::Test {
   static HttpAnswer Send(const std::string& method, const std::string& path,
                          const std::string& body = {},
                          const std::vector<std::string>& headers = {});
+  // True when the server has written a JSON log line whose "msg" is message.
+  static bool Logged(const std::string& message);
 
   static ServerProcess* server_;
   std::shared_ptr<db::PostgresDatabase> db_;

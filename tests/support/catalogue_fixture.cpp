@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "internal/db/statement.h"
+#include "internal/repository/unit_repository.h"
+#include "internal/util/time_util.h"
 #include "tests/support/test_env.h"
 
 namespace testsupport {
@@ -14,6 +16,31 @@ util::Uuid SeedCategory(db::Database& database, const util::Uuid& organization_i
       {db::P(id), db::P(organization_id), db::P("Category " + UniqueSuffix())});
   if (!inserted.ok()) throw std::runtime_error("seed category: " + inserted.error().message);
   return id;
+}
+
+entities::Unit SeedUnit(const std::shared_ptr<db::Database>& database,
+                        const util::Uuid& organization_id, const std::string& name,
+                        const std::string& abbreviation) {
+  entities::Unit unit;
+  unit.id = util::Uuid::NewV4();
+  unit.organization_id = organization_id;
+  unit.name = name;
+  unit.abbreviation = abbreviation;
+  unit.is_active = true;
+  unit.created_at = unit.updated_at = util::Now();
+  const util::Status created = repository::UnitRepositoryImpl(database).Create(unit);
+  if (!created.ok()) throw std::runtime_error("seed unit: " + created.error().message);
+  return unit;
+}
+
+CatalogueCaller SignInWithCategory(db::Database& database, const HttpClient& client,
+                                   const std::string& role) {
+  CatalogueCaller caller;
+  caller.tenant = SeedTenant(database);
+  const SeededUser user = SeedUser(database, caller.tenant.organization_id, role);
+  caller.token = Login(client, user.email, user.password);
+  caller.category_id = SeedCategory(database, caller.tenant.organization_id);
+  return caller;
 }
 
 }  // namespace testsupport
