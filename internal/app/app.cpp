@@ -1,5 +1,7 @@
 #include "internal/app/app.h"
 
+#include "internal/util/clock.h"
+
 #include <pthread.h>
 
 #include <csignal>
@@ -78,39 +80,44 @@ util::Status App::Initialize(const config::Config& config) {
     return util::Error("the access-token secret (jwt.token.secret) is not set");
   }
 
-  // Repositories.
-  auto user_repository = std::make_shared<repository::UserRepositoryImpl>(db_);
-  auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(db_);
-  auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(db_);
-  auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(db_);
-  auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(db_);
-  auto unit_repository = std::make_shared<repository::UnitRepositoryImpl>(db_);
-  auto ingredient_repository = std::make_shared<repository::IngredientRepositoryImpl>(db_);
-  auto product_repository = std::make_shared<repository::ProductRepositoryImpl>(db_);
-  auto product_variant_repository = std::make_shared<repository::ProductVariantRepositoryImpl>(db_);
+  // Every time stamp of the server comes from this clock.
+  const auto clock = std::make_shared<util::SystemClock>();
+
+  // Repositories: they run each operation on the executor their caller passes.
+  auto user_repository = std::make_shared<repository::UserRepositoryImpl>(clock);
+  auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(clock);
+  auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(clock);
+  auto outlet_setting_repository =
+      std::make_shared<repository::OutletSettingRepositoryImpl>(clock);
+  auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(clock);
+  auto unit_repository = std::make_shared<repository::UnitRepositoryImpl>();
+  auto ingredient_repository = std::make_shared<repository::IngredientRepositoryImpl>();
+  auto product_repository = std::make_shared<repository::ProductRepositoryImpl>(clock);
+  auto product_variant_repository =
+      std::make_shared<repository::ProductVariantRepositoryImpl>(clock);
 
   // Processors; the sign-up, the category delete and the product writes also need
   // the database for their transactions.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
-      user_repository, organization_repository, outlet_repository);
+      db_, user_repository, organization_repository, outlet_repository);
   auto organization_processor = std::make_shared<processor::OrganizationProcessorImpl>(
       db_, organization_repository, user_repository, outlet_repository);
-  auto outlet_processor = std::make_shared<processor::OutletProcessorImpl>(outlet_repository);
+  auto outlet_processor = std::make_shared<processor::OutletProcessorImpl>(db_, outlet_repository);
   auto outlet_setting_processor = std::make_shared<processor::OutletSettingProcessorImpl>(
-      outlet_setting_repository, outlet_repository);
+      db_, outlet_setting_repository, outlet_repository);
   auto category_processor =
       std::make_shared<processor::CategoryProcessorImpl>(db_, category_repository);
-  auto unit_processor = std::make_shared<processor::UnitProcessorImpl>(unit_repository);
-  auto ingredient_processor =
-      std::make_shared<processor::IngredientProcessorImpl>(ingredient_repository, unit_repository);
+  auto unit_processor = std::make_shared<processor::UnitProcessorImpl>(db_, unit_repository, clock);
+  auto ingredient_processor = std::make_shared<processor::IngredientProcessorImpl>(
+      db_, ingredient_repository, unit_repository, clock);
   auto product_processor = std::make_shared<processor::ProductProcessorImpl>(
       db_, product_repository, category_repository, product_variant_repository);
   auto product_variant_processor = std::make_shared<processor::ProductVariantProcessorImpl>(
-      product_variant_repository, product_repository);
+      db_, product_variant_repository, product_repository);
 
   // Services.
-  auto auth_service = std::make_shared<service::AuthServiceImpl>(user_processor, token_secret,
-                                                                 service::kTokenLifetime);
+  auto auth_service = std::make_shared<service::AuthServiceImpl>(
+      user_processor, clock, token_secret, service::kTokenLifetime);
   auto user_service = std::make_shared<service::UserServiceImpl>(user_processor);
   auto organization_service =
       std::make_shared<service::OrganizationServiceImpl>(organization_processor);

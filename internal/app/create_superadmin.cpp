@@ -9,6 +9,7 @@
 #include "config/crypto.h"
 #include "internal/entities/user.h"
 #include "internal/repository/user_repository.h"
+#include "internal/util/clock.h"
 #include "internal/util/string_util.h"
 #include "internal/validator/validator_helpers.h"
 
@@ -99,8 +100,9 @@ util::Result<std::string> CreateSuperAdmin(std::shared_ptr<db::Database> databas
   if (util::TrimSpace(password).size() < kMinPasswordLength) {
     return util::Error("password must be at least 8 characters");
   }
-  repository::UserRepositoryImpl users(std::move(database));
-  if (users.GetByEmail(arguments.email).ok()) {
+  repository::UserRepositoryImpl users(std::make_shared<util::SystemClock>());
+  // The e-mail is the sign-in name of every organization, so the check looks at them all.
+  if (users.GetByEmail(*database, arguments.email).ok()) {
     return util::Error("user with email " + arguments.email + " already exists");
   }
   util::Result<std::string> hash = config::HashPassword(password);
@@ -111,7 +113,7 @@ util::Result<std::string> CreateSuperAdmin(std::shared_ptr<db::Database> databas
   user.email = arguments.email;
   user.password_hash = std::move(*hash);
   user.role = entities::kRoleSuperAdmin;
-  if (util::Status created = users.Create(user); !created.ok()) {
+  if (util::Status created = users.Create(*database, user); !created.ok()) {
     return created.error().Wrap("failed to create user");
   }
   return user.id.ToString();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 #include "internal/contract/response.h"
+#include "internal/models/list_page.h"
 
 namespace contract {
 
@@ -35,9 +35,8 @@ struct Pagination {
   }
 };
 
-// A page of records and its pagination. Processors fill it with domain
-// records; written as JSON it holds wire records that know how to write
-// themselves (ToJson).
+// A page of wire records (each knows how to write itself: ToJson) and its
+// pagination.
 template <typename Record>
 struct PaginatedResponse {
   std::vector<Record> data;
@@ -50,16 +49,11 @@ struct PaginatedResponse {
   }
 };
 
-// The page with each record converted (a domain record into its wire record),
-// the pagination unchanged.
-template <typename From, typename Convert>
-auto ConvertPage(const PaginatedResponse<From>& page, Convert convert)
-    -> PaginatedResponse<std::invoke_result_t<Convert, const From&>> {
-  PaginatedResponse<std::invoke_result_t<Convert, const From&>> out;
-  out.data.reserve(page.data.size());
-  for (const From& record : page.data) out.data.push_back(convert(record));
-  out.pagination = page.pagination;
-  return out;
+// The wire form of a list answer whose records are wire records.
+template <typename Record>
+PaginatedResponse<Record> ToPaginatedResponse(const models::ListPage<Record>& list) {
+  return PaginatedResponse<Record>{list.items,
+                                   Pagination{list.page, list.limit, list.total, list.total_pages}};
 }
 
 }  // namespace contract

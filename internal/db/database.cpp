@@ -21,6 +21,17 @@ std::string TrimmedMessage(const char* text) {
   return message;
 }
 
+// The failures callers tell apart, by SQLSTATE.
+util::ErrorKind KindOf(const char* sqlstate) {
+  if (sqlstate == nullptr) return util::ErrorKind::kInternal;
+  const std::string_view code(sqlstate);
+  if (code == "23505") return util::ErrorKind::kUniqueViolation;
+  if (code == "23503") return util::ErrorKind::kForeignKeyViolation;
+  if (code == "40P01") return util::ErrorKind::kDeadlock;
+  if (code == "40001") return util::ErrorKind::kSerializationFailure;
+  return util::ErrorKind::kInternal;
+}
+
 // Error texts in the form "ERROR: <message> (SQLSTATE <code>)".
 util::Error StatementError(PGconn* conn, const PGresult* result) {
   if (result == nullptr) return util::Error(TrimmedMessage(PQerrorMessage(conn)));
@@ -30,9 +41,9 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
   if (primary == nullptr) return util::Error(TrimmedMessage(PQresultErrorMessage(result)));
   std::string message = std::string(severity ? severity : "ERROR") + ": " + primary;
   if (sqlstate != nullptr) message += std::string(" (SQLSTATE ") + sqlstate + ")";
-  const bool duplicate = sqlstate != nullptr && std::string_view(sqlstate) == "23505";
-  return util::Error(message,
-                     duplicate ? util::ErrorKind::kUniqueViolation : util::ErrorKind::kInternal);
+  util::Error error(message, KindOf(sqlstate));
+  if (sqlstate != nullptr) error.sqlstate = sqlstate;
+  return error;
 }
 
 util::Result<Rows> Run(PGconn* conn, std::string_view sql, const Params& params) {
@@ -292,7 +303,7 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
   return Run(lease.get(), sql, params);
 }
 
-util::Status PostgresDatabase::InTransaction(const std::function<util::Status(Executor&)>& body) {
+util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
   util::Result<Pool::Connection> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, *c);
@@ -349,39 +360,23 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
 
 // ---- statements -------------------------------------------------------------
 
-util::Result<std::string> WhereClause(const Filters& filters, const FilterRules& rules,
-                                      Params& params) {
-  std::string clause;
-  for (const auto& [name, value] : filters) {
-    const auto condition =
-        std::find_if(rules.conditions.begin(), rules.conditions.end(),
-                     [&name = name](const auto& rule) { return rule.first == name; });
-    const bool is_column =
-        std::find(rules.columns.begin(), rules.columns.end(), name) != rules.columns.end();
-    if (condition == rules.conditions.end() && !is_column) {
-      return util::Error("unknown filter column: " + name);
-    }
-    clause += clause.empty() ? " WHERE " : " AND ";
-    if (condition != rules.conditions.end()) {
-      params.push_back(value);
-      std::string number = "$";
-      number += std::to_string(params.size());
-      for (const char c : condition->second) {
-        if (c == '?') {
-          clause += number;
-        } else {
-          clause += c;
-        }
-      }
-    } else if (value.has_value()) {
-      params.push_back(value);
-      clause += name + " = $" + std::to_string(params.size());
-    } else {
-      clause += name + " IS NULL";
-    }
-  }
-  return clause;
+std::string Conditions::Bind(Param value) {
+  params_.push_back(std::move(value));
+  return "$" + std::to_string(params_.size());
 }
+
+Conditions& Conditions::And(std::string condition) {
+  clause_ += clause_.empty() ? " WHERE " : " AND ";
+  clause_ += condition;
+  return *this;
+}
+
+Conditions& Conditions::Equals(std::string_view column, Param value) {
+  if (!value.has_value()) return And(std::string(column) + " IS NULL");
+  return And(std::string(column) + " = " + Bind(std::move(value)));
+}
+
+std::string Conditions::Where() const { return clause_; }
 
 util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
                                       const Params& params) {
@@ -392,27 +387,20 @@ util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
 }
 
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
-                                     const Filters& filters, const FilterRules& rules) {
-  Params params;
-  util::Result<std::string> where = WhereClause(filters, rules, params);
-  if (!where.ok()) return where.error();
-  return QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where,
-                    params);
+                                     const Conditions& where) {
+  return QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + where.Where(),
+                    where.params());
 }
 
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
-                                  std::string_view columns, const Filters& filters,
-                                  const FilterRules& rules, int limit, std::int64_t offset,
-                                  std::string_view order_by) {
-  Params params;
-  util::Result<std::string> where = WhereClause(filters, rules, params);
-  if (!where.ok()) return where.error();
-  util::Result<std::int64_t> total =
-      QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + *where, params);
+                                  std::string_view columns, const Conditions& where, int limit,
+                                  std::int64_t offset, std::string_view order_by) {
+  util::Result<std::int64_t> total = CountRows(executor, table, where);
   if (!total.ok()) return total.error();
+  Params params = where.params();
   params.push_back(P(limit));
   params.push_back(P(offset));
-  std::string sql = "SELECT " + std::string(columns) + " FROM " + std::string(table) + *where;
+  std::string sql = "SELECT " + std::string(columns) + " FROM " + std::string(table) + where.Where();
   if (!order_by.empty()) sql += " ORDER BY " + std::string(order_by);
   sql +=
       " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" + std::to_string(params.size());

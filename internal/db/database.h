@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "config/configs.h"
@@ -69,19 +69,50 @@ class Rows {
   std::shared_ptr<pg_result> result_;
 };
 
-// Runs one statement with bound parameters ($1, $2, ...). Values never become SQL text.
+// Runs one statement with bound parameters ($1, $2, ...). Values never become
+// SQL text. Repositories take the executor of every operation from their
+// caller: the pool (each statement on any free connection) or an open
+// transaction (every statement on the transaction's connection, inside its
+// snapshot). How a statement travels (blocking or not, prepared or not) is
+// the executor's own business.
 class Executor {
  public:
   virtual ~Executor() = default;
   virtual util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) = 0;
 };
 
-class Database : public Executor {
+// Opens transactions. body runs on one connection inside BEGIN ... COMMIT;
+// the transaction commits when body's result is a value (or Ok) and rolls back
+// when it is an error, when body throws, or when COMMIT itself fails. The
+// answer is body's own result, or the commit's error.
+//
+//   util::Result<Order> order = db.InTransaction([&](db::Executor& tx) -> util::Result<Order> {
+//     ...
+//   });
+class Transactor {
  public:
-  // Runs body inside one transaction on one connection: commits when body
-  // succeeds, rolls back when it fails or throws.
-  virtual util::Status InTransaction(const std::function<util::Status(Executor&)>& body) = 0;
+  virtual ~Transactor() = default;
+
+  template <typename Body>
+  auto InTransaction(Body&& body) -> std::invoke_result_t<Body&, Executor&> {
+    using Outcome = std::invoke_result_t<Body&, Executor&>;
+    std::optional<Outcome> outcome;
+    util::Status committed = RunTransaction([&](Executor& tx) -> util::Status {
+      outcome.emplace(body(tx));
+      if (!outcome->ok()) return outcome->error();
+      return util::Ok();
+    });
+    if (!committed.ok()) return committed.error();
+    return std::move(*outcome);
+  }
+
+ protected:
+  // Commits when body returns Ok; rolls back on every other way out.
+  virtual util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) = 0;
 };
+
+// The pool: an executor for single statements and the opener of transactions.
+class Database : public Executor, public Transactor {};
 
 struct PoolOptions {
   int max_open = 20;
@@ -102,37 +133,16 @@ class PostgresDatabase final : public Database {
   ~PostgresDatabase() override;
 
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
-  util::Status InTransaction(const std::function<util::Status(Executor&)>& body) override;
   util::Status Ping();
 
   struct Pool;
   class Lease;
 
+ protected:
+  util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) override;
+
  private:
   std::unique_ptr<Pool> pool_;
 };
-
-// Filter map of the list operations: column name → value, each becoming
-// "name = $n", joined with AND. Names are chosen by server code only.
-using Filters = std::map<std::string, Param, std::less<>>;
-
-// The filter names a list accepts. A name in columns becomes "name = $n". A
-// name in conditions becomes its SQL condition, written by server code, in
-// which every "?" stands for the filter's one bound value, for example
-// {"search", "(name ILIKE ? OR description ILIKE ?)"}.
-struct FilterRules {
-  FilterRules(std::vector<std::string_view> columns_in)  // NOLINT: a plain column list converts
-      : columns(std::move(columns_in)) {}
-  FilterRules(std::vector<std::string_view> columns_in,
-              std::vector<std::pair<std::string_view, std::string_view>> conditions_in)
-      : columns(std::move(columns_in)), conditions(std::move(conditions_in)) {}
-
-  std::vector<std::string_view> columns;
-  std::vector<std::pair<std::string_view, std::string_view>> conditions;
-};
-
-// Appends the WHERE clause of filters to params. A name the rules do not accept is refused.
-util::Result<std::string> WhereClause(const Filters& filters, const FilterRules& rules,
-                                      Params& params);
 
 }  // namespace db

@@ -94,18 +94,43 @@ auto MapRows(const Rows& rows, Mapper map) -> std::vector<decltype(map(rows[0]))
   return out;
 }
 
-// The filter-map list shape: count the matching rows, then select one page
-// with LIMIT and OFFSET (no ordering unless order_by is given).
+// The WHERE clause of a list or count, built by a repository from its typed
+// filter record. Bind gives a value its placeholder ("$3"), which a condition
+// may use any number of times; no character of the SQL text is rewritten, so
+// jsonb's "?" operators stay usable.
+//
+//   db::Conditions where;
+//   where.Equals("organization_id", db::P(filter.organization_id));
+//   const std::string pattern = where.Bind(db::P("%" + *filter.search + "%"));
+//   where.And("(name ILIKE " + pattern + " OR description ILIKE " + pattern + ")");
+class Conditions {
+ public:
+  std::string Bind(Param value);
+  // Adds a condition written by server code; conditions are joined with AND.
+  Conditions& And(std::string condition);
+  // "column = $n", or "column IS NULL" for a NULL value.
+  Conditions& Equals(std::string_view column, Param value);
+
+  // " WHERE ..." or the empty text.
+  std::string Where() const;
+  const Params& params() const { return params_; }
+
+ private:
+  std::string clause_;
+  Params params_;
+};
+
+// The list shape: count the matching rows, then select one page with LIMIT
+// and OFFSET (no ordering unless order_by is given).
 struct ListedRows {
   Rows rows;
   std::int64_t total = 0;
 };
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
-                                  std::string_view columns, const Filters& filters,
-                                  const FilterRules& rules, int limit, std::int64_t offset,
-                                  std::string_view order_by = {});
+                                  std::string_view columns, const Conditions& where, int limit,
+                                  std::int64_t offset, std::string_view order_by = {});
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
-                                     const Filters& filters, const FilterRules& rules);
+                                     const Conditions& where);
 
 // An INSERT whose column list is fixed by server code. A column given with
 // SetOrDefault takes the column's declared default when the value is the

@@ -1,42 +1,33 @@
 #include "internal/handler/auth_handler.h"
 
-#include "internal/logger/app_logger.h"
 #include "internal/util/bearer_token.h"
 #include "internal/util/http_util.h"
+#include "internal/util/record_reply.h"
 #include "internal/util/string_util.h"
 
 namespace handler {
 namespace {
 
-void WriteError(http::Response& response, int status, std::string error, std::string message,
-                contract::Json details, std::string_view method) {
-  contract::ErrorResponse body;
-  body.error = std::move(error);
-  body.message = std::move(message);
-  body.details = std::move(details);
-  body.code = status;
-  util::WriteJson(response, status, body.ToJson(), method);
+util::RecordReply ReplyOf(http::Response& response, std::string_view method) {
+  return util::RecordReply(response, "AuthHandler::" + std::string(method));
 }
 
-void WriteBindingError(http::Response& response, std::string message) {
-  WriteError(response, 400, "validation_error", std::move(message),
-             contract::Json{{"entity", "auth_handler"}, {"error_code", "303"}},
-             "AuthHandler::Login");
+void WriteBindingError(const util::RecordReply& reply, std::string message) {
+  reply.Error(400, "validation_error", std::move(message),
+              contract::Json{{"entity", "auth_handler"}, {"error_code", "303"}});
 }
 
-void WriteUnauthorized(http::Response& response, std::string message, std::string_view method) {
-  WriteError(response, 401, "error", std::move(message), contract::Json::object(), method);
+void WriteUnauthorized(const util::RecordReply& reply, std::string message) {
+  reply.Error(401, "error", std::move(message));
 }
-
-std::string Label(std::string_view method) { return "AuthHandler::" + std::string(method); }
 
 // The bearer token, or a 401 "Token is required" answer and nullopt.
-std::optional<std::string> RequireToken(const http::Request& request, http::Response& response,
-                                        std::string_view method) {
+std::optional<std::string> RequireToken(const http::Request& request,
+                                        const util::RecordReply& reply) {
   std::optional<std::string> token = util::ExtractBearerToken(request.headers.Get("Authorization"));
   if (!token.has_value()) {
-    logger::NonContext().Error(Label(method) + " -> token is required");
-    WriteUnauthorized(response, "Token is required", Label(method));
+    reply.LogError("token is required");
+    WriteUnauthorized(reply, "Token is required");
   }
   return token;
 }
@@ -44,63 +35,59 @@ std::optional<std::string> RequireToken(const http::Request& request, http::Resp
 }  // namespace
 
 void AuthHandler::Login(http::Request& request, http::Response& response) const {
+  const util::RecordReply reply = ReplyOf(response, "Login");
   util::Result<contract::LoginRequest> body = contract::LoginRequest::FromJson(request.body);
   if (!body.ok()) {
-    logger::NonContext()
-        .WithError(body.error())
-        .Error("AuthHandler::Login -> request binding failed");
-    WriteBindingError(response, "Invalid request body");
+    reply.LogError("request binding failed", body.error());
+    WriteBindingError(reply, "Invalid request body");
     return;
   }
   if (util::TrimSpace(body->email).empty()) {
-    logger::NonContext().Error("AuthHandler::Login -> email is required");
-    WriteBindingError(response, "Email is required");
+    reply.LogError("email is required");
+    WriteBindingError(reply, "Email is required");
     return;
   }
   if (util::TrimSpace(body->password).empty()) {
-    logger::NonContext().Error("AuthHandler::Login -> password is required");
-    WriteBindingError(response, "Password is required");
+    reply.LogError("password is required");
+    WriteBindingError(reply, "Password is required");
     return;
   }
   util::Result<contract::LoginResponse> login = auth_service_->Login(*body);
   if (!login.ok()) {
-    logger::NonContext().WithError(login.error()).Error("AuthHandler::Login -> Failed to login");
-    WriteUnauthorized(response, login.error().message, "AuthHandler::Login");
+    reply.LogError("Failed to login", login.error());
+    WriteUnauthorized(reply, login.error().message);
     return;
   }
-  logger::NonContext().Info("AuthHandler::Login -> Successfully logged in user = " + body->email);
+  reply.LogInfo("Successfully logged in user = " + body->email);
   util::HandleResponse(response, request, contract::Response::Success(login->ToJson()),
-                       "AuthHandler::Login");
+                       reply.label());
 }
 
 void AuthHandler::Logout(http::Request& request, http::Response& response) const {
-  const std::optional<std::string> token = RequireToken(request, response, "Logout");
+  const util::RecordReply reply = ReplyOf(response, "Logout");
+  const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   if (util::Status done = auth_service_->Logout(*token); !done.ok()) {
-    logger::NonContext().WithError(done.error()).Error("AuthHandler::Logout -> Failed to logout");
-    WriteUnauthorized(response, done.error().message, "AuthHandler::Logout");
+    reply.LogError("Failed to logout", done.error());
+    WriteUnauthorized(reply, done.error().message);
     return;
   }
-  logger::NonContext().Info("AuthHandler::Logout -> Successfully logged out");
-  util::WriteJson(response, 200, contract::SuccessResponse{"Successfully logged out", {}}.ToJson(),
-                  "AuthHandler::Logout");
+  reply.LogInfo("Successfully logged out");
+  reply.Success(200, "Successfully logged out");
 }
 
 void AuthHandler::RefreshToken(http::Request& request, http::Response& response) const {
-  const std::optional<std::string> token = RequireToken(request, response, "RefreshToken");
+  const util::RecordReply reply = ReplyOf(response, "RefreshToken");
+  const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   util::Result<contract::LoginResponse> refreshed = auth_service_->RefreshToken(*token);
   if (!refreshed.ok()) {
-    logger::NonContext()
-        .WithError(refreshed.error())
-        .Error("AuthHandler::RefreshToken -> Failed to refresh token");
-    WriteUnauthorized(response, refreshed.error().message, "AuthHandler::RefreshToken");
+    reply.LogError("Failed to refresh token", refreshed.error());
+    WriteUnauthorized(reply, refreshed.error().message);
     return;
   }
-  logger::NonContext().Info(
-      "AuthHandler::RefreshToken -> Successfully refreshed token for user = " +
-      refreshed->user.email);
-  util::WriteJson(response, 200, refreshed->ToJson(), "AuthHandler::RefreshToken");
+  reply.LogInfo("Successfully refreshed token for user = " + refreshed->user.email);
+  reply.Json(200, refreshed->ToJson());
 }
 
 void AuthHandler::ValidateToken(http::Request& request, http::Response& response) const {
@@ -113,23 +100,20 @@ void AuthHandler::GetProfile(http::Request& request, http::Response& response) c
 
 void AuthHandler::AnswerTokenUser(http::Request& request, http::Response& response,
                                   std::string_view method) const {
-  const std::optional<std::string> token = RequireToken(request, response, method);
+  const util::RecordReply reply = ReplyOf(response, method);
+  const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   util::Result<contract::UserResponse> user = auth_service_->ValidateToken(*token);
   const bool is_profile = method == "GetProfile";
   if (!user.ok()) {
-    logger::NonContext()
-        .WithError(user.error())
-        .Error(Label(method) +
-               (is_profile ? " -> Failed to get profile" : " -> Failed to validate token"));
-    WriteUnauthorized(response, user.error().message, Label(method));
+    reply.LogError(is_profile ? "Failed to get profile" : "Failed to validate token", user.error());
+    WriteUnauthorized(reply, user.error().message);
     return;
   }
-  logger::NonContext().Info(Label(method) +
-                            (is_profile ? " -> Successfully retrieved profile for user = "
-                                        : " -> Successfully validated token for user = ") +
-                            user->email);
-  util::WriteJson(response, 200, user->ToJson(), Label(method));
+  reply.LogInfo((is_profile ? "Successfully retrieved profile for user = "
+                            : "Successfully validated token for user = ") +
+                user->email);
+  reply.Json(200, user->ToJson());
 }
 
 }  // namespace handler

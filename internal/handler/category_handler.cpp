@@ -1,6 +1,5 @@
 #include "internal/handler/category_handler.h"
 
-#include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
@@ -21,12 +20,12 @@ void CategoryHandler::CreateCategory(http::Request& request, http::Response& res
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
                               kMethod, "request binding failed", body.error().message);
   }
-  if (validator::CheckResult failure = validator_->ValidateCreateCategoryRequest(*body)) {
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  if (const validator::Check check = validator_->ValidateCreateCategoryRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   util::HandleServiceResponse(
       response, request,
-      service_->CreateCategory(appcontext::FromGinContext(request.context), *body), kMethod,
+      service_->CreateCategory(request.context.caller(), *body), kMethod,
       "Failed to create category from service");
 }
 
@@ -35,14 +34,14 @@ void CategoryHandler::ListCategories(http::Request& request, http::Response& res
   const util::PageQuery page = util::ReadPageQuery(request);
   contract::ListCategoriesRequest list;
   // The query's organization_id is accepted but never widens the list.
-  list.organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  list.organization_id = request.context.caller().organization_id;
   list.page = page.page;
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
   list.business_type = util::NonEmptyQuery(request, "business_type");
-  if (validator::CheckResult failure = validator_->ValidateListCategoriesRequest(list)) {
-    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
-                              "request validation failed", failure->message);
+  if (const validator::Check check = validator_->ValidateListCategoriesRequest(list); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
   util::HandleServiceResponse(response, request, service_->ListCategories(list), kMethod,
                               "Failed to list categories from service");
@@ -52,9 +51,9 @@ void CategoryHandler::GetCategory(http::Request& request, http::Response& respon
   constexpr std::string_view kMethod = "CategoryHandler::GetCategory";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->GetCategoryByID(caller.OrganizationID, *id), kMethod,
+                              service_->GetCategoryByID(caller.organization_id, *id), kMethod,
                               "Failed to get category from service");
 }
 
@@ -69,12 +68,12 @@ void CategoryHandler::UpdateCategory(http::Request& request, http::Response& res
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
   }
-  if (validator::CheckResult failure = validator_->ValidateUpdateCategoryRequest(*body)) {
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  if (const validator::Check check = validator_->ValidateUpdateCategoryRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->UpdateCategory(caller.OrganizationID, *id, *body), kMethod,
+                              service_->UpdateCategory(caller.organization_id, *id, *body), kMethod,
                               "Failed to update category from service");
 }
 
@@ -82,9 +81,9 @@ void CategoryHandler::DeleteCategory(http::Request& request, http::Response& res
   constexpr std::string_view kMethod = "CategoryHandler::DeleteCategory";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->DeleteCategory(caller.OrganizationID, *id), kMethod,
+                              service_->DeleteCategory(caller.organization_id, *id), kMethod,
                               "Failed to delete category from service");
 }
 

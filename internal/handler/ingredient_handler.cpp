@@ -3,22 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
+#include "internal/contract/pagination.h"
 #include "internal/util/http_util.h"
 
 namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid ingredient ID";
-
-void WriteIngredient(http::Response& response, const http::Request& request,
-                     const entities::Ingredient& ingredient, std::string_view method) {
-  util::HandleResponse(
-      response, request,
-      contract::Response::Success(contract::IngredientEntityToResponse(ingredient).ToJson()),
-      method);
-}
 
 }  // namespace
 
@@ -30,14 +22,15 @@ void IngredientHandler::Create(http::Request& request, http::Response& response)
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
                               kMethod, "request binding failed", body.error().message);
   }
-  body->organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  body->organization_id = request.context.caller().organization_id;
   const util::Result<entities::Ingredient> ingredient = service_->CreateIngredient(*body);
   if (!ingredient.ok()) {
     return util::RefuseAndLog(
         response, request, constants::kCodeServiceFailure, ingredient.error().message, kMethod,
         "Failed to create ingredient from service", ingredient.error().message);
   }
-  WriteIngredient(response, request, *ingredient, kMethod);
+  util::AnswerSuccess(response, request, contract::IngredientEntityToResponse(*ingredient).ToJson(),
+                      kMethod);
 }
 
 void IngredientHandler::GetAll(http::Request& request, http::Response& response) const {
@@ -45,20 +38,16 @@ void IngredientHandler::GetAll(http::Request& request, http::Response& response)
   const std::optional<util::StrictListQuery> query =
       util::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
-  const util::Result<contract::PaginatedResponse<entities::Ingredient>> ingredients =
-      service_->ListIngredients(appcontext::FromGinContext(request.context).OrganizationID,
-                                query->outlet_id, query->paging.page, query->paging.limit,
-                                query->search);
+  const util::Result<contract::ListIngredientsResponse> ingredients =
+      service_->ListIngredients(request.context.caller().organization_id, query->outlet_id,
+                                query->paging.page, query->paging.limit, query->search);
   if (!ingredients.ok()) {
     return util::RefuseAndLog(
         response, request, constants::kCodeServiceFailure, "Failed to get ingredients", kMethod,
         "Failed to get ingredients from service", ingredients.error().message);
   }
-  util::HandleResponse(
-      response, request,
-      contract::Response::Success(
-          contract::ConvertPage(*ingredients, contract::IngredientEntityToResponse).ToJson()),
-      kMethod);
+  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*ingredients).ToJson(),
+                      kMethod);
 }
 
 void IngredientHandler::GetByID(http::Request& request, http::Response& response) const {
@@ -66,13 +55,14 @@ void IngredientHandler::GetByID(http::Request& request, http::Response& response
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Result<entities::Ingredient> ingredient =
-      service_->GetIngredientByID(*id, appcontext::FromGinContext(request.context).OrganizationID);
+      service_->GetIngredientByID(*id, request.context.caller().organization_id);
   if (!ingredient.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeNotFound, "Ingredient not found",
                               kMethod, "Failed to get ingredient from service",
                               ingredient.error().message);
   }
-  WriteIngredient(response, request, *ingredient, kMethod);
+  util::AnswerSuccess(response, request, contract::IngredientEntityToResponse(*ingredient).ToJson(),
+                      kMethod);
 }
 
 void IngredientHandler::Update(http::Request& request, http::Response& response) const {
@@ -86,14 +76,15 @@ void IngredientHandler::Update(http::Request& request, http::Response& response)
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
   }
-  const util::Result<entities::Ingredient> ingredient = service_->UpdateIngredient(
-      *id, appcontext::FromGinContext(request.context).OrganizationID, *body);
+  const util::Result<entities::Ingredient> ingredient =
+      service_->UpdateIngredient(*id, request.context.caller().organization_id, *body);
   if (!ingredient.ok()) {
     return util::RefuseAndLog(
         response, request, constants::kCodeServiceFailure, ingredient.error().message, kMethod,
         "Failed to update ingredient from service", ingredient.error().message);
   }
-  WriteIngredient(response, request, *ingredient, kMethod);
+  util::AnswerSuccess(response, request, contract::IngredientEntityToResponse(*ingredient).ToJson(),
+                      kMethod);
 }
 
 void IngredientHandler::Delete(http::Request& request, http::Response& response) const {
@@ -101,16 +92,14 @@ void IngredientHandler::Delete(http::Request& request, http::Response& response)
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted =
-      service_->DeleteIngredient(*id, appcontext::FromGinContext(request.context).OrganizationID);
+      service_->DeleteIngredient(*id, request.context.caller().organization_id);
   if (!deleted.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
                               deleted.error().message, kMethod,
                               "Failed to delete ingredient from service", deleted.error().message);
   }
-  util::HandleResponse(
-      response, request,
-      contract::Response::Success(contract::Json{{"message", "Ingredient deleted successfully"}}),
-      kMethod);
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Ingredient deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -23,8 +23,8 @@ void OrganizationHandler::CreateOrganization(http::Request& request,
     return util::RefuseRequest(response, request, constants::kCodeMissingInput,
                                body.error().message, kMethod);
   }
-  if (validator::CheckResult failure = validator_->ValidateCreateOrganizationRequest(*body)) {
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  if (const validator::Check check = validator_->ValidateCreateOrganizationRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   util::HandleServiceResponse(response, request, service_->CreateOrganization(*body), kMethod,
                               "Failed to create organization from service");
@@ -39,9 +39,9 @@ void OrganizationHandler::ListOrganizations(http::Request& request,
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
   list.plan_type = util::NonEmptyQuery(request, "plan_type");
-  if (validator::CheckResult failure = validator_->ValidateListOrganizationsRequest(list)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  if (const validator::Check check = validator_->ValidateListOrganizationsRequest(list); !check) {
+    logger::HandlerError(kMethod, "request validation failed", check->message);
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   util::HandleServiceResponse(response, request, service_->ListOrganizations(list), kMethod,
                               "Failed to list organizations from service");
@@ -67,8 +67,8 @@ void OrganizationHandler::UpdateOrganization(http::Request& request,
     return util::RefuseRequest(response, request, constants::kCodeMissingInput,
                                "Invalid request body", kMethod);
   }
-  if (validator::CheckResult failure = validator_->ValidateUpdateOrganizationRequest(*body)) {
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  if (const validator::Check check = validator_->ValidateUpdateOrganizationRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   util::HandleServiceResponse(response, request, service_->UpdateOrganization(*id, *body), kMethod,
                               "Failed to update organization from service");

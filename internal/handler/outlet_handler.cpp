@@ -1,6 +1,5 @@
 #include "internal/handler/outlet_handler.h"
 
-#include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
 #include "internal/logger/handler_log.h"
 #include "internal/util/http_util.h"
@@ -18,15 +17,15 @@ void OutletHandler::ListOutlets(http::Request& request, http::Response& response
   constexpr std::string_view kMethod = "OutletHandler::ListOutlets";
   const util::PageQuery page = util::ReadPageQuery(request);
   contract::ListOutletsRequest list;
-  list.organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  list.organization_id = request.context.caller().organization_id;
   list.page = page.page;
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
   list.business_type = util::NonEmptyQuery(request, "business_type");
   list.is_active = util::BoolQuery(request, "is_active");
-  if (validator::CheckResult failure = validator_->ValidateListOutletsRequest(list)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  if (const validator::Check check = validator_->ValidateListOutletsRequest(list); !check) {
+    logger::HandlerError(kMethod, "request validation failed", check->message);
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   util::HandleServiceResponse(response, request, service_->ListOutlets(list), kMethod,
                               "Failed to list outlets from service");
@@ -36,9 +35,9 @@ void OutletHandler::GetOutlet(http::Request& request, http::Response& response) 
   constexpr std::string_view kMethod = "OutletHandler::GetOutlet";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->GetOutletByID(caller.OrganizationID, *id), kMethod,
+                              service_->GetOutletByID(caller.organization_id, *id), kMethod,
                               "Failed to get outlet from service");
 }
 
@@ -53,10 +52,10 @@ void OutletHandler::UpdateOutlet(http::Request& request, http::Response& respons
     return util::RefuseRequest(response, request, constants::kCodeInvalidInput,
                                "Invalid request body", kMethod);
   }
-  body->organization_id = appcontext::FromGinContext(request.context).OrganizationID;
-  if (validator::CheckResult failure = validator_->ValidateUpdateOutletRequest(*body)) {
-    logger::HandlerError(kMethod, "request validation failed", failure->message);
-    return util::RefuseRequest(response, request, failure->code, failure->message, kMethod);
+  body->organization_id = request.context.caller().organization_id;
+  if (const validator::Check check = validator_->ValidateUpdateOutletRequest(*body); !check) {
+    logger::HandlerError(kMethod, "request validation failed", check->message);
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   util::HandleServiceResponse(response, request, service_->UpdateOutlet(*id, *body), kMethod,
                               "Failed to update outlet from service");

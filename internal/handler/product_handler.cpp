@@ -1,6 +1,5 @@
 #include "internal/handler/product_handler.h"
 
-#include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
@@ -21,13 +20,13 @@ void ProductHandler::CreateProduct(http::Request& request, http::Response& respo
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
                               kMethod, "request binding failed", body.error().message);
   }
-  if (validator::CheckResult failure = validator_->ValidateCreateProductRequest(*body)) {
-    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
-                              "request validation failed", failure->message);
+  if (const validator::Check check = validator_->ValidateCreateProductRequest(*body); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
   util::HandleServiceResponse(
       response, request,
-      service_->CreateProduct(appcontext::FromGinContext(request.context).OrganizationID, *body),
+      service_->CreateProduct(request.context.caller().organization_id, *body),
       kMethod, "Failed to create product from service");
 }
 
@@ -36,7 +35,7 @@ void ProductHandler::ListProducts(http::Request& request, http::Response& respon
   const util::PageQuery page = util::ReadPageQuery(request);
   contract::ListProductsRequest list;
   // Any organization_id of the query is replaced by the caller's.
-  list.organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  list.organization_id = request.context.caller().organization_id;
   list.page = page.page;
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
@@ -47,9 +46,9 @@ void ProductHandler::ListProducts(http::Request& request, http::Response& respon
   list.is_active = util::BoolQuery(request, "is_active");
   list.min_price = util::DecimalQuery(request, "min_price");
   list.max_price = util::DecimalQuery(request, "max_price");
-  if (validator::CheckResult failure = validator_->ValidateListProductsRequest(list)) {
-    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
-                              "request validation failed", failure->message);
+  if (const validator::Check check = validator_->ValidateListProductsRequest(list); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
   util::HandleServiceResponse(response, request, service_->ListProducts(list), kMethod,
                               "Failed to list products from service");
@@ -61,7 +60,7 @@ void ProductHandler::GetProduct(http::Request& request, http::Response& response
   if (!id.has_value()) return;
   util::HandleServiceResponse(
       response, request,
-      service_->GetProductByID(appcontext::FromGinContext(request.context).OrganizationID, *id),
+      service_->GetProductByID(request.context.caller().organization_id, *id),
       kMethod, "Failed to get product from service");
 }
 
@@ -76,13 +75,13 @@ void ProductHandler::UpdateProduct(http::Request& request, http::Response& respo
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
   }
-  if (validator::CheckResult failure = validator_->ValidateUpdateProductRequest(*body)) {
-    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
-                              "request validation failed", failure->message);
+  if (const validator::Check check = validator_->ValidateUpdateProductRequest(*body); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
   util::HandleServiceResponse(
       response, request,
-      service_->UpdateProduct(appcontext::FromGinContext(request.context).OrganizationID, *id,
+      service_->UpdateProduct(request.context.caller().organization_id, *id,
                               *body),
       kMethod, "Failed to update product from service");
 }
@@ -93,7 +92,7 @@ void ProductHandler::DeleteProduct(http::Request& request, http::Response& respo
   if (!id.has_value()) return;
   util::HandleServiceResponse(
       response, request,
-      service_->DeleteProduct(appcontext::FromGinContext(request.context).OrganizationID, *id),
+      service_->DeleteProduct(request.context.caller().organization_id, *id),
       kMethod, "Failed to delete product from service");
 }
 

@@ -1,6 +1,5 @@
 #include "internal/handler/product_variant_handler.h"
 
-#include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
 #include "internal/util/http_util.h"
 
@@ -25,13 +24,13 @@ void ProductVariantHandler::CreateProductVariant(http::Request& request,
                               kMethod, "request binding failed", body.error().message);
   }
   body->product_id = *product_id;
-  if (validator::CheckResult failure = validator_->ValidateCreateProductVariantRequest(*body)) {
-    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
-                              "request validation failed", failure->message);
+  if (const validator::Check check = validator_->ValidateCreateProductVariantRequest(*body); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->CreateProductVariant(caller.OrganizationID, *body), kMethod,
+                              service_->CreateProductVariant(caller.organization_id, *body), kMethod,
                               "Failed to create product variant from service");
 }
 
@@ -41,10 +40,10 @@ void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
   const std::optional<util::Uuid> product_id =
       util::PathUuid(request, response, "id", kInvalidProductID, kMethod);
   if (!product_id.has_value()) return;
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(
       response, request,
-      service_->GetProductVariantsByProductID(caller.OrganizationID, *product_id), kMethod,
+      service_->GetProductVariantsByProductID(caller.organization_id, *product_id), kMethod,
       "Failed to list product variants from service");
 }
 
@@ -53,9 +52,9 @@ void ProductVariantHandler::GetProductVariant(http::Request& request,
   constexpr std::string_view kMethod = "ProductVariantHandler::GetProductVariant";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->GetProductVariantByID(caller.OrganizationID, *id), kMethod,
+                              service_->GetProductVariantByID(caller.organization_id, *id), kMethod,
                               "Failed to get product variant from service");
 }
 
@@ -71,13 +70,13 @@ void ProductVariantHandler::UpdateProductVariant(http::Request& request,
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
   }
-  if (validator::CheckResult failure = validator_->ValidateUpdateProductVariantRequest(*body)) {
-    return util::RefuseAndLog(response, request, failure->code, failure->message, kMethod,
-                              "request validation failed", failure->message);
+  if (const validator::Check check = validator_->ValidateUpdateProductVariantRequest(*body); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->UpdateProductVariant(caller.OrganizationID, *id, *body),
+                              service_->UpdateProductVariant(caller.organization_id, *id, *body),
                               kMethod, "Failed to update product variant from service");
 }
 
@@ -86,9 +85,9 @@ void ProductVariantHandler::DeleteProductVariant(http::Request& request,
   constexpr std::string_view kMethod = "ProductVariantHandler::DeleteProductVariant";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+  const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->DeleteProductVariant(caller.OrganizationID, *id), kMethod,
+                              service_->DeleteProductVariant(caller.organization_id, *id), kMethod,
                               "Failed to delete product variant from service");
 }
 

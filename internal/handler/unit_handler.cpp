@@ -3,21 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "internal/appcontext/context_info.h"
 #include "internal/constants/error_codes.h"
+#include "internal/contract/pagination.h"
 #include "internal/util/http_util.h"
 
 namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid unit ID";
-
-void WriteUnit(http::Response& response, const http::Request& request, const entities::Unit& unit,
-               std::string_view method) {
-  util::HandleResponse(response, request,
-                       contract::Response::Success(contract::UnitEntityToResponse(unit).ToJson()),
-                       method);
-}
 
 }  // namespace
 
@@ -29,14 +22,14 @@ void UnitHandler::Create(http::Request& request, http::Response& response) const
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
                               kMethod, "request binding failed", body.error().message);
   }
-  body->organization_id = appcontext::FromGinContext(request.context).OrganizationID;
+  body->organization_id = request.context.caller().organization_id;
   const util::Result<entities::Unit> unit = service_->CreateUnit(*body);
   if (!unit.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
                               unit.error().message, kMethod, "Failed to create unit from service",
                               unit.error().message);
   }
-  WriteUnit(response, request, *unit, kMethod);
+  util::AnswerSuccess(response, request, contract::UnitEntityToResponse(*unit).ToJson(), kMethod);
 }
 
 void UnitHandler::GetAll(http::Request& request, http::Response& response) const {
@@ -44,18 +37,15 @@ void UnitHandler::GetAll(http::Request& request, http::Response& response) const
   const std::optional<util::StrictListQuery> query =
       util::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
-  const util::Result<contract::PaginatedResponse<entities::Unit>> units =
-      service_->ListUnits(appcontext::FromGinContext(request.context).OrganizationID,
-                          query->outlet_id, query->paging.page, query->paging.limit, query->search);
+  const util::Result<contract::ListUnitsResponse> units =
+      service_->ListUnits(request.context.caller().organization_id, query->outlet_id,
+                          query->paging.page, query->paging.limit, query->search);
   if (!units.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
                               "Failed to get units", kMethod, "Failed to get units from service",
                               units.error().message);
   }
-  util::HandleResponse(response, request,
-                       contract::Response::Success(
-                           contract::ConvertPage(*units, contract::UnitEntityToResponse).ToJson()),
-                       kMethod);
+  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*units).ToJson(), kMethod);
 }
 
 void UnitHandler::GetByID(http::Request& request, http::Response& response) const {
@@ -63,12 +53,12 @@ void UnitHandler::GetByID(http::Request& request, http::Response& response) cons
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Result<entities::Unit> unit =
-      service_->GetUnitByID(*id, appcontext::FromGinContext(request.context).OrganizationID);
+      service_->GetUnitByID(*id, request.context.caller().organization_id);
   if (!unit.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeNotFound, "Unit not found",
                               kMethod, "Failed to get unit from service", unit.error().message);
   }
-  WriteUnit(response, request, *unit, kMethod);
+  util::AnswerSuccess(response, request, contract::UnitEntityToResponse(*unit).ToJson(), kMethod);
 }
 
 void UnitHandler::Update(http::Request& request, http::Response& response) const {
@@ -83,30 +73,27 @@ void UnitHandler::Update(http::Request& request, http::Response& response) const
                               body.error().message);
   }
   const util::Result<entities::Unit> unit =
-      service_->UpdateUnit(*id, appcontext::FromGinContext(request.context).OrganizationID, *body);
+      service_->UpdateUnit(*id, request.context.caller().organization_id, *body);
   if (!unit.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
                               unit.error().message, kMethod, "Failed to update unit from service",
                               unit.error().message);
   }
-  WriteUnit(response, request, *unit, kMethod);
+  util::AnswerSuccess(response, request, contract::UnitEntityToResponse(*unit).ToJson(), kMethod);
 }
 
 void UnitHandler::Delete(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::Delete";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const util::Status deleted =
-      service_->DeleteUnit(*id, appcontext::FromGinContext(request.context).OrganizationID);
+  const util::Status deleted = service_->DeleteUnit(*id, request.context.caller().organization_id);
   if (!deleted.ok()) {
     return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
                               deleted.error().message, kMethod,
                               "Failed to delete unit from service", deleted.error().message);
   }
-  util::HandleResponse(
-      response, request,
-      contract::Response::Success(contract::Json{{"message", "Unit deleted successfully"}}),
-      kMethod);
+  util::AnswerSuccess(response, request, contract::Json{{"message", "Unit deleted successfully"}},
+                      kMethod);
 }
 
 }  // namespace handler

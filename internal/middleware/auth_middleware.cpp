@@ -1,22 +1,17 @@
 #include "internal/middleware/auth_middleware.h"
 
-#include "internal/appcontext/context_info.h"
 #include "internal/contract/response.h"
 #include "internal/entities/user.h"
 #include "internal/logger/app_logger.h"
 #include "internal/util/bearer_token.h"
-#include "internal/util/http_util.h"
+#include "internal/util/record_reply.h"
 
 namespace middleware {
 namespace {
 
 void WriteAuthError(http::Response& response, int status, std::string message) {
-  contract::ErrorResponse body;
-  body.error = "auth_error";
-  body.message = std::move(message);
-  body.details = contract::Json{{"entity", "auth_handler"}};
-  body.code = status;
-  util::WriteJson(response, status, body.ToJson(), "AuthMiddleware");
+  util::RecordReply(response, "AuthMiddleware")
+      .Error(status, "auth_error", std::move(message), contract::Json{{"entity", "auth_handler"}});
 }
 
 }  // namespace
@@ -39,6 +34,13 @@ router::Middleware AuthMiddleware::RequireAuth() const {
       WriteAuthError(response, 401, "Invalid or expired token");
       return;
     }
+    appcontext::Caller caller;
+    caller.user_id = util::Uuid::ParseOrNil(user->id);
+    caller.organization_id = util::Uuid::ParseOrNil(user->organization_id);
+    if (user->outlet_id.has_value()) caller.outlet_id = util::Uuid::Parse(*user->outlet_id);
+    caller.role = user->role;
+    request.context.SetCaller(std::move(caller));
+    // The log fields name the caller's own organization, not the client's header.
     using Key = appcontext::RequestContext::Key;
     request.context.Set(Key::kUserRole, user->role);
     request.context.Set(Key::kOrganizationID, user->organization_id);
@@ -51,9 +53,9 @@ router::Middleware AuthMiddleware::RequireAuth() const {
 router::Middleware AuthMiddleware::RequireRole(std::vector<std::string> roles) const {
   return [roles = std::move(roles)](http::Request& request, http::Response& response,
                                     const router::Next& next) {
-    const appcontext::ContextInfo caller = appcontext::FromGinContext(request.context);
+    const appcontext::Caller& caller = request.context.caller();
     for (const std::string& role : roles) {
-      if (caller.UserRole == role) {
+      if (caller.role == role) {
         next();
         return;
       }

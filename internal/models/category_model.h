@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "internal/models/list_page.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
@@ -48,12 +48,6 @@ struct ListCategoriesRequest {
   std::optional<std::string> business_type;
 };
 
-struct ListCategoriesResponse {
-  std::vector<CategoryResponse> categories;
-  std::int64_t total_count = 0;
-  int page = 1;
-  int limit = 10;
-  int total_pages = 0;
-};
+using ListCategoriesResponse = ListPage<CategoryResponse>;
 
 }  // namespace models

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "internal/models/list_page.h"
 #include "internal/models/outlet_model.h"
 #include "internal/models/user_model.h"
 #include "internal/util/time_util.h"
@@ -59,12 +58,6 @@ struct ListOrganizationsRequest {
   std::optional<std::string> plan_type;
 };
 
-struct ListOrganizationsResponse {
-  std::vector<OrganizationResponse> organizations;
-  std::int64_t total_count = 0;
-  int page = 1;
-  int limit = 10;
-  int total_pages = 0;
-};
+using ListOrganizationsResponse = ListPage<OrganizationResponse>;
 
 }  // namespace models

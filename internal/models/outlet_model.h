@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "internal/models/list_page.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
@@ -33,13 +33,7 @@ struct ListOutletsRequest {
   std::optional<bool> is_active;
 };
 
-struct ListOutletsResponse {
-  std::vector<OutletResponse> outlets;
-  std::int64_t total_count = 0;
-  int page = 1;
-  int limit = 10;
-  int total_pages = 1;
-};
+using ListOutletsResponse = ListPage<OutletResponse>;
 
 // Every field optional: an absent field leaves the stored value unchanged.
 struct UpdateOutletRequest {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/models/list_page.h"
 #include "internal/models/product_variant_model.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
@@ -78,12 +79,6 @@ struct ProductResponse {
   std::vector<ProductVariantResponse> variants;
 };
 
-struct ListProductsResponse {
-  std::vector<ProductResponse> products;
-  std::int64_t total_count = 0;
-  int page = 1;
-  int limit = 10;
-  int total_pages = 0;
-};
+using ListProductsResponse = ListPage<ProductResponse>;
 
 }  // namespace models

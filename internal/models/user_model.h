@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "internal/models/list_page.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
@@ -62,12 +61,6 @@ struct UserResponse {
   util::Timestamp updated_at{};
 };
 
-struct ListUsersResponse {
-  std::vector<UserResponse> users;
-  std::int64_t total_count = 0;
-  int page = 1;
-  int limit = 10;
-  int total_pages = 1;
-};
+using ListUsersResponse = ListPage<UserResponse>;
 
 }  // namespace models

@@ -1,6 +1,7 @@
 #include "internal/processor/category_processor.h"
 
 #include "internal/mappers/category_mapper.h"
+#include "internal/models/list_page.h"
 #include "internal/util/paging.h"
 
 namespace processor {
@@ -9,8 +10,6 @@ namespace {
 util::Error NameTaken(const std::string& name) {
   return util::Error("category with name '" + name + "' already exists for this organization");
 }
-
-util::Error CategoryNotFound() { return util::NotFoundError().Wrap("category not found"); }
 
 // The image URL and sort order are kept in the metadata; other keys stay as
 // stored, and metadata that is no object starts again from an empty one.
@@ -23,18 +22,10 @@ void SetMetadata(entities::Metadata& metadata, const std::optional<std::string>&
 
 }  // namespace
 
-util::Result<entities::Category> CategoryProcessorImpl::LoadOwnCategory(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Category> category = categories_->GetByID(id);
-  if (!category.ok()) return category.error().Wrap("category not found");
-  if (category->organization_id != organization_id) return CategoryNotFound();
-  return category;
-}
-
 util::Status CategoryProcessorImpl::CheckNameFree(const util::Uuid& organization_id,
                                                   const std::string& name,
                                                   const std::optional<util::Uuid>& exclude_id) {
-  util::Result<bool> exists = categories_->ExistsByName(organization_id, name, exclude_id);
+  util::Result<bool> exists = categories_->ExistsByName(*db_, organization_id, name, exclude_id);
   if (!exists.ok()) return exists.error().Wrap("failed to check category name uniqueness");
   if (*exists) return NameTaken(name);
   return util::Ok();
@@ -53,7 +44,7 @@ util::Result<models::CategoryResponse> CategoryProcessorImpl::CreateCategory(
   category.business_type = entities::kCategoryBusinessType;
   SetMetadata(category.metadata, request.image_url, request.sort_order);
   // The unique index settles two creates of one name that both passed the check.
-  if (util::Status created = categories_->Create(category); !created.ok()) {
+  if (util::Status created = categories_->Create(*db_, category); !created.ok()) {
     if (created.error().IsUniqueViolation()) return NameTaken(request.name);
     return created.error().Wrap("failed to create category");
   }
@@ -63,8 +54,8 @@ util::Result<models::CategoryResponse> CategoryProcessorImpl::CreateCategory(
 util::Result<models::CategoryResponse> CategoryProcessorImpl::UpdateCategory(
     const util::Uuid& organization_id, const util::Uuid& id,
     const models::UpdateCategoryRequest& request) {
-  util::Result<entities::Category> category = LoadOwnCategory(organization_id, id);
-  if (!category.ok()) return category.error();
+  util::Result<entities::Category> category = categories_->GetByID(*db_, organization_id, id);
+  if (!category.ok()) return category.error().Wrap("category not found");
   if (request.name.has_value() && *request.name != category->name) {
     if (util::Status free = CheckNameFree(category->organization_id, *request.name, id);
         !free.ok()) {
@@ -74,7 +65,7 @@ util::Result<models::CategoryResponse> CategoryProcessorImpl::UpdateCategory(
   if (request.name.has_value()) category->name = *request.name;
   if (request.description.has_value()) category->description = request.description;
   SetMetadata(category->metadata, request.image_url, request.sort_order);
-  if (util::Status saved = categories_->Update(*category); !saved.ok()) {
+  if (util::Status saved = categories_->Update(*db_, *category); !saved.ok()) {
     if (saved.error().IsUniqueViolation()) return NameTaken(category->name);
     return saved.error().Wrap("failed to update category");
   }
@@ -86,17 +77,17 @@ util::Status CategoryProcessorImpl::DeleteCategory(const util::Uuid& organizatio
   // The row lock waits for any transaction filing a product under the
   // category (which holds a share lock) and keeps new ones out until the
   // delete commits, so the count stays true.
-  return transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
+  return db_->InTransaction([&](db::Executor& tx) -> util::Status {
     util::Result<entities::Category> category =
         categories_->GetByIDForUpdate(tx, organization_id, id);
     if (!category.ok()) return category.error().Wrap("category not found");
-    util::Result<std::int64_t> products = categories_->CountProducts(tx, id);
+    util::Result<std::int64_t> products = categories_->CountProducts(tx, organization_id, id);
     if (!products.ok()) return products.error().Wrap("failed to check category products");
     if (*products > 0) {
       return util::Error("cannot delete category: it has " + std::to_string(*products) +
                          " products associated with it");
     }
-    if (util::Status deleted = categories_->Delete(tx, id); !deleted.ok()) {
+    if (util::Status deleted = categories_->Delete(tx, organization_id, id); !deleted.ok()) {
       return deleted.error().Wrap("failed to delete category");
     }
     return util::Ok();
@@ -105,30 +96,21 @@ util::Status CategoryProcessorImpl::DeleteCategory(const util::Uuid& organizatio
 
 util::Result<models::CategoryResponse> CategoryProcessorImpl::GetCategoryByID(
     const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Category> category = LoadOwnCategory(organization_id, id);
-  if (!category.ok()) return category.error();
+  util::Result<entities::Category> category = categories_->GetByID(*db_, organization_id, id);
+  if (!category.ok()) return category.error().Wrap("category not found");
   return mappers::CategoryEntityToResponse(*category);
 }
 
 util::Result<models::ListCategoriesResponse> CategoryProcessorImpl::ListCategories(
     const models::ListCategoriesRequest& request) {
-  db::Filters filters{{"organization_id", request.organization_id.ToString()}};
-  if (request.business_type.has_value()) filters["business_type"] = *request.business_type;
-  if (request.search.has_value()) filters["search"] = *request.search;
+  const repository::CategoryFilter filter{request.organization_id, request.business_type,
+                                          request.search};
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::Category>> found =
-      categories_->List(filters, page.limit, page.Offset());
+      categories_->List(*db_, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to list categories");
-
-  models::ListCategoriesResponse list;
-  for (const entities::Category& category : found->rows) {
-    list.categories.push_back(mappers::CategoryEntityToResponse(category));
-  }
-  list.total_count = found->total;
-  list.page = request.page;
-  list.limit = request.limit;
-  list.total_pages = util::TotalPages(found->total, request.limit);
-  return list;
+  return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
+                               mappers::CategoryEntityToResponse);
 }
 
 }  // namespace processor

@@ -32,9 +32,9 @@ class CategoryProcessor {
 
 class CategoryProcessorImpl final : public CategoryProcessor {
  public:
-  CategoryProcessorImpl(std::shared_ptr<db::Database> transactions,
+  CategoryProcessorImpl(std::shared_ptr<db::Database> db,
                         std::shared_ptr<repository::CategoryRepository> categories)
-      : transactions_(std::move(transactions)), categories_(std::move(categories)) {}
+      : db_(std::move(db)), categories_(std::move(categories)) {}
 
   util::Result<models::CategoryResponse> CreateCategory(
       const models::CreateCategoryRequest& request) override;
@@ -48,13 +48,11 @@ class CategoryProcessorImpl final : public CategoryProcessor {
       const models::ListCategoriesRequest& request) override;
 
  private:
-  util::Result<entities::Category> LoadOwnCategory(const util::Uuid& organization_id,
-                                                   const util::Uuid& id);
   // Fails when another category of the organization holds name.
   util::Status CheckNameFree(const util::Uuid& organization_id, const std::string& name,
                              const std::optional<util::Uuid>& exclude_id);
 
-  std::shared_ptr<db::Database> transactions_;
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::CategoryRepository> categories_;
 };
 

@@ -7,7 +7,8 @@ namespace processor {
 
 util::Result<entities::Ingredient> IngredientProcessorImpl::CreateIngredient(
     const contract::CreateIngredientRequest& request) {
-  if (util::Result<entities::Unit> unit = units_->GetByID(request.unit_id, request.organization_id);
+  if (util::Result<entities::Unit> unit =
+          units_->GetByID(*db_, request.unit_id, request.organization_id);
       !unit.ok()) {
     return unit.error();
   }
@@ -22,40 +23,38 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::CreateIngredient(
   ingredient.is_semi_finished = request.is_semi_finished;
   ingredient.is_active = request.is_active;
   ingredient.metadata = request.metadata;
-  ingredient.created_at = ingredient.updated_at = util::Now();
-  if (util::Status created = ingredients_->Create(ingredient); !created.ok()) {
+  ingredient.created_at = ingredient.updated_at = clock_->Now();
+  if (util::Status created = ingredients_->Create(*db_, ingredient); !created.ok()) {
     return created.error();
   }
-  return ingredients_->GetByID(ingredient.id, ingredient.organization_id);
+  return ingredients_->GetByID(*db_, ingredient.id, ingredient.organization_id);
 }
 
 util::Result<entities::Ingredient> IngredientProcessorImpl::GetIngredientByID(
     const util::Uuid& id, const util::Uuid& organization_id) {
-  return ingredients_->GetByID(id, organization_id);
+  return ingredients_->GetByID(*db_, id, organization_id);
 }
 
-util::Result<contract::PaginatedResponse<entities::Ingredient>>
-IngredientProcessorImpl::ListIngredients(const util::Uuid& organization_id,
-                                         const std::optional<util::Uuid>& outlet_id, int page,
-                                         int limit, const std::string& search) {
+util::Result<contract::ListIngredientsResponse> IngredientProcessorImpl::ListIngredients(
+    const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+    int limit, const std::string& search) {
   const util::PageQuery settled = util::SettlePageQuery({page, limit});
-  util::Result<repository::Page<entities::Ingredient>> found = ingredients_->GetAll(
-      organization_id, outlet_id, settled.page, settled.limit, search, std::nullopt);
+  repository::IngredientFilter filter{organization_id, outlet_id, std::nullopt, std::nullopt};
+  if (!search.empty()) filter.search = search;
+  util::Result<repository::Page<entities::Ingredient>> found =
+      ingredients_->GetAll(*db_, filter, settled.page, settled.limit);
   if (!found.ok()) return found.error();
-  contract::PaginatedResponse<entities::Ingredient> list;
-  list.data = std::move(found->rows);
-  list.pagination = {settled.page, settled.limit, found->total,
-                     util::TotalPages(found->total, settled.limit)};
-  return list;
+  return models::BuildListPage(*found, settled, models::EmptyListPages::kZero,
+                               contract::IngredientEntityToResponse);
 }
 
 util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(
     const util::Uuid& id, const util::Uuid& organization_id,
     const contract::UpdateIngredientRequest& request) {
-  util::Result<entities::Ingredient> ingredient = ingredients_->GetByID(id, organization_id);
+  util::Result<entities::Ingredient> ingredient = ingredients_->GetByID(*db_, id, organization_id);
   if (!ingredient.ok()) return ingredient.error();
   if (request.unit_id != ingredient->unit_id) {
-    if (util::Result<entities::Unit> unit = units_->GetByID(request.unit_id, organization_id);
+    if (util::Result<entities::Unit> unit = units_->GetByID(*db_, request.unit_id, organization_id);
         !unit.ok()) {
       return unit.error();
     }
@@ -68,14 +67,16 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(
   ingredient->is_semi_finished = request.is_semi_finished;
   ingredient->is_active = request.is_active;
   ingredient->metadata = request.metadata;
-  ingredient->updated_at = util::Now();
-  if (util::Status saved = ingredients_->Update(*ingredient); !saved.ok()) return saved.error();
-  return ingredients_->GetByID(id, organization_id);
+  ingredient->updated_at = clock_->Now();
+  if (util::Status saved = ingredients_->Update(*db_, *ingredient); !saved.ok()) {
+    return saved.error();
+  }
+  return ingredients_->GetByID(*db_, id, organization_id);
 }
 
 util::Status IngredientProcessorImpl::DeleteIngredient(const util::Uuid& id,
                                                        const util::Uuid& organization_id) {
-  return ingredients_->Delete(id, organization_id);
+  return ingredients_->Delete(*db_, id, organization_id);
 }
 
 }  // namespace processor

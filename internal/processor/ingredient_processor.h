@@ -5,10 +5,11 @@
 #include <string>
 
 #include "internal/contract/ingredient_contract.h"
-#include "internal/contract/pagination.h"
+#include "internal/db/database.h"
 #include "internal/entities/ingredient.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/unit_repository.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace processor {
@@ -27,8 +28,9 @@ class IngredientProcessor {
       const contract::CreateIngredientRequest& request) = 0;
   virtual util::Result<entities::Ingredient> GetIngredientByID(
       const util::Uuid& id, const util::Uuid& organization_id) = 0;
-  // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100.
-  virtual util::Result<contract::PaginatedResponse<entities::Ingredient>> ListIngredients(
+  // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100; an
+  // empty search narrows nothing.
+  virtual util::Result<contract::ListIngredientsResponse> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Ingredient> UpdateIngredient(
@@ -40,15 +42,20 @@ class IngredientProcessor {
 
 class IngredientProcessorImpl final : public IngredientProcessor {
  public:
-  IngredientProcessorImpl(std::shared_ptr<repository::IngredientRepository> ingredients,
-                          std::shared_ptr<repository::UnitRepository> units)
-      : ingredients_(std::move(ingredients)), units_(std::move(units)) {}
+  IngredientProcessorImpl(std::shared_ptr<db::Database> db,
+                          std::shared_ptr<repository::IngredientRepository> ingredients,
+                          std::shared_ptr<repository::UnitRepository> units,
+                          std::shared_ptr<const util::Clock> clock)
+      : db_(std::move(db)),
+        ingredients_(std::move(ingredients)),
+        units_(std::move(units)),
+        clock_(std::move(clock)) {}
 
   util::Result<entities::Ingredient> CreateIngredient(
       const contract::CreateIngredientRequest& request) override;
   util::Result<entities::Ingredient> GetIngredientByID(const util::Uuid& id,
                                                        const util::Uuid& organization_id) override;
-  util::Result<contract::PaginatedResponse<entities::Ingredient>> ListIngredients(
+  util::Result<contract::ListIngredientsResponse> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) override;
   util::Result<entities::Ingredient> UpdateIngredient(
@@ -57,8 +64,10 @@ class IngredientProcessorImpl final : public IngredientProcessor {
   util::Status DeleteIngredient(const util::Uuid& id, const util::Uuid& organization_id) override;
 
  private:
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::IngredientRepository> ingredients_;
   std::shared_ptr<repository::UnitRepository> units_;
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 }  // namespace processor

@@ -5,6 +5,7 @@
 #include "internal/mappers/organization_mapper.h"
 #include "internal/mappers/outlet_mapper.h"
 #include "internal/mappers/user_mapper.h"
+#include "internal/models/list_page.h"
 #include "internal/util/paging.h"
 
 namespace processor {
@@ -43,10 +44,10 @@ entities::Outlet NewDefaultOutlet(const models::CreateOrganizationRequest& reque
 util::Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::CreateOrganization(
     const models::CreateOrganizationRequest& request) {
   const std::optional<std::string>& email = request.organization_email;
-  if (email.has_value() && !email->empty() && organizations_->GetByEmail(*email).ok()) {
+  if (email.has_value() && !email->empty() && organizations_->GetByEmail(*db_, *email).ok()) {
     return util::Error("organization with email " + *email + " already exists");
   }
-  if (users_->GetByEmail(request.admin_email).ok()) {
+  if (users_->GetByEmail(*db_, request.admin_email).ok()) {
     return util::Error("user with email " + request.admin_email + " already exists");
   }
   // bcrypt takes a while: hash before the transaction holds a connection.
@@ -59,32 +60,31 @@ util::Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::Crea
   // All three rows or none: a sign-up that fails half-way must not leave an
   // organization without its admin. The unique e-mail index settles two
   // sign-ups racing for one admin address.
-  util::Status created = transactions_->InTransaction([&](db::Executor& tx) -> util::Status {
-    if (util::Status done = organizations_->Create(tx, organization); !done.ok()) {
-      return done.error().Wrap("failed to create organization");
-    }
-    admin.organization_id = organization.id;
-    if (util::Status done = users_->Create(tx, admin); !done.ok()) {
-      return done.error().Wrap("failed to create admin user");
-    }
-    outlet.organization_id = organization.id;
-    if (util::Status done = outlets_->Create(tx, outlet); !done.ok()) {
-      return done.error().Wrap("failed to create default outlet");
-    }
-    return util::Ok();
-  });
-  if (!created.ok()) return created.error();
-  return models::CreateOrganizationResponse{mappers::OrganizationEntityToModel(organization),
-                                            mappers::UserEntityToModel(admin),
-                                            mappers::OutletEntityToModel(outlet)};
+  return db_->InTransaction(
+      [&](db::Executor& tx) -> util::Result<models::CreateOrganizationResponse> {
+        if (util::Status done = organizations_->Create(tx, organization); !done.ok()) {
+          return done.error().Wrap("failed to create organization");
+        }
+        admin.organization_id = organization.id;
+        if (util::Status done = users_->Create(tx, admin); !done.ok()) {
+          return done.error().Wrap("failed to create admin user");
+        }
+        outlet.organization_id = organization.id;
+        if (util::Status done = outlets_->Create(tx, outlet); !done.ok()) {
+          return done.error().Wrap("failed to create default outlet");
+        }
+        return models::CreateOrganizationResponse{mappers::OrganizationEntityToModel(organization),
+                                                  mappers::UserEntityToModel(admin),
+                                                  mappers::OutletEntityToModel(outlet)};
+      });
 }
 
 util::Result<models::OrganizationResponse> OrganizationProcessorImpl::UpdateOrganization(
     const util::Uuid& id, const models::UpdateOrganizationRequest& request) {
-  util::Result<entities::Organization> organization = organizations_->GetByID(id);
+  util::Result<entities::Organization> organization = organizations_->GetByID(*db_, id);
   if (!organization.ok()) return organization.error().Wrap("organization not found");
   if (request.email.has_value() && organization->email != request.email) {
-    util::Result<entities::Organization> holder = organizations_->GetByEmail(*request.email);
+    util::Result<entities::Organization> holder = organizations_->GetByEmail(*db_, *request.email);
     if (holder.ok() && holder->id != id) {
       return util::Error("organization with email " + *request.email + " already exists");
     }
@@ -93,17 +93,17 @@ util::Result<models::OrganizationResponse> OrganizationProcessorImpl::UpdateOrga
   if (request.email.has_value()) organization->email = request.email;
   if (request.phone_number.has_value()) organization->phone_number = request.phone_number;
   if (request.plan_type.has_value()) organization->plan_type = *request.plan_type;
-  if (util::Status saved = organizations_->Update(*organization); !saved.ok()) {
+  if (util::Status saved = organizations_->Update(*db_, *organization); !saved.ok()) {
     return saved.error().Wrap("failed to update organization");
   }
   return mappers::OrganizationEntityToModel(*organization);
 }
 
 util::Status OrganizationProcessorImpl::DeleteOrganization(const util::Uuid& id) {
-  if (util::Result<entities::Organization> found = organizations_->GetByID(id); !found.ok()) {
+  if (util::Result<entities::Organization> found = organizations_->GetByID(*db_, id); !found.ok()) {
     return found.error().Wrap("organization not found");
   }
-  if (util::Status deleted = organizations_->Delete(id); !deleted.ok()) {
+  if (util::Status deleted = organizations_->Delete(*db_, id); !deleted.ok()) {
     return deleted.error().Wrap("failed to delete organization");
   }
   return util::Ok();
@@ -111,30 +111,20 @@ util::Status OrganizationProcessorImpl::DeleteOrganization(const util::Uuid& id)
 
 util::Result<models::OrganizationResponse> OrganizationProcessorImpl::GetOrganizationByID(
     const util::Uuid& id) {
-  util::Result<entities::Organization> organization = organizations_->GetByID(id);
+  util::Result<entities::Organization> organization = organizations_->GetByID(*db_, id);
   if (!organization.ok()) return organization.error().Wrap("organization not found");
   return mappers::OrganizationEntityToModel(*organization);
 }
 
 util::Result<models::ListOrganizationsResponse> OrganizationProcessorImpl::ListOrganizations(
     const models::ListOrganizationsRequest& request) {
-  db::Filters filters;
-  if (request.name.has_value()) filters["name"] = *request.name;
-  if (request.plan_type.has_value()) filters["plan_type"] = *request.plan_type;
+  const repository::OrganizationFilter filter{request.name, request.plan_type};
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::Organization>> found =
-      organizations_->List(filters, request.limit, page.Offset());
+      organizations_->List(*db_, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to get organizations");
-
-  models::ListOrganizationsResponse list;
-  for (const entities::Organization& organization : found->rows) {
-    list.organizations.push_back(mappers::OrganizationEntityToModel(organization));
-  }
-  list.total_count = found->total;
-  list.page = request.page;
-  list.limit = request.limit;
-  list.total_pages = util::TotalPages(found->total, request.limit);
-  return list;
+  return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
+                               mappers::OrganizationEntityToModel);
 }
 
 }  // namespace processor

@@ -30,11 +30,11 @@ class OrganizationProcessor {
 
 class OrganizationProcessorImpl final : public OrganizationProcessor {
  public:
-  OrganizationProcessorImpl(std::shared_ptr<db::Database> transactions,
+  OrganizationProcessorImpl(std::shared_ptr<db::Database> db,
                             std::shared_ptr<repository::OrganizationRepository> organizations,
                             std::shared_ptr<repository::UserRepository> users,
                             std::shared_ptr<repository::OutletRepository> outlets)
-      : transactions_(std::move(transactions)),
+      : db_(std::move(db)),
         organizations_(std::move(organizations)),
         users_(std::move(users)),
         outlets_(std::move(outlets)) {}
@@ -49,7 +49,7 @@ class OrganizationProcessorImpl final : public OrganizationProcessor {
       const models::ListOrganizationsRequest& request) override;
 
  private:
-  std::shared_ptr<db::Database> transactions_;
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OrganizationRepository> organizations_;
   std::shared_ptr<repository::UserRepository> users_;
   std::shared_ptr<repository::OutletRepository> outlets_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "internal/db/database.h"
 #include "internal/entities/outlet.h"
 #include "internal/models/outlet_model.h"
 #include "internal/repository/outlet_repository.h"
@@ -26,8 +27,9 @@ class OutletProcessor {
 
 class OutletProcessorImpl final : public OutletProcessor {
  public:
-  explicit OutletProcessorImpl(std::shared_ptr<repository::OutletRepository> outlets)
-      : outlets_(std::move(outlets)) {}
+  OutletProcessorImpl(std::shared_ptr<db::Database> db,
+                      std::shared_ptr<repository::OutletRepository> outlets)
+      : db_(std::move(db)), outlets_(std::move(outlets)) {}
 
   util::Result<models::ListOutletsResponse> ListOutletsByOrganization(
       const models::ListOutletsRequest& request) override;
@@ -37,9 +39,13 @@ class OutletProcessorImpl final : public OutletProcessor {
       const util::Uuid& id, const models::UpdateOutletRequest& request) override;
 
  private:
+  // The outlet of this organization; for an id taken by another organization
+  // "outlet does not belong to the organization", for an unknown one
+  // "outlet not found: record not found".
   util::Result<entities::Outlet> LoadOwnOutlet(const util::Uuid& organization_id,
                                                const util::Uuid& id);
 
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OutletRepository> outlets_;
 };
 

@@ -59,7 +59,7 @@ util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::UpdatePrinterSet
     setting.outlet_id = outlet->id;
     setting.key = std::string(field.key);
     setting.value = *value;
-    if (util::Status written = settings_->Upsert(setting); !written.ok()) {
+    if (util::Status written = settings_->Upsert(*db_, setting); !written.ok()) {
       return written.error().Wrap(field.update_failure);
     }
   }
@@ -68,17 +68,15 @@ util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::UpdatePrinterSet
 
 util::Result<entities::Outlet> OutletSettingProcessorImpl::LoadOutlet(
     const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet = outlets_->GetByID(outlet_id);
+  util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
-  if (outlet->organization_id != organization_id)
-    return util::NotFoundError().Wrap("outlet not found");
   return outlet;
 }
 
 util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::ReadPrinterSettings(
     const entities::Outlet& outlet) {
   util::Result<std::vector<entities::OutletSetting>> rows =
-      settings_->GetPrinterSettingsByOutletID(outlet.id);
+      settings_->GetPrinterSettingsByOutletID(*db_, outlet.organization_id, outlet.id);
   if (!rows.ok()) return rows.error().Wrap("failed to get printer settings");
   std::map<std::string, std::string, std::less<>> stored;
   for (const entities::OutletSetting& row : *rows) stored[row.key] = row.value.value_or("");

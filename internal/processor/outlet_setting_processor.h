@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "internal/contract/outlet_setting_contract.h"
+#include "internal/db/database.h"
 #include "internal/entities/outlet.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
@@ -28,9 +29,10 @@ class OutletSettingProcessor {
 
 class OutletSettingProcessorImpl final : public OutletSettingProcessor {
  public:
-  OutletSettingProcessorImpl(std::shared_ptr<repository::OutletSettingRepository> settings,
+  OutletSettingProcessorImpl(std::shared_ptr<db::Database> db,
+                             std::shared_ptr<repository::OutletSettingRepository> settings,
                              std::shared_ptr<repository::OutletRepository> outlets)
-      : settings_(std::move(settings)), outlets_(std::move(outlets)) {}
+      : db_(std::move(db)), settings_(std::move(settings)), outlets_(std::move(outlets)) {}
 
   util::Result<contract::OutletPrinterSettings> GetPrinterSettings(
       const util::Uuid& organization_id, const util::Uuid& outlet_id) override;
@@ -43,6 +45,7 @@ class OutletSettingProcessorImpl final : public OutletSettingProcessor {
                                             const util::Uuid& outlet_id);
   util::Result<contract::OutletPrinterSettings> ReadPrinterSettings(const entities::Outlet& outlet);
 
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OutletSettingRepository> settings_;
   std::shared_ptr<repository::OutletRepository> outlets_;
 };

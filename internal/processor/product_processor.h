@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "internal/db/database.h"
 #include "internal/models/product_model.h"
@@ -35,11 +36,11 @@ class ProductProcessor {
 
 class ProductProcessorImpl final : public ProductProcessor {
  public:
-  ProductProcessorImpl(std::shared_ptr<db::Database> transactions,
+  ProductProcessorImpl(std::shared_ptr<db::Database> db,
                        std::shared_ptr<repository::ProductRepository> products,
                        std::shared_ptr<repository::CategoryRepository> categories,
                        std::shared_ptr<repository::ProductVariantRepository> variants)
-      : transactions_(std::move(transactions)),
+      : db_(std::move(db)),
         products_(std::move(products)),
         categories_(std::move(categories)),
         variants_(std::move(variants)) {}
@@ -59,6 +60,14 @@ class ProductProcessorImpl final : public ProductProcessor {
   // The category inside tx, share-locked so it cannot be deleted under a product.
   util::Status LockOwnCategory(db::Executor& tx, const util::Uuid& organization_id,
                                const util::Uuid& category_id);
+  // Stores the variants of a new product inside tx; a repeated name fails.
+  util::Status CreateVariants(db::Executor& tx, const util::Uuid& product_id,
+                              const std::vector<models::CreateProductVariantRequest>& requested);
+  // The stored product with its category and variants, as the answer shows it.
+  util::Result<models::ProductResponse> StoredProduct(db::Executor& executor,
+                                                      const util::Uuid& organization_id,
+                                                      const util::Uuid& id,
+                                                      const std::string& failure);
   // The SKU (when given and not empty) and the name must be free in the
   // organization; sku and name are the values the row is about to take.
   util::Status CheckUnique(db::Executor& executor, const util::Uuid& organization_id,
@@ -73,7 +82,7 @@ class ProductProcessorImpl final : public ProductProcessor {
                              const std::optional<util::Uuid>& exclude_id,
                              const util::Error& write_error);
 
-  std::shared_ptr<db::Database> transactions_;
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::ProductRepository> products_;
   std::shared_ptr<repository::CategoryRepository> categories_;
   std::shared_ptr<repository::ProductVariantRepository> variants_;

@@ -7,40 +7,21 @@ util::Error VariantNameTaken(const std::string& name) {
   return util::Error("variant with name '" + name + "' already exists for this product");
 }
 
-util::Result<entities::Product> ProductVariantProcessorImpl::LoadOwnProduct(
-    const util::Uuid& organization_id, const util::Uuid& product_id) {
-  util::Result<entities::Product> product = products_->GetByID(product_id);
-  if (!product.ok()) return product.error();
-  if (product->organization_id != organization_id) return util::NotFoundError();
-  return product;
-}
-
-util::Result<entities::ProductVariant> ProductVariantProcessorImpl::LoadOwnVariant(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::ProductVariant> variant = variants_->GetByID(id);
-  if (!variant.ok()) return variant.error();
-  if (util::Result<entities::Product> product =
-          LoadOwnProduct(organization_id, variant->product_id);
-      !product.ok()) {
-    return product.error();
-  }
-  return variant;
-}
-
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::CreateProductVariant(
     const util::Uuid& organization_id, const models::CreateProductVariantRequest& request) {
-  if (util::Result<entities::Product> product = LoadOwnProduct(organization_id, request.product_id);
+  if (util::Result<entities::Product> product =
+          products_->GetByID(*db_, organization_id, request.product_id);
       !product.ok()) {
     return product.error().Wrap("invalid product");
   }
   util::Result<bool> taken =
-      variants_->ExistsByName(request.product_id, request.name, std::nullopt);
+      variants_->ExistsByName(*db_, request.product_id, request.name, std::nullopt);
   if (!taken.ok()) return taken.error().Wrap("failed to check variant name uniqueness");
   if (*taken) return VariantNameTaken(request.name);
   entities::ProductVariant variant =
       mappers::CreateProductVariantRequestToEntity(request.product_id, request);
   // The unique index settles two requests racing for one name.
-  if (util::Status created = variants_->Create(variant); !created.ok()) {
+  if (util::Status created = variants_->Create(*db_, variant); !created.ok()) {
     if (created.error().IsUniqueViolation()) return VariantNameTaken(request.name);
     return created.error().Wrap("failed to create product variant");
   }
@@ -50,15 +31,16 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Create
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::UpdateProductVariant(
     const util::Uuid& organization_id, const util::Uuid& id,
     const models::UpdateProductVariantRequest& request) {
-  util::Result<entities::ProductVariant> variant = LoadOwnVariant(organization_id, id);
+  util::Result<entities::ProductVariant> variant = variants_->GetByID(*db_, organization_id, id);
   if (!variant.ok()) return variant.error().Wrap("product variant not found");
   if (request.name.has_value() && *request.name != variant->name) {
-    util::Result<bool> taken = variants_->ExistsByName(variant->product_id, *request.name, id);
+    util::Result<bool> taken =
+        variants_->ExistsByName(*db_, variant->product_id, *request.name, id);
     if (!taken.ok()) return taken.error().Wrap("failed to check variant name uniqueness");
     if (*taken) return VariantNameTaken(*request.name);
   }
   mappers::UpdateProductVariantEntityFromRequest(*variant, request);
-  if (util::Status saved = variants_->Update(*variant); !saved.ok()) {
+  if (util::Status saved = variants_->Update(*db_, organization_id, *variant); !saved.ok()) {
     if (saved.error().IsUniqueViolation()) return VariantNameTaken(variant->name);
     return saved.error().Wrap("failed to update product variant");
   }
@@ -67,19 +49,17 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Update
 
 util::Status ProductVariantProcessorImpl::DeleteProductVariant(const util::Uuid& organization_id,
                                                                const util::Uuid& id) {
-  if (util::Result<entities::ProductVariant> variant = LoadOwnVariant(organization_id, id);
-      !variant.ok()) {
-    return variant.error().Wrap("product variant not found");
+  util::Status deleted = variants_->Delete(*db_, organization_id, id);
+  if (!deleted.ok() && deleted.error().IsNotFound()) {
+    return deleted.error().Wrap("product variant not found");
   }
-  if (util::Status deleted = variants_->Delete(id); !deleted.ok()) {
-    return deleted.error().Wrap("failed to delete product variant");
-  }
+  if (!deleted.ok()) return deleted.error().Wrap("failed to delete product variant");
   return util::Ok();
 }
 
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::GetProductVariantByID(
     const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::ProductVariant> variant = LoadOwnVariant(organization_id, id);
+  util::Result<entities::ProductVariant> variant = variants_->GetByID(*db_, organization_id, id);
   if (!variant.ok()) return variant.error().Wrap("product variant not found");
   return mappers::ProductVariantEntityToResponse(*variant);
 }
@@ -88,13 +68,8 @@ util::Result<std::vector<models::ProductVariantResponse>>
 ProductVariantProcessorImpl::GetProductVariantsByProductID(const util::Uuid& organization_id,
                                                            const util::Uuid& product_id) {
   // Another organization's product lists like an unknown one: no variants.
-  util::Result<entities::Product> product = LoadOwnProduct(organization_id, product_id);
-  if (!product.ok() && product.error().IsNotFound()) {
-    return std::vector<models::ProductVariantResponse>{};
-  }
-  if (!product.ok()) return product.error().Wrap("failed to get product variants");
   util::Result<std::vector<entities::ProductVariant>> variants =
-      variants_->GetByProductID(product_id);
+      variants_->GetByProductID(*db_, organization_id, product_id);
   if (!variants.ok()) return variants.error().Wrap("failed to get product variants");
   std::vector<models::ProductVariantResponse> out;
   out.reserve(variants->size());

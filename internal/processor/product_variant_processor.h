@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/db/database.h"
 #include "internal/models/product_variant_model.h"
 #include "internal/repository/product_repository.h"
 #include "internal/repository/product_variant_repository.h"
@@ -37,9 +38,10 @@ class ProductVariantProcessor {
 
 class ProductVariantProcessorImpl final : public ProductVariantProcessor {
  public:
-  ProductVariantProcessorImpl(std::shared_ptr<repository::ProductVariantRepository> variants,
+  ProductVariantProcessorImpl(std::shared_ptr<db::Database> db,
+                              std::shared_ptr<repository::ProductVariantRepository> variants,
                               std::shared_ptr<repository::ProductRepository> products)
-      : variants_(std::move(variants)), products_(std::move(products)) {}
+      : db_(std::move(db)), variants_(std::move(variants)), products_(std::move(products)) {}
 
   util::Result<models::ProductVariantResponse> CreateProductVariant(
       const util::Uuid& organization_id,
@@ -55,13 +57,7 @@ class ProductVariantProcessorImpl final : public ProductVariantProcessor {
       const util::Uuid& organization_id, const util::Uuid& product_id) override;
 
  private:
-  // The product when it belongs to the organization, else "record not found".
-  util::Result<entities::Product> LoadOwnProduct(const util::Uuid& organization_id,
-                                                 const util::Uuid& product_id);
-  // The variant when its product belongs to the organization, else "record not found".
-  util::Result<entities::ProductVariant> LoadOwnVariant(const util::Uuid& organization_id,
-                                                        const util::Uuid& id);
-
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::ProductVariantRepository> variants_;
   std::shared_ptr<repository::ProductRepository> products_;
 };

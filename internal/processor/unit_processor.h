@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "internal/contract/pagination.h"
 #include "internal/contract/unit_contract.h"
+#include "internal/db/database.h"
 #include "internal/entities/unit.h"
 #include "internal/repository/unit_repository.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace processor {
@@ -23,8 +24,9 @@ class UnitProcessor {
   virtual util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) = 0;
   virtual util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                                    const util::Uuid& organization_id) = 0;
-  // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100.
-  virtual util::Result<contract::PaginatedResponse<entities::Unit>> ListUnits(
+  // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100; an
+  // empty search narrows nothing.
+  virtual util::Result<contract::ListUnitsResponse> ListUnits(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Unit> UpdateUnit(const util::Uuid& id,
@@ -35,21 +37,26 @@ class UnitProcessor {
 
 class UnitProcessorImpl final : public UnitProcessor {
  public:
-  explicit UnitProcessorImpl(std::shared_ptr<repository::UnitRepository> units)
-      : units_(std::move(units)) {}
+  UnitProcessorImpl(std::shared_ptr<db::Database> db,
+                    std::shared_ptr<repository::UnitRepository> units,
+                    std::shared_ptr<const util::Clock> clock)
+      : db_(std::move(db)), units_(std::move(units)), clock_(std::move(clock)) {}
 
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                            const util::Uuid& organization_id) override;
-  util::Result<contract::PaginatedResponse<entities::Unit>> ListUnits(
-      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
-      int limit, const std::string& search) override;
+  util::Result<contract::ListUnitsResponse> ListUnits(const util::Uuid& organization_id,
+                                                      const std::optional<util::Uuid>& outlet_id,
+                                                      int page, int limit,
+                                                      const std::string& search) override;
   util::Result<entities::Unit> UpdateUnit(const util::Uuid& id, const util::Uuid& organization_id,
                                           const contract::UpdateUnitRequest& request) override;
   util::Status DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) override;
 
  private:
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::UnitRepository> units_;
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 }  // namespace processor

@@ -2,32 +2,22 @@
 
 #include "config/crypto.h"
 #include "internal/mappers/user_mapper.h"
+#include "internal/models/list_page.h"
 #include "internal/util/paging.h"
 
 namespace processor {
 
-util::Result<entities::User> UserProcessorImpl::LoadOrganizationUser(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::User> user = users_->GetByID(id);
-  if (!user.ok()) return user.error();
-  if (user->organization_id != organization_id) return util::NotFoundError();
-  return user;
-}
-
 util::Status UserProcessorImpl::CheckOutletOfOrganization(const util::Uuid& organization_id,
                                                           const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet = outlets_->GetByID(outlet_id);
+  util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
-  if (outlet->organization_id != organization_id) {
-    return util::NotFoundError().Wrap("outlet not found");
-  }
   return util::Ok();
 }
 
 util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
     const models::CreateUserRequest& request) {
   if (util::Result<entities::Organization> organization =
-          organizations_->GetByID(request.organization_id);
+          organizations_->GetByID(*db_, request.organization_id);
       !organization.ok()) {
     return organization.error().Wrap("organization not found");
   }
@@ -39,7 +29,7 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
     }
   }
   // The unique index on users.email is the final guard against a concurrent twin.
-  if (users_->GetByEmail(request.email).ok()) {
+  if (users_->GetByEmail(*db_, request.email).ok()) {
     return util::Error("user with email " + request.email + " already exists");
   }
   util::Result<std::string> hash = config::HashPassword(request.password);
@@ -54,7 +44,7 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
   user.role = request.role;
   user.permissions = request.permissions.value_or(entities::Permissions::object());
   user.is_active = true;
-  if (util::Status created = users_->Create(user); !created.ok()) {
+  if (util::Status created = users_->Create(*db_, user); !created.ok()) {
     return created.error().Wrap("failed to create user");
   }
   return mappers::UserEntityToModel(user);
@@ -63,11 +53,11 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
 util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
     const util::Uuid& organization_id, const util::Uuid& id,
     const models::UpdateUserRequest& request) {
-  util::Result<entities::User> user = LoadOrganizationUser(organization_id, id);
+  util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
   if (!user.ok()) return user.error().Wrap("user not found");
 
   if (request.email.has_value() && *request.email != user->email) {
-    util::Result<entities::User> holder = users_->GetByEmail(*request.email);
+    util::Result<entities::User> holder = users_->GetByEmail(*db_, *request.email);
     if (holder.ok() && holder->id != user->id) {
       return util::Error("user with email " + *request.email + " already exists");
     }
@@ -85,7 +75,7 @@ util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
   if (request.outlet_id.has_value()) user->outlet_id = *request.outlet_id;
   if (request.is_active.has_value()) user->is_active = *request.is_active;
   if (request.permissions.has_value()) user->permissions = *request.permissions;
-  if (util::Status saved = users_->Update(*user); !saved.ok()) {
+  if (util::Status saved = users_->Update(*db_, *user); !saved.ok()) {
     return saved.error().Wrap("failed to update user");
   }
   return mappers::UserEntityToModel(*user);
@@ -93,10 +83,10 @@ util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
 
 util::Status UserProcessorImpl::DeleteUser(const util::Uuid& organization_id,
                                            const util::Uuid& id) {
-  if (util::Result<entities::User> user = LoadOrganizationUser(organization_id, id); !user.ok()) {
+  if (util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id); !user.ok()) {
     return user.error().Wrap("user not found");
   }
-  if (util::Status deleted = users_->Delete(id); !deleted.ok()) {
+  if (util::Status deleted = users_->Delete(*db_, organization_id, id); !deleted.ok()) {
     return deleted.error().Wrap("failed to delete user");
   }
   return util::Ok();
@@ -104,25 +94,25 @@ util::Status UserProcessorImpl::DeleteUser(const util::Uuid& organization_id,
 
 util::Result<models::UserResponse> UserProcessorImpl::GetOrganizationUser(
     const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::User> user = LoadOrganizationUser(organization_id, id);
+  util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
   if (!user.ok()) return user.error().Wrap("user not found");
   return mappers::UserEntityToModel(*user);
 }
 
 util::Result<models::UserResponse> UserProcessorImpl::GetUserByID(const util::Uuid& id) {
-  util::Result<entities::User> user = users_->GetByID(id);
+  util::Result<entities::User> user = users_->GetByIDInAnyOrganization(*db_, id);
   if (!user.ok()) return user.error().Wrap("user not found");
   return mappers::UserEntityToModel(*user);
 }
 
 util::Result<models::UserResponse> UserProcessorImpl::GetUserByEmail(const std::string& email) {
-  util::Result<entities::User> user = users_->GetByEmail(email);
+  util::Result<entities::User> user = users_->GetByEmail(*db_, email);
   if (!user.ok()) return user.error().Wrap("user not found");
   return mappers::UserEntityToModel(*user);
 }
 
 util::Result<entities::User> UserProcessorImpl::GetUserEntityByEmail(const std::string& email) {
-  util::Result<entities::User> user = users_->GetByEmail(email);
+  util::Result<entities::User> user = users_->GetByEmail(*db_, email);
   if (!user.ok()) return user.error().Wrap("user not found");
   return user;
 }
@@ -130,42 +120,32 @@ util::Result<entities::User> UserProcessorImpl::GetUserEntityByEmail(const std::
 util::Result<models::ListUsersResponse> UserProcessorImpl::ListUsers(
     const models::ListUsersRequest& request) {
   if (util::Result<entities::Organization> organization =
-          organizations_->GetByID(request.organization_id);
+          organizations_->GetByID(*db_, request.organization_id);
       !organization.ok()) {
     return organization.error().Wrap("organization not found");
   }
-  db::Filters filters{{"organization_id", request.organization_id.ToString()}};
-  if (request.role.has_value()) filters["role"] = *request.role;
-  if (request.outlet_id.has_value()) filters["outlet_id"] = request.outlet_id->ToString();
-  if (request.is_active.has_value()) filters["is_active"] = *request.is_active ? "true" : "false";
-
+  const repository::UserFilter filter{request.organization_id, request.role, request.outlet_id,
+                                      request.is_active};
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::User>> listed =
-      users_->List(filters, page.limit, page.Offset());
+      users_->List(*db_, filter, page.limit, page.Offset());
   if (!listed.ok()) return listed.error().Wrap("failed to get users");
-
-  models::ListUsersResponse response;
-  for (const entities::User& user : listed->rows) {
-    response.users.push_back(mappers::UserEntityToModel(user));
-  }
-  response.total_count = listed->total;
-  response.page = page.page;
-  response.limit = page.limit;
-  response.total_pages = util::TotalPagesAtLeastOne(listed->total, page.limit);
-  return response;
+  return models::BuildListPage(*listed, page, models::EmptyListPages::kOne,
+                               mappers::UserEntityToModel);
 }
 
 util::Status UserProcessorImpl::ChangePassword(const util::Uuid& organization_id,
                                                const util::Uuid& id,
                                                const models::ChangePasswordRequest& request) {
-  util::Result<entities::User> user = LoadOrganizationUser(organization_id, id);
+  util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
   if (!user.ok()) return user.error().Wrap("user not found");
   if (!config::ComparePassword(user->password_hash, request.current_password)) {
     return util::Error("current password is incorrect");
   }
   util::Result<std::string> hash = config::HashPassword(request.new_password);
   if (!hash.ok()) return hash.error().Wrap("failed to hash new password");
-  if (util::Status updated = users_->UpdatePassword(id, *hash); !updated.ok()) {
+  if (util::Status updated = users_->UpdatePassword(*db_, organization_id, id, *hash);
+      !updated.ok()) {
     return updated.error().Wrap("failed to update password");
   }
   return util::Ok();
@@ -173,10 +153,11 @@ util::Status UserProcessorImpl::ChangePassword(const util::Uuid& organization_id
 
 util::Status UserProcessorImpl::ActivateUser(const util::Uuid& organization_id,
                                              const util::Uuid& id) {
-  if (util::Result<entities::User> user = LoadOrganizationUser(organization_id, id); !user.ok()) {
+  if (util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id); !user.ok()) {
     return user.error().Wrap("user not found");
   }
-  if (util::Status updated = users_->UpdateActiveStatus(id, true); !updated.ok()) {
+  if (util::Status updated = users_->UpdateActiveStatus(*db_, organization_id, id, true);
+      !updated.ok()) {
     return updated.error().Wrap("failed to activate user");
   }
   return util::Ok();
@@ -184,10 +165,11 @@ util::Status UserProcessorImpl::ActivateUser(const util::Uuid& organization_id,
 
 util::Status UserProcessorImpl::DeactivateUser(const util::Uuid& organization_id,
                                                const util::Uuid& id) {
-  if (util::Result<entities::User> user = LoadOrganizationUser(organization_id, id); !user.ok()) {
+  if (util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id); !user.ok()) {
     return user.error().Wrap("user not found");
   }
-  if (util::Status updated = users_->UpdateActiveStatus(id, false); !updated.ok()) {
+  if (util::Status updated = users_->UpdateActiveStatus(*db_, organization_id, id, false);
+      !updated.ok()) {
     return updated.error().Wrap("failed to deactivate user");
   }
   return util::Ok();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "internal/db/database.h"
 #include "internal/entities/user.h"
 #include "internal/models/user_model.h"
 #include "internal/repository/organization_repository.h"
@@ -46,10 +47,12 @@ namespace processor {
 
 class UserProcessorImpl final : public UserProcessor {
  public:
-  UserProcessorImpl(std::shared_ptr<repository::UserRepository> users,
+  UserProcessorImpl(std::shared_ptr<db::Database> db,
+                    std::shared_ptr<repository::UserRepository> users,
                     std::shared_ptr<repository::OrganizationRepository> organizations,
                     std::shared_ptr<repository::OutletRepository> outlets)
-      : users_(std::move(users)),
+      : db_(std::move(db)),
+        users_(std::move(users)),
         organizations_(std::move(organizations)),
         outlets_(std::move(outlets)) {}
 
@@ -71,13 +74,11 @@ class UserProcessorImpl final : public UserProcessor {
   util::Status DeactivateUser(const util::Uuid& organization_id, const util::Uuid& id) override;
 
  private:
-  // The user with this id in this organization; "record not found" otherwise.
-  util::Result<entities::User> LoadOrganizationUser(const util::Uuid& organization_id,
-                                                    const util::Uuid& id);
   // An outlet of this organization; "outlet not found: record not found" otherwise.
   util::Status CheckOutletOfOrganization(const util::Uuid& organization_id,
                                          const util::Uuid& outlet_id);
 
+  std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::UserRepository> users_;
   std::shared_ptr<repository::OrganizationRepository> organizations_;
   std::shared_ptr<repository::OutletRepository> outlets_;

@@ -12,14 +12,16 @@ constexpr std::string_view kInsert =
     "INSERT INTO ingredients (id, organization_id, outlet_id, name, unit_id, cost, stock, "
     "is_semi_finished, is_active, metadata, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)";
-// The unit's columns are renamed "u_..." because rows are read by column name.
+// The unit's columns are renamed "u_..." because rows are read by column name;
+// the join never reaches a unit of another organization.
 constexpr std::string_view kSelectByID =
     "SELECT i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
     "i.is_semi_finished, i.is_active, i.metadata, i.created_at, i.updated_at, u.id AS u_id, "
     "u.organization_id AS u_organization_id, u.outlet_id AS u_outlet_id, u.name AS u_name, "
     "u.abbreviation AS u_abbreviation, u.is_active AS u_is_active, "
     "u.created_at AS u_created_at, u.updated_at AS u_updated_at "
-    "FROM ingredients i LEFT JOIN units u ON i.unit_id = u.id "
+    "FROM ingredients i LEFT JOIN units u "
+    "ON u.id = i.unit_id AND u.organization_id = i.organization_id "
     "WHERE i.id = $1 AND i.organization_id = $2";
 constexpr std::string_view kUpdate =
     "UPDATE ingredients SET outlet_id = $1, name = $2, unit_id = $3, cost = $4, stock = $5, "
@@ -31,19 +33,28 @@ constexpr std::string_view kUpdateStock =
 constexpr std::string_view kDelete =
     "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
-// The list: the columns and the join of kSelectByID, then "WHERE
-// i.organization_id = $1 [AND i.outlet_id = $2] [AND i.name ILIKE $n] [AND
-// i.is_semi_finished = $n]", the conditions joined in this name order.
+// The list: the columns and the join of kSelectByID.
 constexpr std::string_view kListColumns =
     "i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
     "i.is_semi_finished, i.is_active, i.metadata, i.created_at, i.updated_at, u.id AS u_id, "
     "u.organization_id AS u_organization_id, u.outlet_id AS u_outlet_id, u.name AS u_name, "
     "u.abbreviation AS u_abbreviation, u.is_active AS u_is_active, "
     "u.created_at AS u_created_at, u.updated_at AS u_updated_at";
-constexpr std::string_view kListTable = "ingredients i LEFT JOIN units u ON i.unit_id = u.id";
-const db::FilterRules kListFilters{
-    {"i.organization_id", "i.outlet_id"},
-    {{"search", "i.name ILIKE ?"}, {"semi_finished", "i.is_semi_finished = ?"}}};
+constexpr std::string_view kListTable =
+    "ingredients i LEFT JOIN units u ON u.id = i.unit_id AND u.organization_id = i.organization_id";
+
+db::Conditions ListConditions(const IngredientFilter& filter) {
+  db::Conditions where;
+  where.Equals("i.organization_id", db::P(filter.organization_id));
+  if (filter.outlet_id.has_value()) where.Equals("i.outlet_id", db::P(*filter.outlet_id));
+  if (filter.search.has_value()) {
+    where.And("i.name ILIKE " + where.Bind(db::P("%" + *filter.search + "%")));
+  }
+  if (filter.is_semi_finished.has_value()) {
+    where.Equals("i.is_semi_finished", db::P(*filter.is_semi_finished));
+  }
+  return where;
+}
 
 entities::Ingredient FromRow(const db::Row& row) {
   entities::Ingredient ingredient;
@@ -69,9 +80,10 @@ db::Param PMetadata(const std::optional<entities::Metadata>& metadata) {
 
 }  // namespace
 
-util::Status IngredientRepositoryImpl::Create(const entities::Ingredient& ingredient) {
+util::Status IngredientRepositoryImpl::Create(db::Executor& executor,
+                                              const entities::Ingredient& ingredient) {
   return db::ExecOnly(
-      *db_, kInsert,
+      executor, kInsert,
       {db::P(ingredient.id), db::P(ingredient.organization_id), db::P(ingredient.outlet_id),
        db::P(ingredient.name), db::P(ingredient.unit_id),
        db::PFixed(ingredient.cost, util::kMoneyScale),
@@ -81,30 +93,26 @@ util::Status IngredientRepositoryImpl::Create(const entities::Ingredient& ingred
 }
 
 util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(
-    const util::Uuid& id, const util::Uuid& organization_id) {
+    db::Executor& executor, const util::Uuid& id, const util::Uuid& organization_id) {
   util::Result<db::Rows> rows =
-      db::QueryFirst(*db_, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+      db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
 }
 
 util::Result<Page<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
-    const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
-    int limit, const std::string& search, const std::optional<bool>& is_semi_finished) {
-  db::Filters filters{{"i.organization_id", db::P(organization_id)}};
-  if (outlet_id.has_value()) filters.emplace("i.outlet_id", db::P(*outlet_id));
-  if (!search.empty()) filters.emplace("search", db::P("%" + search + "%"));
-  if (is_semi_finished.has_value()) filters.emplace("semi_finished", db::P(*is_semi_finished));
+    db::Executor& executor, const IngredientFilter& filter, int page, int limit) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(*db_, kListTable, kListColumns, filters, kListFilters, limit,
+      db::ListRows(executor, kListTable, kListColumns, ListConditions(filter), limit,
                    util::PageQuery{page, limit}.Offset(), "i.created_at DESC");
   if (!listed.ok()) return listed.error();
   return Page<entities::Ingredient>{db::MapRows(listed->rows, FromRow), listed->total};
 }
 
-util::Status IngredientRepositoryImpl::Update(const entities::Ingredient& ingredient) {
+util::Status IngredientRepositoryImpl::Update(db::Executor& executor,
+                                              const entities::Ingredient& ingredient) {
   return db::UpdateOne(
-      *db_, kUpdate,
+      executor, kUpdate,
       {db::P(ingredient.outlet_id), db::P(ingredient.name), db::P(ingredient.unit_id),
        db::PFixed(ingredient.cost, util::kMoneyScale),
        db::PFixed(ingredient.stock, util::kMoneyScale), db::P(ingredient.is_semi_finished),
@@ -113,16 +121,17 @@ util::Status IngredientRepositoryImpl::Update(const entities::Ingredient& ingred
       db::NoRowsError);
 }
 
-util::Status IngredientRepositoryImpl::UpdateStock(const util::Uuid& id, std::int64_t quantity,
+util::Status IngredientRepositoryImpl::UpdateStock(db::Executor& executor, const util::Uuid& id,
+                                                   std::int64_t quantity,
                                                    const util::Uuid& organization_id) {
-  return db::UpdateOne(*db_, kUpdateStock,
+  return db::UpdateOne(executor, kUpdateStock,
                        {db::PFixed(quantity, util::kMoneyScale), db::P(id), db::P(organization_id)},
                        db::NoRowsError);
 }
 
-util::Status IngredientRepositoryImpl::Delete(const util::Uuid& id,
+util::Status IngredientRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& id,
                                               const util::Uuid& organization_id) {
-  return db::UpdateOne(*db_, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
 }
 
 }  // namespace repository

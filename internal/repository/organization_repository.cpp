@@ -9,9 +9,6 @@ namespace {
 constexpr std::string_view kColumns =
     "id, name, email, phone_number, plan_type, created_at, updated_at";
 
-const std::vector<std::string_view> kFilterColumns = {"id", "name", "email", "phone_number",
-                                                      "plan_type"};
-
 constexpr std::string_view kSelectByID =
     "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
     "FROM organizations WHERE id = $1 ORDER BY id LIMIT 1";
@@ -47,16 +44,19 @@ util::Result<entities::Organization> First(db::Executor& executor, std::string_v
   return FromRow((*rows)[0]);
 }
 
-}  // namespace
-
-util::Status OrganizationRepositoryImpl::Create(entities::Organization& organization) {
-  return Create(*db_, organization);
+db::Conditions Where(const OrganizationFilter& filter) {
+  db::Conditions where;
+  if (filter.name.has_value()) where.Equals("name", db::P(*filter.name));
+  if (filter.plan_type.has_value()) where.Equals("plan_type", db::P(*filter.plan_type));
+  return where;
 }
 
-util::Status OrganizationRepositoryImpl::Create(db::Executor& tx,
+}  // namespace
+
+util::Status OrganizationRepositoryImpl::Create(db::Executor& executor,
                                                 entities::Organization& organization) {
   if (organization.id.IsNil()) organization.id = util::Uuid::NewV4();
-  organization.created_at = organization.updated_at = util::Now();
+  organization.created_at = organization.updated_at = clock_->Now();
   db::InsertStatement insert("organizations");
   insert.Set("id", db::P(organization.id))
       .Set("name", db::P(organization.name))
@@ -65,62 +65,67 @@ util::Status OrganizationRepositoryImpl::Create(db::Executor& tx,
       .Set("plan_type", db::P(organization.plan_type))
       .Set("created_at", db::P(organization.created_at))
       .Set("updated_at", db::P(organization.updated_at));
-  return db::ExecOnly(tx, insert.Sql(), insert.params());
+  return db::ExecOnly(executor, insert.Sql(), insert.params());
 }
 
-util::Result<entities::Organization> OrganizationRepositoryImpl::GetByID(const util::Uuid& id) {
-  return First(*db_, kSelectByID, {db::P(id)});
+util::Result<entities::Organization> OrganizationRepositoryImpl::GetByID(db::Executor& executor,
+                                                                         const util::Uuid& id) {
+  return First(executor, kSelectByID, {db::P(id)});
 }
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetWithOutlets(
-    const util::Uuid& id) {
-  util::Result<entities::Organization> organization = GetByID(id);
+    db::Executor& executor, const util::Uuid& id) {
+  util::Result<entities::Organization> organization = GetByID(executor, id);
   if (!organization.ok()) return organization;
-  util::Result<std::vector<entities::Outlet>> outlets = SelectOutletsOfOrganization(*db_, id);
+  util::Result<std::vector<entities::Outlet>> outlets = SelectOutletsOfOrganization(executor, id);
   if (!outlets.ok()) return outlets.error();
   organization->outlets = std::move(*outlets);
   return organization;
 }
 
 util::Result<std::vector<entities::Organization>> OrganizationRepositoryImpl::GetByPlanType(
-    const std::string& plan_type) {
-  util::Result<db::Rows> rows = db_->Exec(kSelectByPlanType, {db::P(plan_type)});
+    db::Executor& executor, const std::string& plan_type) {
+  util::Result<db::Rows> rows = executor.Exec(kSelectByPlanType, {db::P(plan_type)});
   if (!rows.ok()) return rows.error();
   return db::MapRows(*rows, FromRow);
 }
 
-util::Status OrganizationRepositoryImpl::UpdatePlanType(const util::Uuid& id,
+util::Status OrganizationRepositoryImpl::UpdatePlanType(db::Executor& executor,
+                                                        const util::Uuid& id,
                                                         const std::string& plan_type) {
-  return db::ExecOnly(*db_, kUpdatePlanType, {db::P(id), db::P(plan_type), db::P(util::Now())});
+  return db::ExecOnly(executor, kUpdatePlanType,
+                      {db::P(id), db::P(plan_type), db::P(clock_->Now())});
 }
 
-util::Status OrganizationRepositoryImpl::Update(entities::Organization& organization) {
-  organization.updated_at = util::Now();
-  return db::UpdateOne(*db_, kUpdate,
+util::Status OrganizationRepositoryImpl::Update(db::Executor& executor,
+                                                entities::Organization& organization) {
+  organization.updated_at = clock_->Now();
+  return db::UpdateOne(executor, kUpdate,
                        {db::P(organization.id), db::P(organization.name), db::P(organization.email),
                         db::P(organization.phone_number), db::P(organization.plan_type),
                         db::P(organization.updated_at)});
 }
 
-util::Status OrganizationRepositoryImpl::Delete(const util::Uuid& id) {
-  return db::ExecOnly(*db_, kDelete, {db::P(id)});
+util::Status OrganizationRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& id) {
+  return db::ExecOnly(executor, kDelete, {db::P(id)});
 }
 
 util::Result<Page<entities::Organization>> OrganizationRepositoryImpl::List(
-    const db::Filters& filters, int limit, std::int64_t offset) {
+    db::Executor& executor, const OrganizationFilter& filter, int limit, std::int64_t offset) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(*db_, "organizations", kColumns, filters, kFilterColumns, limit, offset);
+      db::ListRows(executor, "organizations", kColumns, Where(filter), limit, offset);
   if (!listed.ok()) return listed.error();
   return Page<entities::Organization>{db::MapRows(listed->rows, FromRow), listed->total};
 }
 
-util::Result<std::int64_t> OrganizationRepositoryImpl::Count(const db::Filters& filters) {
-  return db::CountRows(*db_, "organizations", filters, kFilterColumns);
+util::Result<std::int64_t> OrganizationRepositoryImpl::Count(db::Executor& executor,
+                                                             const OrganizationFilter& filter) {
+  return db::CountRows(executor, "organizations", Where(filter));
 }
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetByEmail(
-    const std::string& email) {
-  return First(*db_, kSelectByEmail, {db::P(email)});
+    db::Executor& executor, const std::string& email) {
+  return First(executor, kSelectByEmail, {db::P(email)});
 }
 
 }  // namespace repository

@@ -1,58 +1,82 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "internal/db/database.h"
 #include "internal/entities/organization.h"
 #include "internal/repository/page.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace repository {
 
+// The optional fields narrow the list by equality, and a caller names only
+// those it narrows by.
+struct OrganizationFilter {
+  std::optional<std::string> name = std::nullopt;  // the exact name
+  std::optional<std::string> plan_type = std::nullopt;
+};
+
+// Organizations are the tenants themselves: their readers are the open
+// sign-up (which has no organization yet), the superadmin's administration
+// of every organization and a caller reading its own. So no operation here
+// names a caller organization.
 class OrganizationRepository {
  public:
   virtual ~OrganizationRepository() = default;
 
   // Inserts the row; a nil id gets a fresh UUID and the time stamps are set.
-  virtual util::Status Create(entities::Organization& organization) = 0;
-  virtual util::Status Create(db::Executor& tx, entities::Organization& organization) = 0;
-  virtual util::Result<entities::Organization> GetByID(const util::Uuid& id) = 0;
-  virtual util::Result<entities::Organization> GetWithOutlets(const util::Uuid& id) = 0;
+  virtual util::Status Create(db::Executor& executor, entities::Organization& organization) = 0;
+  virtual util::Result<entities::Organization> GetByID(db::Executor& executor,
+                                                       const util::Uuid& id) = 0;
+  virtual util::Result<entities::Organization> GetWithOutlets(db::Executor& executor,
+                                                              const util::Uuid& id) = 0;
   virtual util::Result<std::vector<entities::Organization>> GetByPlanType(
-      const std::string& plan_type) = 0;
-  virtual util::Status UpdatePlanType(const util::Uuid& id, const std::string& plan_type) = 0;
+      db::Executor& executor, const std::string& plan_type) = 0;
+  virtual util::Status UpdatePlanType(db::Executor& executor, const util::Uuid& id,
+                                      const std::string& plan_type) = 0;
   // Whole-row save by id; sets updated_at.
-  virtual util::Status Update(entities::Organization& organization) = 0;
-  virtual util::Status Delete(const util::Uuid& id) = 0;
-  virtual util::Result<Page<entities::Organization>> List(const db::Filters& filters, int limit,
-                                                          std::int64_t offset) = 0;
-  virtual util::Result<std::int64_t> Count(const db::Filters& filters) = 0;
-  virtual util::Result<entities::Organization> GetByEmail(const std::string& email) = 0;
+  virtual util::Status Update(db::Executor& executor, entities::Organization& organization) = 0;
+  virtual util::Status Delete(db::Executor& executor, const util::Uuid& id) = 0;
+  virtual util::Result<Page<entities::Organization>> List(db::Executor& executor,
+                                                          const OrganizationFilter& filter,
+                                                          int limit, std::int64_t offset) = 0;
+  virtual util::Result<std::int64_t> Count(db::Executor& executor,
+                                           const OrganizationFilter& filter) = 0;
+  virtual util::Result<entities::Organization> GetByEmail(db::Executor& executor,
+                                                          const std::string& email) = 0;
 };
 
 class OrganizationRepositoryImpl final : public OrganizationRepository {
  public:
-  explicit OrganizationRepositoryImpl(std::shared_ptr<db::Database> database)
-      : db_(std::move(database)) {}
+  explicit OrganizationRepositoryImpl(std::shared_ptr<const util::Clock> clock)
+      : clock_(std::move(clock)) {}
 
-  util::Status Create(entities::Organization& organization) override;
-  util::Status Create(db::Executor& tx, entities::Organization& organization) override;
-  util::Result<entities::Organization> GetByID(const util::Uuid& id) override;
-  util::Result<entities::Organization> GetWithOutlets(const util::Uuid& id) override;
+  util::Status Create(db::Executor& executor, entities::Organization& organization) override;
+  util::Result<entities::Organization> GetByID(db::Executor& executor,
+                                               const util::Uuid& id) override;
+  util::Result<entities::Organization> GetWithOutlets(db::Executor& executor,
+                                                      const util::Uuid& id) override;
   util::Result<std::vector<entities::Organization>> GetByPlanType(
-      const std::string& plan_type) override;
-  util::Status UpdatePlanType(const util::Uuid& id, const std::string& plan_type) override;
-  util::Status Update(entities::Organization& organization) override;
-  util::Status Delete(const util::Uuid& id) override;
-  util::Result<Page<entities::Organization>> List(const db::Filters& filters, int limit,
+      db::Executor& executor, const std::string& plan_type) override;
+  util::Status UpdatePlanType(db::Executor& executor, const util::Uuid& id,
+                              const std::string& plan_type) override;
+  util::Status Update(db::Executor& executor, entities::Organization& organization) override;
+  util::Status Delete(db::Executor& executor, const util::Uuid& id) override;
+  util::Result<Page<entities::Organization>> List(db::Executor& executor,
+                                                  const OrganizationFilter& filter, int limit,
                                                   std::int64_t offset) override;
-  util::Result<std::int64_t> Count(const db::Filters& filters) override;
-  util::Result<entities::Organization> GetByEmail(const std::string& email) override;
+  util::Result<std::int64_t> Count(db::Executor& executor,
+                                   const OrganizationFilter& filter) override;
+  util::Result<entities::Organization> GetByEmail(db::Executor& executor,
+                                                  const std::string& email) override;
 
  private:
-  std::shared_ptr<db::Database> db_;
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 }  // namespace repository

@@ -9,66 +9,73 @@
 #include "internal/db/database.h"
 #include "internal/entities/outlet.h"
 #include "internal/repository/page.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace repository {
 
-// Optional narrowing of an organization's outlets.
-struct OutletSearch {
-  std::optional<std::string> name_contains;  // any letter case
-  std::optional<bool> is_active;
+// The outlets of one organization; the optional fields narrow the list, and a
+// caller names only those it narrows by.
+struct OutletFilter {
+  util::Uuid organization_id;
+  // Part of the name in any letter case; "%" and "_" are taken literally.
+  std::optional<std::string> search = std::nullopt;
+  std::optional<bool> is_active = std::nullopt;
 };
 
+// Every operation on an outlet by id names the caller's organization: an
+// outlet of another organization is not found. Only ExistsInAnyOrganization
+// looks past it, and answers no more than whether the id is taken, so that a
+// caller can tell a foreign outlet from an unknown one.
 class OutletRepository {
  public:
   virtual ~OutletRepository() = default;
 
   // Inserts the row; a nil id gets a fresh UUID; an empty currency, a zero tax
   // rate and a false active flag take the column defaults.
-  virtual util::Status Create(entities::Outlet& outlet) = 0;
-  virtual util::Status Create(db::Executor& tx, entities::Outlet& outlet) = 0;
-  virtual util::Result<entities::Outlet> GetByID(const util::Uuid& id) = 0;
+  virtual util::Status Create(db::Executor& executor, entities::Outlet& outlet) = 0;
+  virtual util::Result<entities::Outlet> GetByID(db::Executor& executor,
+                                                 const util::Uuid& organization_id,
+                                                 const util::Uuid& id) = 0;
+  virtual util::Result<bool> ExistsInAnyOrganization(db::Executor& executor,
+                                                     const util::Uuid& id) = 0;
   virtual util::Result<std::vector<entities::Outlet>> GetByOrganizationID(
-      const util::Uuid& organization_id) = 0;
-  virtual util::Result<Page<entities::Outlet>> GetByOrganizationIDWithPagination(
-      const util::Uuid& organization_id, int limit, std::int64_t offset) = 0;
-  // As GetByOrganizationIDWithPagination, narrowed by search.
-  virtual util::Result<Page<entities::Outlet>> SearchByOrganization(
-      const util::Uuid& organization_id, const OutletSearch& search, int limit,
-      std::int64_t offset) = 0;
-  // Whole-row save by id; sets updated_at.
-  virtual util::Status Update(entities::Outlet& outlet) = 0;
-  virtual util::Status Delete(const util::Uuid& id) = 0;
-  virtual util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) = 0;
-  virtual util::Result<Page<entities::Outlet>> List(const db::Filters& filters, int limit,
+      db::Executor& executor, const util::Uuid& organization_id) = 0;
+  // Whole-row save by id inside the outlet's own organization
+  // (outlet.organization_id); sets updated_at. "record not found" when the row is gone.
+  virtual util::Status Update(db::Executor& executor, entities::Outlet& outlet) = 0;
+  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                              const util::Uuid& id) = 0;
+  virtual util::Status UpdateActiveStatus(db::Executor& executor, const util::Uuid& organization_id,
+                                          const util::Uuid& id, bool is_active) = 0;
+  virtual util::Result<Page<entities::Outlet>> List(db::Executor& executor,
+                                                    const OutletFilter& filter, int limit,
                                                     std::int64_t offset) = 0;
-  virtual util::Result<std::int64_t> Count(const db::Filters& filters) = 0;
+  virtual util::Result<std::int64_t> Count(db::Executor& executor, const OutletFilter& filter) = 0;
 };
 
 class OutletRepositoryImpl final : public OutletRepository {
  public:
-  explicit OutletRepositoryImpl(std::shared_ptr<db::Database> database)
-      : db_(std::move(database)) {}
+  explicit OutletRepositoryImpl(std::shared_ptr<const util::Clock> clock)
+      : clock_(std::move(clock)) {}
 
-  util::Status Create(entities::Outlet& outlet) override;
-  util::Status Create(db::Executor& tx, entities::Outlet& outlet) override;
-  util::Result<entities::Outlet> GetByID(const util::Uuid& id) override;
+  util::Status Create(db::Executor& executor, entities::Outlet& outlet) override;
+  util::Result<entities::Outlet> GetByID(db::Executor& executor, const util::Uuid& organization_id,
+                                         const util::Uuid& id) override;
+  util::Result<bool> ExistsInAnyOrganization(db::Executor& executor, const util::Uuid& id) override;
   util::Result<std::vector<entities::Outlet>> GetByOrganizationID(
-      const util::Uuid& organization_id) override;
-  util::Result<Page<entities::Outlet>> GetByOrganizationIDWithPagination(
-      const util::Uuid& organization_id, int limit, std::int64_t offset) override;
-  util::Result<Page<entities::Outlet>> SearchByOrganization(const util::Uuid& organization_id,
-                                                            const OutletSearch& search, int limit,
-                                                            std::int64_t offset) override;
-  util::Status Update(entities::Outlet& outlet) override;
-  util::Status Delete(const util::Uuid& id) override;
-  util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) override;
-  util::Result<Page<entities::Outlet>> List(const db::Filters& filters, int limit,
-                                            std::int64_t offset) override;
-  util::Result<std::int64_t> Count(const db::Filters& filters) override;
+      db::Executor& executor, const util::Uuid& organization_id) override;
+  util::Status Update(db::Executor& executor, entities::Outlet& outlet) override;
+  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                      const util::Uuid& id) override;
+  util::Status UpdateActiveStatus(db::Executor& executor, const util::Uuid& organization_id,
+                                  const util::Uuid& id, bool is_active) override;
+  util::Result<Page<entities::Outlet>> List(db::Executor& executor, const OutletFilter& filter,
+                                            int limit, std::int64_t offset) override;
+  util::Result<std::int64_t> Count(db::Executor& executor, const OutletFilter& filter) override;
 
  private:
-  std::shared_ptr<db::Database> db_;
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 // All outlets of an organization; also loads the relation for the organization repository.

@@ -5,18 +5,23 @@
 namespace repository {
 namespace {
 
+// Each read joins the setting's outlet and names the organization ($2).
 constexpr std::string_view kSelectByID =
-    "SELECT id, outlet_id, key, value, created_at, updated_at FROM outlet_settings "
-    "WHERE id = $1 ORDER BY id LIMIT 1";
+    "SELECT s.id, s.outlet_id, s.key, s.value, s.created_at, s.updated_at "
+    "FROM outlet_settings s JOIN outlets o ON o.id = s.outlet_id "
+    "WHERE s.id = $1 AND o.organization_id = $2";
 constexpr std::string_view kSelectByOutletAndKey =
-    "SELECT id, outlet_id, key, value, created_at, updated_at FROM outlet_settings "
-    "WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1";
+    "SELECT s.id, s.outlet_id, s.key, s.value, s.created_at, s.updated_at "
+    "FROM outlet_settings s JOIN outlets o ON o.id = s.outlet_id "
+    "WHERE s.outlet_id = $1 AND o.organization_id = $2 AND s.key = $3 ORDER BY s.id LIMIT 1";
 constexpr std::string_view kSelectByOutlet =
-    "SELECT id, outlet_id, key, value, created_at, updated_at FROM outlet_settings "
-    "WHERE outlet_id = $1";
+    "SELECT s.id, s.outlet_id, s.key, s.value, s.created_at, s.updated_at "
+    "FROM outlet_settings s JOIN outlets o ON o.id = s.outlet_id "
+    "WHERE s.outlet_id = $1 AND o.organization_id = $2";
 constexpr std::string_view kSelectPrinterSettings =
-    "SELECT id, outlet_id, key, value, created_at, updated_at FROM outlet_settings "
-    "WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)";
+    "SELECT s.id, s.outlet_id, s.key, s.value, s.created_at, s.updated_at "
+    "FROM outlet_settings s JOIN outlets o ON o.id = s.outlet_id "
+    "WHERE s.outlet_id = $1 AND o.organization_id = $2 AND s.key IN ($3, $4, $5, $6, $7, $8)";
 constexpr std::string_view kInsert =
     "INSERT INTO outlet_settings (id, outlet_id, key, value, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, $6)";
@@ -27,11 +32,14 @@ constexpr std::string_view kUpsert =
     "updated_at = EXCLUDED.updated_at "
     "RETURNING id, created_at";
 constexpr std::string_view kUpdate =
-    "UPDATE outlet_settings SET outlet_id = $2, key = $3, value = $4, updated_at = $5 "
-    "WHERE id = $1";
-constexpr std::string_view kDelete = "DELETE FROM outlet_settings WHERE id = $1";
+    "UPDATE outlet_settings s SET key = $3, value = $4, updated_at = $5 FROM outlets o "
+    "WHERE s.id = $1 AND o.id = s.outlet_id AND o.organization_id = $2";
+constexpr std::string_view kDelete =
+    "DELETE FROM outlet_settings s USING outlets o "
+    "WHERE s.id = $1 AND o.id = s.outlet_id AND o.organization_id = $2";
 constexpr std::string_view kDeleteByOutletAndKey =
-    "DELETE FROM outlet_settings WHERE outlet_id = $1 AND key = $2";
+    "DELETE FROM outlet_settings s USING outlets o "
+    "WHERE s.outlet_id = $1 AND o.id = s.outlet_id AND o.organization_id = $2 AND s.key = $3";
 
 entities::OutletSetting FromRow(const db::Row& row) {
   entities::OutletSetting setting;
@@ -56,43 +64,49 @@ util::Result<std::vector<entities::OutletSetting>> AllRows(util::Result<db::Rows
   return db::MapRows(*rows, FromRow);
 }
 
-// Gives a new row its id and time stamps, and returns the insert's parameters.
-db::Params PrepareInsert(entities::OutletSetting& setting) {
+}  // namespace
+
+db::Params OutletSettingRepositoryImpl::PrepareInsert(entities::OutletSetting& setting) const {
   if (setting.id.IsNil()) setting.id = util::Uuid::NewV4();
-  setting.created_at = setting.updated_at = util::Now();
+  setting.created_at = setting.updated_at = clock_->Now();
   return {db::P(setting.id),    db::P(setting.outlet_id),  db::P(setting.key),
           db::P(setting.value), db::P(setting.created_at), db::P(setting.updated_at)};
 }
 
-}  // namespace
-
-util::Status OutletSettingRepositoryImpl::Create(entities::OutletSetting& setting) {
-  return db::ExecOnly(*db_, kInsert, PrepareInsert(setting));
+util::Status OutletSettingRepositoryImpl::Create(db::Executor& executor,
+                                                 entities::OutletSetting& setting) {
+  return db::ExecOnly(executor, kInsert, PrepareInsert(setting));
 }
 
-util::Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByID(const util::Uuid& id) {
-  return First(*db_, kSelectByID, {db::P(id)});
+util::Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByID(
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
+  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
 }
 
 util::Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByOutletIDAndKey(
-    const util::Uuid& outlet_id, const std::string& key) {
-  return First(*db_, kSelectByOutletAndKey, {db::P(outlet_id), db::P(key)});
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    const std::string& key) {
+  return First(executor, kSelectByOutletAndKey,
+               {db::P(outlet_id), db::P(organization_id), db::P(key)});
 }
 
 util::Result<std::vector<entities::OutletSetting>> OutletSettingRepositoryImpl::GetByOutletID(
-    const util::Uuid& outlet_id) {
-  return AllRows(db_->Exec(kSelectByOutlet, {db::P(outlet_id)}));
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) {
+  return AllRows(executor.Exec(kSelectByOutlet, {db::P(outlet_id), db::P(organization_id)}));
 }
 
-util::Status OutletSettingRepositoryImpl::Update(entities::OutletSetting& setting) {
-  setting.updated_at = util::Now();
-  return db::UpdateOne(*db_, kUpdate,
-                       {db::P(setting.id), db::P(setting.outlet_id), db::P(setting.key),
+util::Status OutletSettingRepositoryImpl::Update(db::Executor& executor,
+                                                 const util::Uuid& organization_id,
+                                                 entities::OutletSetting& setting) {
+  setting.updated_at = clock_->Now();
+  return db::UpdateOne(executor, kUpdate,
+                       {db::P(setting.id), db::P(organization_id), db::P(setting.key),
                         db::P(setting.value), db::P(setting.updated_at)});
 }
 
-util::Status OutletSettingRepositoryImpl::Upsert(entities::OutletSetting& setting) {
-  util::Result<db::Rows> done = db_->Exec(kUpsert, PrepareInsert(setting));
+util::Status OutletSettingRepositoryImpl::Upsert(db::Executor& executor,
+                                                 entities::OutletSetting& setting) {
+  util::Result<db::Rows> done = executor.Exec(kUpsert, PrepareInsert(setting));
   if (!done.ok()) return done.error();
   // On a conflict the row already there keeps its id and creation time.
   const db::Row row = (*done)[0];
@@ -101,20 +115,27 @@ util::Status OutletSettingRepositoryImpl::Upsert(entities::OutletSetting& settin
   return util::Ok();
 }
 
-util::Status OutletSettingRepositoryImpl::Delete(const util::Uuid& id) {
-  return db::ExecOnly(*db_, kDelete, {db::P(id)});
+util::Status OutletSettingRepositoryImpl::Delete(db::Executor& executor,
+                                                 const util::Uuid& organization_id,
+                                                 const util::Uuid& id) {
+  return db::ExecOnly(executor, kDelete, {db::P(id), db::P(organization_id)});
 }
 
-util::Status OutletSettingRepositoryImpl::DeleteByOutletIDAndKey(const util::Uuid& outlet_id,
+util::Status OutletSettingRepositoryImpl::DeleteByOutletIDAndKey(db::Executor& executor,
+                                                                 const util::Uuid& organization_id,
+                                                                 const util::Uuid& outlet_id,
                                                                  const std::string& key) {
-  return db::ExecOnly(*db_, kDeleteByOutletAndKey, {db::P(outlet_id), db::P(key)});
+  return db::ExecOnly(executor, kDeleteByOutletAndKey,
+                      {db::P(outlet_id), db::P(organization_id), db::P(key)});
 }
 
 util::Result<std::vector<entities::OutletSetting>>
-OutletSettingRepositoryImpl::GetPrinterSettingsByOutletID(const util::Uuid& outlet_id) {
-  db::Params params = {db::P(outlet_id)};
+OutletSettingRepositoryImpl::GetPrinterSettingsByOutletID(db::Executor& executor,
+                                                          const util::Uuid& organization_id,
+                                                          const util::Uuid& outlet_id) {
+  db::Params params = {db::P(outlet_id), db::P(organization_id)};
   for (std::string_view key : entities::kPrinterSettingKeys) params.push_back(db::P(key));
-  return AllRows(db_->Exec(kSelectPrinterSettings, params));
+  return AllRows(executor.Exec(kSelectPrinterSettings, params));
 }
 
 }  // namespace repository

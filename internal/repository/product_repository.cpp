@@ -15,27 +15,27 @@ constexpr std::string_view kColumns =
     "image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at, "
     "updated_at";
 
-// "search" binds one ILIKE pattern to all three columns.
-const db::FilterRules kFilterRules({"organization_id", "category_id", "business_type", "is_active"},
-                                   {{"search",
-                                     "(name ILIKE ? OR description ILIKE ? OR sku ILIKE ?)"},
-                                    {"price_min", "price >= ?"},
-                                    {"price_max", "price <= ?"}});
 // A stable page order, so paging neither skips nor repeats a row.
 constexpr std::string_view kListOrder = "created_at, id";
 
 constexpr std::string_view kSelectByID =
     "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
     "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
-    "created_at, updated_at FROM products WHERE id = $1 ORDER BY id LIMIT 1";
+    "created_at, updated_at FROM products WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kSelectByIDForUpdate =
     "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
     "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
     "created_at, updated_at FROM products WHERE id = $1 AND organization_id = $2 FOR UPDATE";
-// Existence only: a product may be named by any number of stock rows and order items.
+// In id order, so writers locking several products never wait on each other in a cycle.
+constexpr std::string_view kShareLockProducts =
+    "SELECT id FROM products WHERE organization_id = $1 AND id = ANY($2::uuid[]) ORDER BY id "
+    "FOR SHARE";
+// Existence only: a product may be named by any number of stock rows and order
+// items. No row when the organization has no such product.
 constexpr std::string_view kSelectRelations =
-    "SELECT EXISTS (SELECT 1 FROM inventory WHERE product_id = $1) AS has_inventory, "
-    "EXISTS (SELECT 1 FROM order_items WHERE product_id = $1) AS has_order_items";
+    "SELECT EXISTS (SELECT 1 FROM inventory WHERE product_id = p.id) AS has_inventory, "
+    "EXISTS (SELECT 1 FROM order_items WHERE product_id = p.id) AS has_order_items "
+    "FROM products p WHERE p.id = $1 AND p.organization_id = $2";
 // $3 is NULL when no product is excluded.
 constexpr std::string_view kCountBySKU =
     "SELECT COUNT(*) AS count FROM products WHERE organization_id = $1 AND sku = $2 "
@@ -44,11 +44,11 @@ constexpr std::string_view kCountByName =
     "SELECT COUNT(*) AS count FROM products WHERE organization_id = $1 AND name = $2 "
     "AND ($3::uuid IS NULL OR id <> $3)";
 constexpr std::string_view kUpdate =
-    "UPDATE products SET organization_id = $2, category_id = $3, sku = $4, name = $5, "
-    "description = $6, price = $7, cost = $8, business_type = $9, image_url = $10, "
-    "printer_type = $11, unit_id = $12, has_ingredients = $13, metadata = $14, is_active = $15, "
-    "updated_at = $16 WHERE id = $1";
-constexpr std::string_view kDelete = "DELETE FROM products WHERE id = $1";
+    "UPDATE products SET category_id = $3, sku = $4, name = $5, description = $6, price = $7, "
+    "cost = $8, business_type = $9, image_url = $10, printer_type = $11, unit_id = $12, "
+    "has_ingredients = $13, metadata = $14, is_active = $15, updated_at = $16 "
+    "WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kDelete = "DELETE FROM products WHERE id = $1 AND organization_id = $2";
 
 entities::Product FromRow(const db::Row& row) {
   entities::Product product;
@@ -79,9 +79,9 @@ util::Result<entities::Product> First(db::Executor& executor, std::string_view s
   return FromRow((*rows)[0]);
 }
 
-// Fills the category and the variants of every product with one statement
-// each, however many products there are.
-util::Status LoadCategoriesAndVariants(db::Executor& executor,
+// Fills the category and the variants of every product (all of the
+// organization) with one statement each, however many products there are.
+util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Uuid& organization_id,
                                        std::vector<entities::Product>& products) {
   if (products.empty()) return util::Ok();
   std::vector<util::Uuid> product_ids;
@@ -91,7 +91,7 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor,
     category_ids.push_back(product.category_id);
   }
   util::Result<std::vector<entities::Category>> category_rows =
-      SelectCategoriesByIDs(executor, category_ids);
+      SelectCategoriesByIDs(executor, organization_id, category_ids);
   if (!category_rows.ok()) return category_rows.error();
   std::map<util::Uuid, entities::Category> categories;
   for (entities::Category& category : *category_rows) {
@@ -122,11 +122,31 @@ util::Result<bool> Exists(db::Executor& executor, std::string_view sql,
   return *count > 0;
 }
 
+db::Conditions Where(const ProductFilter& filter) {
+  db::Conditions where;
+  where.Equals("organization_id", db::P(filter.organization_id));
+  if (filter.category_id.has_value()) where.Equals("category_id", db::P(*filter.category_id));
+  if (filter.business_type.has_value()) where.Equals("business_type", db::P(*filter.business_type));
+  if (filter.is_active.has_value()) where.Equals("is_active", db::P(*filter.is_active));
+  if (filter.search.has_value()) {
+    const std::string pattern = where.Bind(db::P("%" + *filter.search + "%"));
+    where.And("(name ILIKE " + pattern + " OR description ILIKE " + pattern + " OR sku ILIKE " +
+              pattern + ")");
+  }
+  if (filter.price_min.has_value()) {
+    where.And("price >= " + where.Bind(db::PDecimal(*filter.price_min)));
+  }
+  if (filter.price_max.has_value()) {
+    where.And("price <= " + where.Bind(db::PDecimal(*filter.price_max)));
+  }
+  return where;
+}
+
 }  // namespace
 
-util::Status ProductRepositoryImpl::Create(db::Executor& tx, entities::Product& product) {
+util::Status ProductRepositoryImpl::Create(db::Executor& executor, entities::Product& product) {
   if (product.id.IsNil()) product.id = util::Uuid::NewV4();
-  product.created_at = product.updated_at = util::Now();
+  product.created_at = product.updated_at = clock_->Now();
   db::InsertStatement insert("products");
   insert.Set("id", db::P(product.id))
       .Set("organization_id", db::P(product.organization_id))
@@ -146,9 +166,9 @@ util::Status ProductRepositoryImpl::Create(db::Executor& tx, entities::Product& 
       .Set("created_at", db::P(product.created_at))
       .Set("updated_at", db::P(product.updated_at));
   // Read the defaulted columns back so the caller holds the stored row.
-  util::Result<db::Rows> done =
-      tx.Exec(insert.Sql("cost, business_type, printer_type, has_ingredients, metadata, is_active"),
-              insert.params());
+  util::Result<db::Rows> done = executor.Exec(
+      insert.Sql("cost, business_type, printer_type, has_ingredients, metadata, is_active"),
+      insert.params());
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
   product.cost = row.Fixed("cost", util::kMoneyScale);
@@ -160,8 +180,10 @@ util::Status ProductRepositoryImpl::Create(db::Executor& tx, entities::Product& 
   return util::Ok();
 }
 
-util::Result<entities::Product> ProductRepositoryImpl::GetByID(const util::Uuid& id) {
-  return First(*db_, kSelectByID, {db::P(id)});
+util::Result<entities::Product> ProductRepositoryImpl::GetByID(db::Executor& executor,
+                                                               const util::Uuid& organization_id,
+                                                               const util::Uuid& id) {
+  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
@@ -169,41 +191,53 @@ util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
   return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
 }
 
-util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const util::Uuid& id) {
-  util::Result<entities::Product> product = First(*db_, kSelectByID, {db::P(id)});
+util::Result<std::vector<util::Uuid>> ProductRepositoryImpl::ShareLockProducts(
+    db::Executor& tx, const util::Uuid& organization_id,
+    const std::vector<util::Uuid>& product_ids) {
+  util::Result<db::Rows> rows =
+      tx.Exec(kShareLockProducts, {db::P(organization_id), db::PUuidArray(product_ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, [](const db::Row& row) { return row.Uuid("id"); });
+}
+
+util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<entities::Product> product = GetByID(executor, organization_id, id);
   if (!product.ok()) return product.error();
   std::vector<entities::Product> products = {std::move(*product)};
-  if (util::Status loaded = LoadCategoriesAndVariants(*db_, products); !loaded.ok()) {
+  if (util::Status loaded = LoadCategoriesAndVariants(executor, organization_id, products);
+      !loaded.ok()) {
     return loaded.error();
   }
   return std::move(products.front());
 }
 
-util::Result<ProductRelations> ProductRepositoryImpl::GetRelations(db::Executor& tx,
-                                                                   const util::Uuid& id) {
-  util::Result<db::Rows> rows = tx.Exec(kSelectRelations, {db::P(id)});
+util::Result<ProductRelations> ProductRepositoryImpl::GetRelations(
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<db::Rows> rows =
+      db::QueryFirst(executor, kSelectRelations, {db::P(id), db::P(organization_id)});
   if (!rows.ok()) return rows.error();
   const db::Row row = (*rows)[0];
   return ProductRelations{row.Bool("has_inventory"), row.Bool("has_order_items")};
 }
 
-util::Result<bool> ProductRepositoryImpl::ExistsBySKU(db::Executor& tx,
+util::Result<bool> ProductRepositoryImpl::ExistsBySKU(db::Executor& executor,
                                                       const util::Uuid& organization_id,
                                                       const std::string& sku,
                                                       const std::optional<util::Uuid>& exclude_id) {
-  return Exists(tx, kCountBySKU, organization_id, sku, exclude_id);
+  return Exists(executor, kCountBySKU, organization_id, sku, exclude_id);
 }
 
 util::Result<bool> ProductRepositoryImpl::ExistsByName(
-    db::Executor& tx, const util::Uuid& organization_id, const std::string& name,
+    db::Executor& executor, const util::Uuid& organization_id, const std::string& name,
     const std::optional<util::Uuid>& exclude_id) {
-  return Exists(tx, kCountByName, organization_id, name, exclude_id);
+  return Exists(executor, kCountByName, organization_id, name, exclude_id);
 }
 
-util::Status ProductRepositoryImpl::Update(db::Executor& tx, entities::Product& product) {
-  product.updated_at = util::Now();
+util::Status ProductRepositoryImpl::Update(db::Executor& executor, entities::Product& product) {
+  product.updated_at = clock_->Now();
   return db::UpdateOne(
-      tx, kUpdate,
+      executor, kUpdate,
       {db::P(product.id), db::P(product.organization_id), db::P(product.category_id),
        db::P(product.sku), db::P(product.name), db::P(product.description),
        db::PFixed(product.price, util::kMoneyScale), db::PFixed(product.cost, util::kMoneyScale),
@@ -212,17 +246,21 @@ util::Status ProductRepositoryImpl::Update(db::Executor& tx, entities::Product& 
        db::P(product.is_active), db::P(product.updated_at)});
 }
 
-util::Status ProductRepositoryImpl::Delete(db::Executor& tx, const util::Uuid& id) {
-  return db::ExecOnly(tx, kDelete, {db::P(id)});
+util::Status ProductRepositoryImpl::Delete(db::Executor& executor,
+                                           const util::Uuid& organization_id,
+                                           const util::Uuid& id) {
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
 }
 
-util::Result<Page<entities::Product>> ProductRepositoryImpl::List(const db::Filters& filters,
+util::Result<Page<entities::Product>> ProductRepositoryImpl::List(db::Executor& executor,
+                                                                  const ProductFilter& filter,
                                                                   int limit, std::int64_t offset) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(*db_, "products", kColumns, filters, kFilterRules, limit, offset, kListOrder);
+      db::ListRows(executor, "products", kColumns, Where(filter), limit, offset, kListOrder);
   if (!listed.ok()) return listed.error();
   std::vector<entities::Product> products = db::MapRows(listed->rows, FromRow);
-  if (util::Status loaded = LoadCategoriesAndVariants(*db_, products); !loaded.ok()) {
+  if (util::Status loaded = LoadCategoriesAndVariants(executor, filter.organization_id, products);
+      !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::Product>{std::move(products), listed->total};

@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "internal/db/database.h"
 #include "internal/entities/product.h"
 #include "internal/repository/page.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace repository {
@@ -18,9 +20,25 @@ struct ProductRelations {
   bool has_order_items = false;
 };
 
-// Single-row reads fail with "record not found"; a second product with the
-// same name, or the same non-empty SKU, in one organization fails with a
-// unique-violation error.
+// The products a list matches: always one organization's.
+struct ProductFilter {
+  util::Uuid organization_id;
+  std::optional<util::Uuid> category_id;
+  std::optional<std::string> business_type;
+  std::optional<bool> is_active;
+  // Matches anywhere in the name, description or SKU, any letter case; its %
+  // and _ keep their pattern meaning.
+  std::optional<std::string> search;
+  // Inclusive bounds, compared exactly as given (10.001 leaves out 10.00).
+  std::optional<double> price_min;
+  std::optional<double> price_max;
+};
+
+// Every operation runs on the executor it is given: the pool or an open
+// transaction. Reads, locks, updates and deletes by id name the caller's
+// organization: another organization's row is not found. Single-row reads fail
+// with "record not found"; a second product with the same name, or the same
+// non-empty SKU, in one organization fails with a unique-violation error.
 class ProductRepository {
  public:
   virtual ~ProductRepository() = default;
@@ -28,60 +46,87 @@ class ProductRepository {
   // Inserts the row; a nil id gets a fresh UUID; a zero cost, an empty
   // business or printer type, an empty metadata object and a false active
   // flag take the column defaults.
-  virtual util::Status Create(db::Executor& tx, entities::Product& product) = 0;
-  virtual util::Result<entities::Product> GetByID(const util::Uuid& id) = 0;
+  virtual util::Status Create(db::Executor& executor, entities::Product& product) = 0;
+  virtual util::Result<entities::Product> GetByID(db::Executor& executor,
+                                                  const util::Uuid& organization_id,
+                                                  const util::Uuid& id) = 0;
   // The organization's product inside tx, holding the row locked until tx
-  // ends; writers of rows that name the product (stock, orders) share-lock it,
-  // so they wait meanwhile. Another organization's row is neither locked nor found.
+  // ends; writers of rows that name the product wait meanwhile (see
+  // ShareLockProducts).
   virtual util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                            const util::Uuid& organization_id,
                                                            const util::Uuid& id) = 0;
+  // The lock every writer of rows naming a product (stock rows, order items)
+  // takes inside its transaction before inserting them: a share lock on each
+  // of the organization's products among product_ids until tx ends, taken in
+  // id order so two writers never deadlock. A product delete locks the row
+  // FOR UPDATE, checks for such rows and deletes, so it either sees the new
+  // rows or the writer finds the product gone; the two never interleave.
+  // Answers the ids found (in id order); a missing id is the caller's to refuse.
+  virtual util::Result<std::vector<util::Uuid>> ShareLockProducts(
+      db::Executor& tx, const util::Uuid& organization_id,
+      const std::vector<util::Uuid>& product_ids) = 0;
   // GetByID with the category and the variants loaded.
-  virtual util::Result<entities::Product> GetWithCategory(const util::Uuid& id) = 0;
-  virtual util::Result<ProductRelations> GetRelations(db::Executor& tx, const util::Uuid& id) = 0;
+  virtual util::Result<entities::Product> GetWithCategory(db::Executor& executor,
+                                                          const util::Uuid& organization_id,
+                                                          const util::Uuid& id) = 0;
+  // "record not found" when the organization has no such product.
+  virtual util::Result<ProductRelations> GetRelations(db::Executor& executor,
+                                                      const util::Uuid& organization_id,
+                                                      const util::Uuid& id) = 0;
   // True when another product of the organization (not exclude_id) has the SKU or the name.
-  virtual util::Result<bool> ExistsBySKU(db::Executor& tx, const util::Uuid& organization_id,
+  virtual util::Result<bool> ExistsBySKU(db::Executor& executor, const util::Uuid& organization_id,
                                          const std::string& sku,
                                          const std::optional<util::Uuid>& exclude_id) = 0;
-  virtual util::Result<bool> ExistsByName(db::Executor& tx, const util::Uuid& organization_id,
+  virtual util::Result<bool> ExistsByName(db::Executor& executor, const util::Uuid& organization_id,
                                           const std::string& name,
                                           const std::optional<util::Uuid>& exclude_id) = 0;
-  // Whole-row save by id; sets updated_at.
-  virtual util::Status Update(db::Executor& tx, entities::Product& product) = 0;
-  virtual util::Status Delete(db::Executor& tx, const util::Uuid& id) = 0;
-  // Filters: "organization_id", "category_id", "business_type", "is_active",
-  // "search" (an ILIKE pattern over name, description and SKU), "price_min"
-  // and "price_max". One page by created_at, then id, each product with its
-  // category and variants.
-  virtual util::Result<Page<entities::Product>> List(const db::Filters& filters, int limit,
+  // Whole-row save of the product of product.organization_id; sets
+  // updated_at. "record not found" when that organization has no such row.
+  virtual util::Status Update(db::Executor& executor, entities::Product& product) = 0;
+  // "record not found" when the organization has no such row.
+  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                              const util::Uuid& id) = 0;
+  // One page by created_at, then id, each product with its category and variants.
+  virtual util::Result<Page<entities::Product>> List(db::Executor& executor,
+                                                     const ProductFilter& filter, int limit,
                                                      std::int64_t offset) = 0;
 };
 
 class ProductRepositoryImpl final : public ProductRepository {
  public:
-  explicit ProductRepositoryImpl(std::shared_ptr<db::Database> database)
-      : db_(std::move(database)) {}
+  explicit ProductRepositoryImpl(std::shared_ptr<const util::Clock> clock)
+      : clock_(std::move(clock)) {}
 
-  util::Status Create(db::Executor& tx, entities::Product& product) override;
-  util::Result<entities::Product> GetByID(const util::Uuid& id) override;
+  util::Status Create(db::Executor& executor, entities::Product& product) override;
+  util::Result<entities::Product> GetByID(db::Executor& executor, const util::Uuid& organization_id,
+                                          const util::Uuid& id) override;
   util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                    const util::Uuid& organization_id,
                                                    const util::Uuid& id) override;
-  util::Result<entities::Product> GetWithCategory(const util::Uuid& id) override;
-  util::Result<ProductRelations> GetRelations(db::Executor& tx, const util::Uuid& id) override;
-  util::Result<bool> ExistsBySKU(db::Executor& tx, const util::Uuid& organization_id,
+  util::Result<std::vector<util::Uuid>> ShareLockProducts(
+      db::Executor& tx, const util::Uuid& organization_id,
+      const std::vector<util::Uuid>& product_ids) override;
+  util::Result<entities::Product> GetWithCategory(db::Executor& executor,
+                                                  const util::Uuid& organization_id,
+                                                  const util::Uuid& id) override;
+  util::Result<ProductRelations> GetRelations(db::Executor& executor,
+                                              const util::Uuid& organization_id,
+                                              const util::Uuid& id) override;
+  util::Result<bool> ExistsBySKU(db::Executor& executor, const util::Uuid& organization_id,
                                  const std::string& sku,
                                  const std::optional<util::Uuid>& exclude_id) override;
-  util::Result<bool> ExistsByName(db::Executor& tx, const util::Uuid& organization_id,
+  util::Result<bool> ExistsByName(db::Executor& executor, const util::Uuid& organization_id,
                                   const std::string& name,
                                   const std::optional<util::Uuid>& exclude_id) override;
-  util::Status Update(db::Executor& tx, entities::Product& product) override;
-  util::Status Delete(db::Executor& tx, const util::Uuid& id) override;
-  util::Result<Page<entities::Product>> List(const db::Filters& filters, int limit,
-                                             std::int64_t offset) override;
+  util::Status Update(db::Executor& executor, entities::Product& product) override;
+  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                      const util::Uuid& id) override;
+  util::Result<Page<entities::Product>> List(db::Executor& executor, const ProductFilter& filter,
+                                             int limit, std::int64_t offset) override;
 
  private:
-  std::shared_ptr<db::Database> db_;
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 }  // namespace repository

@@ -7,8 +7,13 @@ namespace repository {
 namespace {
 
 constexpr std::string_view kSelectByID =
-    "SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at "
-    "FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1";
+    "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
+    "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "WHERE v.id = $1 AND p.organization_id = $2";
+constexpr std::string_view kSelectByProduct =
+    "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
+    "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "WHERE v.product_id = $1 AND p.organization_id = $2 ORDER BY v.created_at, v.id";
 constexpr std::string_view kSelectByProducts =
     "SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at "
     "FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY created_at, id";
@@ -17,9 +22,12 @@ constexpr std::string_view kCountByName =
     "SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1 AND name = $2 "
     "AND ($3::uuid IS NULL OR id <> $3)";
 constexpr std::string_view kUpdate =
-    "UPDATE product_variants SET product_id = $2, name = $3, price_modifier = $4, cost = $5, "
-    "metadata = $6, updated_at = $7 WHERE id = $1 RETURNING metadata";
-constexpr std::string_view kDelete = "DELETE FROM product_variants WHERE id = $1";
+    "UPDATE product_variants v SET name = $3, price_modifier = $4, cost = $5, metadata = $6, "
+    "updated_at = $7 FROM products p WHERE v.id = $1 AND p.id = v.product_id "
+    "AND p.organization_id = $2 RETURNING v.metadata";
+constexpr std::string_view kDelete =
+    "DELETE FROM product_variants v USING products p WHERE v.id = $1 AND p.id = v.product_id "
+    "AND p.organization_id = $2";
 
 // jsonb keeps its own key order, so the caller takes the metadata as stored;
 // a write that returned no row found no variant.
@@ -43,23 +51,22 @@ entities::ProductVariant FromRow(const db::Row& row) {
   return variant;
 }
 
-}  // namespace
-
-util::Result<std::vector<entities::ProductVariant>> SelectVariantsOfProducts(
-    db::Executor& executor, const std::vector<util::Uuid>& product_ids) {
-  util::Result<db::Rows> rows = executor.Exec(kSelectByProducts, {db::PUuidArray(product_ids)});
+util::Result<std::vector<entities::ProductVariant>> AllRows(util::Result<db::Rows> rows) {
   if (!rows.ok()) return rows.error();
   return db::MapRows(*rows, FromRow);
 }
 
-util::Status ProductVariantRepositoryImpl::Create(entities::ProductVariant& variant) {
-  return Create(*db_, variant);
+}  // namespace
+
+util::Result<std::vector<entities::ProductVariant>> SelectVariantsOfProducts(
+    db::Executor& executor, const std::vector<util::Uuid>& product_ids) {
+  return AllRows(executor.Exec(kSelectByProducts, {db::PUuidArray(product_ids)}));
 }
 
-util::Status ProductVariantRepositoryImpl::Create(db::Executor& tx,
+util::Status ProductVariantRepositoryImpl::Create(db::Executor& executor,
                                                   entities::ProductVariant& variant) {
   if (variant.id.IsNil()) variant.id = util::Uuid::NewV4();
-  variant.created_at = variant.updated_at = util::Now();
+  variant.created_at = variant.updated_at = clock_->Now();
   // Pricing is stored as sent: a zero modifier or cost equals the column default anyway.
   db::InsertStatement insert("product_variants");
   insert.Set("id", db::P(variant.id))
@@ -70,47 +77,47 @@ util::Status ProductVariantRepositoryImpl::Create(db::Executor& tx,
       .Set("metadata", db::PJson(variant.metadata))
       .Set("created_at", db::P(variant.created_at))
       .Set("updated_at", db::P(variant.updated_at));
-  return KeepStoredMetadata(tx.Exec(insert.Sql("metadata"), insert.params()), variant);
+  return KeepStoredMetadata(executor.Exec(insert.Sql("metadata"), insert.params()), variant);
 }
 
-util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const util::Uuid& id) {
-  util::Result<db::Rows> rows = db::QueryFirst(*db_, kSelectByID, {db::P(id)});
+util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<db::Rows> rows =
+      db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)});
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
 }
 
 util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByProductID(
-    const util::Uuid& product_id) {
-  return SelectVariantsOfProducts(*db_, {product_id});
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id) {
+  return AllRows(executor.Exec(kSelectByProduct, {db::P(product_id), db::P(organization_id)}));
 }
 
 util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
-    const util::Uuid& product_id, const std::string& name,
-    const std::optional<util::Uuid>& exclude_id) {
-  return ExistsByName(*db_, product_id, name, exclude_id);
-}
-
-util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
-    db::Executor& tx, const util::Uuid& product_id, const std::string& name,
+    db::Executor& executor, const util::Uuid& product_id, const std::string& name,
     const std::optional<util::Uuid>& exclude_id) {
   util::Result<std::int64_t> count =
-      db::QueryCount(tx, kCountByName, {db::P(product_id), db::P(name), db::P(exclude_id)});
+      db::QueryCount(executor, kCountByName, {db::P(product_id), db::P(name), db::P(exclude_id)});
   if (!count.ok()) return count.error();
   return *count > 0;
 }
 
-util::Status ProductVariantRepositoryImpl::Update(entities::ProductVariant& variant) {
-  variant.updated_at = util::Now();
+util::Status ProductVariantRepositoryImpl::Update(db::Executor& executor,
+                                                  const util::Uuid& organization_id,
+                                                  entities::ProductVariant& variant) {
+  variant.updated_at = clock_->Now();
   return KeepStoredMetadata(
-      db_->Exec(kUpdate, {db::P(variant.id), db::P(variant.product_id), db::P(variant.name),
-                          db::PFixed(variant.price_modifier, util::kMoneyScale),
-                          db::PFixed(variant.cost, util::kMoneyScale), db::PJson(variant.metadata),
-                          db::P(variant.updated_at)}),
+      executor.Exec(kUpdate, {db::P(variant.id), db::P(organization_id), db::P(variant.name),
+                              db::PFixed(variant.price_modifier, util::kMoneyScale),
+                              db::PFixed(variant.cost, util::kMoneyScale),
+                              db::PJson(variant.metadata), db::P(variant.updated_at)}),
       variant);
 }
 
-util::Status ProductVariantRepositoryImpl::Delete(const util::Uuid& id) {
-  return db::ExecOnly(*db_, kDelete, {db::P(id)});
+util::Status ProductVariantRepositoryImpl::Delete(db::Executor& executor,
+                                                  const util::Uuid& organization_id,
+                                                  const util::Uuid& id) {
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
 }
 
 }  // namespace repository

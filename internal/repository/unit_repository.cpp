@@ -17,12 +17,19 @@ constexpr std::string_view kUpdate =
     "updated_at = $5 WHERE id = $6 AND organization_id = $7";
 constexpr std::string_view kDelete = "DELETE FROM units WHERE id = $1 AND organization_id = $2";
 
-// The list: "WHERE organization_id = $1 [AND outlet_id = $2] [AND (name ILIKE
-// $n OR abbreviation ILIKE $n)]", the conditions joined in this name order.
 constexpr std::string_view kListColumns =
     "id, organization_id, outlet_id, name, abbreviation, is_active, created_at, updated_at";
-const db::FilterRules kListFilters{{"organization_id", "outlet_id"},
-                                   {{"search", "(name ILIKE ? OR abbreviation ILIKE ?)"}}};
+
+db::Conditions ListConditions(const UnitFilter& filter) {
+  db::Conditions where;
+  where.Equals("organization_id", db::P(filter.organization_id));
+  if (filter.outlet_id.has_value()) where.Equals("outlet_id", db::P(*filter.outlet_id));
+  if (filter.search.has_value()) {
+    const std::string pattern = where.Bind(db::P("%" + *filter.search + "%"));
+    where.And("(name ILIKE " + pattern + " OR abbreviation ILIKE " + pattern + ")");
+  }
+  return where;
+}
 
 }  // namespace
 
@@ -42,29 +49,27 @@ entities::Unit UnitFromRow(const db::Row& row, std::string_view prefix) {
   return unit;
 }
 
-util::Status UnitRepositoryImpl::Create(const entities::Unit& unit) {
-  return db::ExecOnly(*db_, kInsert,
+util::Status UnitRepositoryImpl::Create(db::Executor& executor, const entities::Unit& unit) {
+  return db::ExecOnly(executor, kInsert,
                       {db::P(unit.id), db::P(unit.organization_id), db::P(unit.outlet_id),
                        db::P(unit.name), db::P(unit.abbreviation), db::P(unit.is_active),
                        db::P(unit.created_at), db::P(unit.updated_at)});
 }
 
-util::Result<entities::Unit> UnitRepositoryImpl::GetByID(const util::Uuid& id,
+util::Result<entities::Unit> UnitRepositoryImpl::GetByID(db::Executor& executor,
+                                                         const util::Uuid& id,
                                                          const util::Uuid& organization_id) {
   util::Result<db::Rows> rows =
-      db::QueryFirst(*db_, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+      db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
   if (!rows.ok()) return rows.error();
   return UnitFromRow((*rows)[0]);
 }
 
-util::Result<Page<entities::Unit>> UnitRepositoryImpl::GetAll(
-    const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
-    int limit, const std::string& search) {
-  db::Filters filters{{"organization_id", db::P(organization_id)}};
-  if (outlet_id.has_value()) filters.emplace("outlet_id", db::P(*outlet_id));
-  if (!search.empty()) filters.emplace("search", db::P("%" + search + "%"));
+util::Result<Page<entities::Unit>> UnitRepositoryImpl::GetAll(db::Executor& executor,
+                                                              const UnitFilter& filter, int page,
+                                                              int limit) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(*db_, "units", kListColumns, filters, kListFilters, limit,
+      db::ListRows(executor, "units", kListColumns, ListConditions(filter), limit,
                    util::PageQuery{page, limit}.Offset(), "created_at DESC");
   if (!listed.ok()) return listed.error();
   return Page<entities::Unit>{
@@ -72,16 +77,17 @@ util::Result<Page<entities::Unit>> UnitRepositoryImpl::GetAll(
       listed->total};
 }
 
-util::Status UnitRepositoryImpl::Update(const entities::Unit& unit) {
+util::Status UnitRepositoryImpl::Update(db::Executor& executor, const entities::Unit& unit) {
   return db::UpdateOne(
-      *db_, kUpdate,
+      executor, kUpdate,
       {db::P(unit.outlet_id), db::P(unit.name), db::P(unit.abbreviation), db::P(unit.is_active),
        db::P(unit.updated_at), db::P(unit.id), db::P(unit.organization_id)},
       db::NoRowsError);
 }
 
-util::Status UnitRepositoryImpl::Delete(const util::Uuid& id, const util::Uuid& organization_id) {
-  return db::UpdateOne(*db_, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+util::Status UnitRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& id,
+                                        const util::Uuid& organization_id) {
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
 }
 
 }  // namespace repository

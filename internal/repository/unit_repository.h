@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +11,15 @@
 
 namespace repository {
 
+// The units of one organization; the optional fields narrow the list.
+struct UnitFilter {
+  util::Uuid organization_id;
+  std::optional<util::Uuid> outlet_id;
+  // A text within the name or the abbreviation, in any letter case; its "%"
+  // and "_" keep their ILIKE meaning.
+  std::optional<std::string> search;
+};
+
 // Hand-written SQL on "units", always inside one organization. A unit that
 // matches no row, to read, change or delete, fails with db::NoRowsError().
 class UnitRepository {
@@ -19,36 +27,29 @@ class UnitRepository {
   virtual ~UnitRepository() = default;
 
   // Inserts the row as given: id and time stamps are the caller's.
-  virtual util::Status Create(const entities::Unit& unit) = 0;
-  virtual util::Result<entities::Unit> GetByID(const util::Uuid& id,
+  virtual util::Status Create(db::Executor& executor, const entities::Unit& unit) = 0;
+  virtual util::Result<entities::Unit> GetByID(db::Executor& executor, const util::Uuid& id,
                                                const util::Uuid& organization_id) = 0;
-  // One page, newest first: limit rows after limit × (page − 1). A non-empty
-  // search matches a name or abbreviation that contains it in any letter
-  // case; its "%" and "_" keep their ILIKE meaning.
-  virtual util::Result<Page<entities::Unit>> GetAll(const util::Uuid& organization_id,
-                                                    const std::optional<util::Uuid>& outlet_id,
-                                                    int page, int limit,
-                                                    const std::string& search) = 0;
+  // One page, newest first: limit rows after limit × (page − 1).
+  virtual util::Result<Page<entities::Unit>> GetAll(db::Executor& executor,
+                                                    const UnitFilter& filter, int page,
+                                                    int limit) = 0;
   // Saves outlet, name, abbreviation, active flag and updated_at by id and organization.
-  virtual util::Status Update(const entities::Unit& unit) = 0;
-  virtual util::Status Delete(const util::Uuid& id, const util::Uuid& organization_id) = 0;
+  virtual util::Status Update(db::Executor& executor, const entities::Unit& unit) = 0;
+  virtual util::Status Delete(db::Executor& executor, const util::Uuid& id,
+                              const util::Uuid& organization_id) = 0;
 };
 
 class UnitRepositoryImpl final : public UnitRepository {
  public:
-  explicit UnitRepositoryImpl(std::shared_ptr<db::Database> database) : db_(std::move(database)) {}
-
-  util::Status Create(const entities::Unit& unit) override;
-  util::Result<entities::Unit> GetByID(const util::Uuid& id,
+  util::Status Create(db::Executor& executor, const entities::Unit& unit) override;
+  util::Result<entities::Unit> GetByID(db::Executor& executor, const util::Uuid& id,
                                        const util::Uuid& organization_id) override;
-  util::Result<Page<entities::Unit>> GetAll(const util::Uuid& organization_id,
-                                            const std::optional<util::Uuid>& outlet_id, int page,
-                                            int limit, const std::string& search) override;
-  util::Status Update(const entities::Unit& unit) override;
-  util::Status Delete(const util::Uuid& id, const util::Uuid& organization_id) override;
-
- private:
-  std::shared_ptr<db::Database> db_;
+  util::Result<Page<entities::Unit>> GetAll(db::Executor& executor, const UnitFilter& filter,
+                                            int page, int limit) override;
+  util::Status Update(db::Executor& executor, const entities::Unit& unit) override;
+  util::Status Delete(db::Executor& executor, const util::Uuid& id,
+                      const util::Uuid& organization_id) override;
 };
 
 // A unit from the columns of a "units" row, each name after prefix; joined

@@ -9,34 +9,25 @@ constexpr std::string_view kColumns =
     "id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
     "created_at, updated_at";
 
-const std::vector<std::string_view> kFilterColumns = {
-    "id", "organization_id", "outlet_id", "name", "email", "role", "is_active"};
-
 constexpr std::string_view kSelectByID =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE id = $1 ORDER BY id LIMIT 1";
+    "is_active, created_at, updated_at FROM users WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kSelectByIDInAnyOrganization =
+    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
+    "is_active, created_at, updated_at FROM users WHERE id = $1";
 constexpr std::string_view kSelectByEmail =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at FROM users WHERE email = $1 ORDER BY id LIMIT 1";
-constexpr std::string_view kSelectByOrganization =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE organization_id = $1";
-constexpr std::string_view kSelectByRole =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE role = $1";
-constexpr std::string_view kSelectActive =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE organization_id = $1 AND is_active = $2";
 // Every column but the password hash: only UpdatePassword writes it, so a save
 // of a row read before a password change cannot bring the old hash back.
 constexpr std::string_view kUpdate =
-    "UPDATE users SET organization_id = $2, outlet_id = $3, name = $4, email = $5, "
-    "role = $6, permissions = $7, is_active = $8, updated_at = $9 WHERE id = $1";
+    "UPDATE users SET outlet_id = $3, name = $4, email = $5, role = $6, permissions = $7, "
+    "is_active = $8, updated_at = $9 WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kUpdatePassword =
-    "UPDATE users SET password_hash = $2, updated_at = $3 WHERE id = $1";
+    "UPDATE users SET password_hash = $3, updated_at = $4 WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kUpdateActiveStatus =
-    "UPDATE users SET is_active = $2, updated_at = $3 WHERE id = $1";
-constexpr std::string_view kDelete = "DELETE FROM users WHERE id = $1";
+    "UPDATE users SET is_active = $3, updated_at = $4 WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kDelete = "DELETE FROM users WHERE id = $1 AND organization_id = $2";
 
 entities::User FromRow(const db::Row& row) {
   entities::User user;
@@ -61,18 +52,20 @@ util::Result<entities::User> First(db::Executor& executor, std::string_view sql,
   return FromRow((*rows)[0]);
 }
 
-util::Result<std::vector<entities::User>> AllRows(util::Result<db::Rows> rows) {
-  if (!rows.ok()) return rows.error();
-  return db::MapRows(*rows, FromRow);
+db::Conditions Where(const UserFilter& filter) {
+  db::Conditions where;
+  where.Equals("organization_id", db::P(filter.organization_id));
+  if (filter.role.has_value()) where.Equals("role", db::P(*filter.role));
+  if (filter.outlet_id.has_value()) where.Equals("outlet_id", db::P(*filter.outlet_id));
+  if (filter.is_active.has_value()) where.Equals("is_active", db::P(*filter.is_active));
+  return where;
 }
 
 }  // namespace
 
-util::Status UserRepositoryImpl::Create(entities::User& user) { return Create(*db_, user); }
-
-util::Status UserRepositoryImpl::Create(db::Executor& tx, entities::User& user) {
+util::Status UserRepositoryImpl::Create(db::Executor& executor, entities::User& user) {
   if (user.id.IsNil()) user.id = util::Uuid::NewV4();
-  user.created_at = user.updated_at = util::Now();
+  user.created_at = user.updated_at = clock_->Now();
   db::InsertStatement insert("users");
   insert.Set("id", db::P(user.id))
       .Set("organization_id", db::P(user.organization_id))
@@ -86,7 +79,8 @@ util::Status UserRepositoryImpl::Create(db::Executor& tx, entities::User& user) 
       .Set("created_at", db::P(user.created_at))
       .Set("updated_at", db::P(user.updated_at));
   // Read the defaulted columns back so the caller holds the stored row.
-  util::Result<db::Rows> done = tx.Exec(insert.Sql("permissions, is_active"), insert.params());
+  util::Result<db::Rows> done =
+      executor.Exec(insert.Sql("permissions, is_active"), insert.params());
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
   user.permissions = row.JsonObject("permissions");
@@ -94,60 +88,59 @@ util::Status UserRepositoryImpl::Create(db::Executor& tx, entities::User& user) 
   return util::Ok();
 }
 
-util::Result<entities::User> UserRepositoryImpl::GetByID(const util::Uuid& id) {
-  return First(*db_, kSelectByID, {db::P(id)});
+util::Result<entities::User> UserRepositoryImpl::GetByID(db::Executor& executor,
+                                                         const util::Uuid& organization_id,
+                                                         const util::Uuid& id) {
+  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
 }
 
-util::Result<entities::User> UserRepositoryImpl::GetByEmail(const std::string& email) {
-  return First(*db_, kSelectByEmail, {db::P(email)});
+util::Result<entities::User> UserRepositoryImpl::GetByIDInAnyOrganization(db::Executor& executor,
+                                                                          const util::Uuid& id) {
+  return First(executor, kSelectByIDInAnyOrganization, {db::P(id)});
 }
 
-util::Result<std::vector<entities::User>> UserRepositoryImpl::GetByOrganizationID(
-    const util::Uuid& organization_id) {
-  return AllRows(db_->Exec(kSelectByOrganization, {db::P(organization_id)}));
+util::Result<entities::User> UserRepositoryImpl::GetByEmail(db::Executor& executor,
+                                                            const std::string& email) {
+  return First(executor, kSelectByEmail, {db::P(email)});
 }
 
-util::Result<std::vector<entities::User>> UserRepositoryImpl::GetByRole(const std::string& role) {
-  return AllRows(db_->Exec(kSelectByRole, {db::P(role)}));
-}
-
-util::Result<std::vector<entities::User>> UserRepositoryImpl::GetActiveUsers(
-    const util::Uuid& organization_id) {
-  return AllRows(db_->Exec(kSelectActive, {db::P(organization_id), db::P(true)}));
-}
-
-util::Status UserRepositoryImpl::Update(entities::User& user) {
-  user.updated_at = util::Now();
+util::Status UserRepositoryImpl::Update(db::Executor& executor, entities::User& user) {
+  user.updated_at = clock_->Now();
   return db::UpdateOne(
-      *db_, kUpdate,
+      executor, kUpdate,
       {db::P(user.id), db::P(user.organization_id), db::P(user.outlet_id), db::P(user.name),
        db::P(user.email), db::P(user.role), db::PJson(user.permissions), db::P(user.is_active),
        db::P(user.updated_at)});
 }
 
-util::Status UserRepositoryImpl::Delete(const util::Uuid& id) {
-  return db::ExecOnly(*db_, kDelete, {db::P(id)});
+util::Status UserRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& organization_id,
+                                        const util::Uuid& id) {
+  return db::ExecOnly(executor, kDelete, {db::P(id), db::P(organization_id)});
 }
 
-util::Status UserRepositoryImpl::UpdatePassword(const util::Uuid& id,
+util::Status UserRepositoryImpl::UpdatePassword(db::Executor& executor,
+                                                const util::Uuid& organization_id,
+                                                const util::Uuid& id,
                                                 const std::string& password_hash) {
-  return db::ExecOnly(*db_, kUpdatePassword, {db::P(id), db::P(password_hash), db::P(util::Now())});
+  return db::ExecOnly(
+      executor, kUpdatePassword,
+      {db::P(id), db::P(organization_id), db::P(password_hash), db::P(clock_->Now())});
 }
 
-util::Status UserRepositoryImpl::UpdateActiveStatus(const util::Uuid& id, bool is_active) {
-  return db::ExecOnly(*db_, kUpdateActiveStatus, {db::P(id), db::P(is_active), db::P(util::Now())});
+util::Status UserRepositoryImpl::UpdateActiveStatus(db::Executor& executor,
+                                                    const util::Uuid& organization_id,
+                                                    const util::Uuid& id, bool is_active) {
+  return db::ExecOnly(executor, kUpdateActiveStatus,
+                      {db::P(id), db::P(organization_id), db::P(is_active), db::P(clock_->Now())});
 }
 
-util::Result<Page<entities::User>> UserRepositoryImpl::List(const db::Filters& filters, int limit,
+util::Result<Page<entities::User>> UserRepositoryImpl::List(db::Executor& executor,
+                                                            const UserFilter& filter, int limit,
                                                             std::int64_t offset) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(*db_, "users", kColumns, filters, kFilterColumns, limit, offset);
+      db::ListRows(executor, "users", kColumns, Where(filter), limit, offset);
   if (!listed.ok()) return listed.error();
   return Page<entities::User>{db::MapRows(listed->rows, FromRow), listed->total};
-}
-
-util::Result<std::int64_t> UserRepositoryImpl::Count(const db::Filters& filters) {
-  return db::CountRows(*db_, "users", filters, kFilterColumns);
 }
 
 }  // namespace repository

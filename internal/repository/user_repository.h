@@ -1,66 +1,84 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "internal/db/database.h"
 #include "internal/entities/user.h"
 #include "internal/repository/page.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace repository {
 
+// The users of one organization; the optional fields narrow the list by
+// equality, and a caller names only those it narrows by.
+struct UserFilter {
+  util::Uuid organization_id;
+  std::optional<std::string> role = std::nullopt;
+  std::optional<util::Uuid> outlet_id = std::nullopt;
+  std::optional<bool> is_active = std::nullopt;
+};
+
+// Every operation on a user by id names the caller's organization: a user of
+// another organization is not found. Two reads have no caller organization
+// and reach every user: GetByEmail (sign-in, and the e-mail being the
+// sign-in name of all organizations) and GetByIDInAnyOrganization (the token
+// check reloads the token's own user before it knows an organization).
 class UserRepository {
  public:
   virtual ~UserRepository() = default;
 
   // Inserts the row; a nil id gets a fresh UUID and the time stamps are set.
   // A second row with the same e-mail fails with a unique-violation error.
-  virtual util::Status Create(entities::User& user) = 0;
-  virtual util::Status Create(db::Executor& tx, entities::User& user) = 0;
-  virtual util::Result<entities::User> GetByID(const util::Uuid& id) = 0;
-  virtual util::Result<entities::User> GetByEmail(const std::string& email) = 0;
-  virtual util::Result<std::vector<entities::User>> GetByOrganizationID(
-      const util::Uuid& organization_id) = 0;
-  virtual util::Result<std::vector<entities::User>> GetByRole(const std::string& role) = 0;
-  virtual util::Result<std::vector<entities::User>> GetActiveUsers(
-      const util::Uuid& organization_id) = 0;
-  // Whole-row save by id, except the password hash (UpdatePassword owns it); sets
-  // updated_at. "record not found" when the row is gone.
-  virtual util::Status Update(entities::User& user) = 0;
-  virtual util::Status Delete(const util::Uuid& id) = 0;
-  virtual util::Status UpdatePassword(const util::Uuid& id, const std::string& password_hash) = 0;
-  virtual util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) = 0;
-  // Filter names: id, organization_id, outlet_id, name, email, role, is_active.
-  virtual util::Result<Page<entities::User>> List(const db::Filters& filters, int limit,
-                                                  std::int64_t offset) = 0;
-  virtual util::Result<std::int64_t> Count(const db::Filters& filters) = 0;
+  virtual util::Status Create(db::Executor& executor, entities::User& user) = 0;
+  virtual util::Result<entities::User> GetByID(db::Executor& executor,
+                                               const util::Uuid& organization_id,
+                                               const util::Uuid& id) = 0;
+  virtual util::Result<entities::User> GetByIDInAnyOrganization(db::Executor& executor,
+                                                                const util::Uuid& id) = 0;
+  virtual util::Result<entities::User> GetByEmail(db::Executor& executor,
+                                                  const std::string& email) = 0;
+  // Whole-row save by id inside the user's own organization (user.organization_id),
+  // except the password hash (UpdatePassword owns it); sets updated_at.
+  // "record not found" when the row is gone.
+  virtual util::Status Update(db::Executor& executor, entities::User& user) = 0;
+  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                              const util::Uuid& id) = 0;
+  virtual util::Status UpdatePassword(db::Executor& executor, const util::Uuid& organization_id,
+                                      const util::Uuid& id, const std::string& password_hash) = 0;
+  virtual util::Status UpdateActiveStatus(db::Executor& executor, const util::Uuid& organization_id,
+                                          const util::Uuid& id, bool is_active) = 0;
+  virtual util::Result<Page<entities::User>> List(db::Executor& executor, const UserFilter& filter,
+                                                  int limit, std::int64_t offset) = 0;
 };
 
 class UserRepositoryImpl final : public UserRepository {
  public:
-  explicit UserRepositoryImpl(std::shared_ptr<db::Database> database) : db_(std::move(database)) {}
+  explicit UserRepositoryImpl(std::shared_ptr<const util::Clock> clock)
+      : clock_(std::move(clock)) {}
 
-  util::Status Create(entities::User& user) override;
-  util::Status Create(db::Executor& tx, entities::User& user) override;
-  util::Result<entities::User> GetByID(const util::Uuid& id) override;
-  util::Result<entities::User> GetByEmail(const std::string& email) override;
-  util::Result<std::vector<entities::User>> GetByOrganizationID(
-      const util::Uuid& organization_id) override;
-  util::Result<std::vector<entities::User>> GetByRole(const std::string& role) override;
-  util::Result<std::vector<entities::User>> GetActiveUsers(
-      const util::Uuid& organization_id) override;
-  util::Status Update(entities::User& user) override;
-  util::Status Delete(const util::Uuid& id) override;
-  util::Status UpdatePassword(const util::Uuid& id, const std::string& password_hash) override;
-  util::Status UpdateActiveStatus(const util::Uuid& id, bool is_active) override;
-  util::Result<Page<entities::User>> List(const db::Filters& filters, int limit,
-                                          std::int64_t offset) override;
-  util::Result<std::int64_t> Count(const db::Filters& filters) override;
+  util::Status Create(db::Executor& executor, entities::User& user) override;
+  util::Result<entities::User> GetByID(db::Executor& executor, const util::Uuid& organization_id,
+                                       const util::Uuid& id) override;
+  util::Result<entities::User> GetByIDInAnyOrganization(db::Executor& executor,
+                                                        const util::Uuid& id) override;
+  util::Result<entities::User> GetByEmail(db::Executor& executor,
+                                          const std::string& email) override;
+  util::Status Update(db::Executor& executor, entities::User& user) override;
+  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                      const util::Uuid& id) override;
+  util::Status UpdatePassword(db::Executor& executor, const util::Uuid& organization_id,
+                              const util::Uuid& id, const std::string& password_hash) override;
+  util::Status UpdateActiveStatus(db::Executor& executor, const util::Uuid& organization_id,
+                                  const util::Uuid& id, bool is_active) override;
+  util::Result<Page<entities::User>> List(db::Executor& executor, const UserFilter& filter,
+                                          int limit, std::int64_t offset) override;
 
  private:
-  std::shared_ptr<db::Database> db_;
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 }  // namespace repository

@@ -31,7 +31,7 @@ std::int64_t NumberClaim(const util::jwt::Json& claims, const char* key) {
 
 util::Result<AuthServiceImpl::IssuedToken> AuthServiceImpl::generateToken(
     const models::UserResponse& user) const {
-  const util::Timestamp now = util::Now();
+  const util::Timestamp now = clock_->Now();
   const util::Timestamp expires_at = now + token_lifetime_;
   const util::jwt::Json claims = {
       {"user_id", user.id.ToString()},
@@ -50,7 +50,7 @@ util::Result<AuthServiceImpl::IssuedToken> AuthServiceImpl::generateToken(
 }
 
 util::Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const {
-  util::Result<util::jwt::Json> verified = util::jwt::Verify(token, secret_, util::Now());
+  util::Result<util::jwt::Json> verified = util::jwt::Verify(token, secret_, clock_->Now());
   if (!verified.ok()) return verified.error();
   const util::jwt::Json& json = *verified;
 

@@ -8,6 +8,7 @@
 #include "internal/contract/auth_contract.h"
 #include "internal/contract/user_contract.h"
 #include "internal/processor/user_processor.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace service {
@@ -44,9 +45,14 @@ inline constexpr std::chrono::hours kTokenLifetime{24};
 class AuthServiceImpl final : public AuthService {
  public:
   // The secret must not be empty: the caller refuses to start without one.
-  AuthServiceImpl(std::shared_ptr<processor::UserProcessor> users, std::string secret,
+  // Tokens are issued and checked at the clock's time.
+  AuthServiceImpl(std::shared_ptr<processor::UserProcessor> users,
+                  std::shared_ptr<const util::Clock> clock, std::string secret,
                   std::chrono::seconds token_lifetime)
-      : users_(std::move(users)), secret_(std::move(secret)), token_lifetime_(token_lifetime) {}
+      : users_(std::move(users)),
+        clock_(std::move(clock)),
+        secret_(std::move(secret)),
+        token_lifetime_(token_lifetime) {}
 
   util::Result<contract::LoginResponse> Login(const contract::LoginRequest& request) override;
   util::Result<contract::UserResponse> ValidateToken(const std::string& token) override;
@@ -65,6 +71,7 @@ class AuthServiceImpl final : public AuthService {
   util::Result<contract::LoginResponse> IssueLogin(const models::UserResponse& user) const;
 
   std::shared_ptr<processor::UserProcessor> users_;
+  std::shared_ptr<const util::Clock> clock_;
   std::string secret_;
   std::chrono::seconds token_lifetime_;
 };

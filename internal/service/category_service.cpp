@@ -19,9 +19,9 @@ contract::Response CategoryAnswer(const util::Result<models::CategoryResponse>& 
 }  // namespace
 
 contract::Response CategoryServiceImpl::CreateCategory(
-    const appcontext::ContextInfo& caller, const contract::CreateCategoryRequest& request) {
+    const appcontext::Caller& caller, const contract::CreateCategoryRequest& request) {
   return CategoryAnswer(processor_->CreateCategory(
-      transformer::CreateCategoryRequestToModel(request, caller.OrganizationID)));
+      transformer::CreateCategoryRequestToModel(request, caller.organization_id)));
 }
 
 contract::Response CategoryServiceImpl::UpdateCategory(

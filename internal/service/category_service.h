@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "internal/appcontext/context_info.h"
+#include "internal/appcontext/caller.h"
 #include "internal/contract/category_contract.h"
 #include "internal/contract/response.h"
 #include "internal/processor/category_processor.h"
@@ -16,7 +16,7 @@ class CategoryService {
   virtual ~CategoryService() = default;
 
   // The category is filed under the caller's organization.
-  virtual contract::Response CreateCategory(const appcontext::ContextInfo& caller,
+  virtual contract::Response CreateCategory(const appcontext::Caller& caller,
                                             const contract::CreateCategoryRequest& request) = 0;
   virtual contract::Response UpdateCategory(const util::Uuid& organization_id, const util::Uuid& id,
                                             const contract::UpdateCategoryRequest& request) = 0;
@@ -32,7 +32,7 @@ class CategoryServiceImpl final : public CategoryService {
   explicit CategoryServiceImpl(std::shared_ptr<processor::CategoryProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response CreateCategory(const appcontext::ContextInfo& caller,
+  contract::Response CreateCategory(const appcontext::Caller& caller,
                                     const contract::CreateCategoryRequest& request) override;
   contract::Response UpdateCategory(const util::Uuid& organization_id, const util::Uuid& id,
                                     const contract::UpdateCategoryRequest& request) override;

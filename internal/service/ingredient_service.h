@@ -5,15 +5,14 @@
 #include <string>
 
 #include "internal/contract/ingredient_contract.h"
-#include "internal/contract/pagination.h"
 #include "internal/entities/ingredient.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/util/result.h"
 
 namespace service {
 
-// The ingredient endpoints' service: domain records and errors as the
-// processor gives them; the handler builds the answer.
+// The ingredient endpoints' service: records (a list as its answer page) and
+// errors as the processor gives them; the handler builds the answer.
 class IngredientService {
  public:
   virtual ~IngredientService() = default;
@@ -22,7 +21,7 @@ class IngredientService {
       const contract::CreateIngredientRequest& request) = 0;
   virtual util::Result<entities::Ingredient> GetIngredientByID(
       const util::Uuid& id, const util::Uuid& organization_id) = 0;
-  virtual util::Result<contract::PaginatedResponse<entities::Ingredient>> ListIngredients(
+  virtual util::Result<contract::ListIngredientsResponse> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Ingredient> UpdateIngredient(
@@ -42,7 +41,7 @@ class IngredientServiceImpl final : public IngredientService {
       const contract::CreateIngredientRequest& request) override;
   util::Result<entities::Ingredient> GetIngredientByID(const util::Uuid& id,
                                                        const util::Uuid& organization_id) override;
-  util::Result<contract::PaginatedResponse<entities::Ingredient>> ListIngredients(
+  util::Result<contract::ListIngredientsResponse> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) override;
   util::Result<entities::Ingredient> UpdateIngredient(

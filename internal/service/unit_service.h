@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "internal/contract/pagination.h"
 #include "internal/contract/unit_contract.h"
 #include "internal/entities/unit.h"
 #include "internal/processor/unit_processor.h"
@@ -12,8 +11,8 @@
 
 namespace service {
 
-// The unit endpoints' service: domain records and errors as the processor
-// gives them; the handler builds the answer.
+// The unit endpoints' service: records (a list as its answer page) and errors
+// as the processor gives them; the handler builds the answer.
 class UnitService {
  public:
   virtual ~UnitService() = default;
@@ -21,7 +20,7 @@ class UnitService {
   virtual util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) = 0;
   virtual util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                                    const util::Uuid& organization_id) = 0;
-  virtual util::Result<contract::PaginatedResponse<entities::Unit>> ListUnits(
+  virtual util::Result<contract::ListUnitsResponse> ListUnits(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Unit> UpdateUnit(const util::Uuid& id,
@@ -39,9 +38,10 @@ class UnitServiceImpl final : public UnitService {
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                            const util::Uuid& organization_id) override;
-  util::Result<contract::PaginatedResponse<entities::Unit>> ListUnits(
-      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
-      int limit, const std::string& search) override;
+  util::Result<contract::ListUnitsResponse> ListUnits(const util::Uuid& organization_id,
+                                                      const std::optional<util::Uuid>& outlet_id,
+                                                      int page, int limit,
+                                                      const std::string& search) override;
   util::Result<entities::Unit> UpdateUnit(const util::Uuid& id, const util::Uuid& organization_id,
                                           const contract::UpdateUnitRequest& request) override;
   util::Status DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) override;

@@ -22,10 +22,10 @@ contract::CategoryResponse CategoryModelToContract(const models::CategoryRespons
 contract::ListCategoriesResponse ListCategoriesResponseToContract(
     const models::ListCategoriesResponse& list) {
   contract::ListCategoriesResponse out;
-  for (const models::CategoryResponse& category : list.categories) {
+  for (const models::CategoryResponse& category : list.items) {
     out.categories.push_back(CategoryModelToContract(category));
   }
-  out.total_count = list.total_count;
+  out.total_count = list.total;
   out.page = list.page;
   out.limit = list.limit;
   out.total_pages = list.total_pages;

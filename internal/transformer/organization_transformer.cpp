@@ -68,10 +68,10 @@ contract::CreateOrganizationResponse CreateOrganizationResponseToContract(
 contract::ListOrganizationsResponse ListOrganizationsResponseToContract(
     const models::ListOrganizationsResponse& list) {
   contract::ListOrganizationsResponse out;
-  for (const models::OrganizationResponse& organization : list.organizations) {
+  for (const models::OrganizationResponse& organization : list.items) {
     out.organizations.push_back(OrganizationModelToContract(organization));
   }
-  out.total_count = list.total_count;
+  out.total_count = list.total;
   out.page = list.page;
   out.limit = list.limit;
   out.total_pages = list.total_pages;

@@ -27,10 +27,10 @@ contract::OutletResponse OutletModelToContract(const models::OutletResponse& out
 contract::ListOutletsResponse ListOutletsResponseToContract(
     const models::ListOutletsResponse& list) {
   contract::ListOutletsResponse out;
-  for (const models::OutletResponse& outlet : list.outlets) {
+  for (const models::OutletResponse& outlet : list.items) {
     out.outlets.push_back(OutletModelToContract(outlet));
   }
-  out.total_count = list.total_count;
+  out.total_count = list.total;
   out.page = list.page;
   out.limit = list.limit;
   out.total_pages = list.total_pages;

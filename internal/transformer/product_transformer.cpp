@@ -90,8 +90,8 @@ std::vector<contract::ProductResponse> ProductsToResponses(
 contract::ListProductsResponse ListProductsResponseToResponse(
     const models::ListProductsResponse& list) {
   contract::ListProductsResponse out;
-  out.products = ProductsToResponses(list.products);
-  out.total_count = list.total_count;
+  out.products = ProductsToResponses(list.items);
+  out.total_count = list.total;
   out.page = list.page;
   out.limit = list.limit;
   out.total_pages = list.total_pages;

@@ -19,10 +19,10 @@ contract::UserResponse UserModelToContract(const models::UserResponse& user) {
 
 contract::ListUsersResponse ListUsersModelToContract(const models::ListUsersResponse& list) {
   contract::ListUsersResponse out;
-  out.users.reserve(list.users.size());
-  for (const models::UserResponse& user : list.users)
+  out.users.reserve(list.items.size());
+  for (const models::UserResponse& user : list.items)
     out.users.push_back(UserModelToContract(user));
-  out.pagination.total_count = list.total_count;
+  out.pagination.total_count = list.total;
   out.pagination.page = list.page;
   out.pagination.limit = list.limit;
   out.pagination.total_pages = list.total_pages;

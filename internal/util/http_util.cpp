@@ -31,6 +31,11 @@ void WriteResponse(http::Response& response, const http::Request& /*request*/,
   WriteJson(response, status, envelope.ToJson(), method_name);
 }
 
+void AnswerSuccess(http::Response& response, const http::Request& request, contract::Json data,
+                   std::string_view method_name) {
+  HandleResponse(response, request, contract::Response::Success(std::move(data)), method_name);
+}
+
 void RefuseRequest(http::Response& response, const http::Request& request, std::string_view code,
                    std::string cause, std::string_view method_name) {
   HandleResponse(response, request,

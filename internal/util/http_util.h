@@ -20,6 +20,9 @@ void HandleResponse(http::Response& response, const http::Request& request,
                     const contract::Response& envelope, std::string_view method_name);
 void WriteResponse(http::Response& response, const http::Request& request,
                    const contract::Response& envelope, int status, std::string_view method_name);
+// Answers the successful envelope around data.
+void AnswerSuccess(http::Response& response, const http::Request& request, contract::Json data,
+                   std::string_view method_name);
 
 // Answers a refused request: one error with entity "request", status from its code.
 void RefuseRequest(http::Response& response, const http::Request& request, std::string_view code,

@@ -9,27 +9,23 @@
 namespace util {
 
 // What a failure is, as far as callers up the stack need to tell failures apart.
+// The database kinds come from the statement's SQLSTATE, never from its text.
 enum class ErrorKind {
   kInternal,
-  kNotFound,         // a single-row read matched nothing
-  kUniqueViolation,  // the database refused a duplicate key
-  kValidation,       // request checks failed; see Error::violations
-};
-
-// One broken field rule from a declarative request check.
-struct FieldViolation {
-  std::string field;  // the field's declared (JSON) name
-  std::string tag;    // the rule: "required", "min", "max", "email", "oneof", ...
-  std::string param;  // the rule's parameter, empty when it has none
+  kNotFound,               // a single-row read matched nothing
+  kUniqueViolation,        // 23505: the database refused a duplicate key
+  kForeignKeyViolation,    // 23503: a row names a parent that is not there (or still has children)
+  kDeadlock,               // 40P01: the database broke a lock cycle by failing this transaction
+  kSerializationFailure,   // 40001: a serializable transaction lost to a concurrent one
 };
 
 // An error value. Its message is the text that reaches clients, built by
 // wrapping: Wrap("user not found") on "record not found" gives
-// "user not found: record not found". The kind survives wrapping.
+// "user not found: record not found". The kind and the SQLSTATE survive wrapping.
 struct Error {
   std::string message;
   ErrorKind kind = ErrorKind::kInternal;
-  std::vector<FieldViolation> violations;
+  std::string sqlstate;  // the database's five-character code; empty for other failures
 
   Error() = default;
   explicit Error(std::string msg, ErrorKind k = ErrorKind::kInternal)
@@ -42,6 +38,11 @@ struct Error {
   }
   bool IsNotFound() const { return kind == ErrorKind::kNotFound; }
   bool IsUniqueViolation() const { return kind == ErrorKind::kUniqueViolation; }
+  bool IsForeignKeyViolation() const { return kind == ErrorKind::kForeignKeyViolation; }
+  // A deadlock or serialization failure: the whole transaction may be run again.
+  bool IsRetryable() const {
+    return kind == ErrorKind::kDeadlock || kind == ErrorKind::kSerializationFailure;
+  }
 };
 
 inline constexpr std::string_view kRecordNotFound = "record not found";

@@ -11,25 +11,25 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxDescriptionBytes = 1000;
 
-CheckResult CheckDescription(const std::optional<std::string>& description) {
+Check CheckDescription(const std::optional<std::string>& description) {
   if (description.has_value() && description->size() > kMaxDescriptionBytes) {
     return Invalid("description cannot exceed 1000 characters");
   }
-  return std::nullopt;
+  return Passed();
 }
 
 // A blank business type counts as none given.
-CheckResult CheckBusinessType(const std::optional<std::string>& business_type) {
+Check CheckBusinessType(const std::optional<std::string>& business_type) {
   if (business_type.has_value() && !util::TrimSpace(*business_type).empty() &&
       !IsBusinessType(*business_type)) {
     return Invalid("invalid business_type");
   }
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace
 
-CheckResult CategoryValidatorImpl::ValidateCreateCategoryRequest(
+Check CategoryValidatorImpl::ValidateCreateCategoryRequest(
     const contract::CreateCategoryRequest& request) const {
   if (util::TrimSpace(request.name).empty()) return Missing("name is required");
   if (request.name.size() > kMaxNameBytes) {
@@ -39,7 +39,7 @@ CheckResult CategoryValidatorImpl::ValidateCreateCategoryRequest(
       {CheckDescription(request.description), CheckBusinessType(request.business_type)});
 }
 
-CheckResult CategoryValidatorImpl::ValidateUpdateCategoryRequest(
+Check CategoryValidatorImpl::ValidateUpdateCategoryRequest(
     const contract::UpdateCategoryRequest& request) const {
   if (!request.name && !request.description && !request.business_type && !request.metadata) {
     return Missing("at least one field must be provided for update");
@@ -54,7 +54,7 @@ CheckResult CategoryValidatorImpl::ValidateUpdateCategoryRequest(
       {CheckDescription(request.description), CheckBusinessType(request.business_type)});
 }
 
-CheckResult CategoryValidatorImpl::ValidateListCategoriesRequest(
+Check CategoryValidatorImpl::ValidateListCategoriesRequest(
     const contract::ListCategoriesRequest& request) const {
   if (request.page < 1) return Invalid("page must be at least 1");
   if (request.limit < 1 || request.limit > util::kMaxLimit) {
@@ -63,7 +63,7 @@ CheckResult CategoryValidatorImpl::ValidateListCategoriesRequest(
   if (request.business_type.has_value() && !IsBusinessType(*request.business_type)) {
     return Invalid("invalid business_type");
   }
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace validator

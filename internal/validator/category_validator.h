@@ -10,21 +10,21 @@ class CategoryValidator {
  public:
   virtual ~CategoryValidator() = default;
 
-  virtual CheckResult ValidateCreateCategoryRequest(
+  virtual Check ValidateCreateCategoryRequest(
       const contract::CreateCategoryRequest& request) const = 0;
-  virtual CheckResult ValidateUpdateCategoryRequest(
+  virtual Check ValidateUpdateCategoryRequest(
       const contract::UpdateCategoryRequest& request) const = 0;
-  virtual CheckResult ValidateListCategoriesRequest(
+  virtual Check ValidateListCategoriesRequest(
       const contract::ListCategoriesRequest& request) const = 0;
 };
 
 class CategoryValidatorImpl final : public CategoryValidator {
  public:
-  CheckResult ValidateCreateCategoryRequest(
+  Check ValidateCreateCategoryRequest(
       const contract::CreateCategoryRequest& request) const override;
-  CheckResult ValidateUpdateCategoryRequest(
+  Check ValidateUpdateCategoryRequest(
       const contract::UpdateCategoryRequest& request) const override;
-  CheckResult ValidateListCategoriesRequest(
+  Check ValidateListCategoriesRequest(
       const contract::ListCategoriesRequest& request) const override;
 };
 

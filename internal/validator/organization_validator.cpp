@@ -22,80 +22,80 @@ bool IsPlanType(const std::string& text) {
          text == entities::kPlanEnterprise;
 }
 
-CheckResult RequiredName(const std::string& field, const std::string& value) {
+Check RequiredName(const std::string& field, const std::string& value) {
   if (IsBlank(value)) return Missing(field + " is required");
   if (value.size() > kMaxNameLength) {
     return Invalid(field + " must be between 1 and 255 characters");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult OptionalEmail(const std::string& field, const std::optional<std::string>& value) {
+Check OptionalEmail(const std::string& field, const std::optional<std::string>& value) {
   if (value.has_value() && !IsBlank(*value) && !isValidEmail(*value)) {
     return Invalid(field + " format is invalid");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult OptionalPhone(const std::string& field, const std::optional<std::string>& value) {
+Check OptionalPhone(const std::string& field, const std::optional<std::string>& value) {
   if (value.has_value() && !IsBlank(*value) && !isValidPhone(*value)) {
     return Invalid(field + " format is invalid");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult RequiredPlanType(const std::string& value) {
+Check RequiredPlanType(const std::string& value) {
   if (IsBlank(value)) return Missing("plan_type is required");
   if (!IsPlanType(value)) return Invalid("invalid plan_type");
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult RequiredEmail(const std::string& field, const std::string& value) {
+Check RequiredEmail(const std::string& field, const std::string& value) {
   if (IsBlank(value)) return Missing(field + " is required");
   if (!isValidEmail(value)) return Invalid(field + " format is invalid");
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult AdminPassword(const std::string& value) {
+Check AdminPassword(const std::string& value) {
   if (IsBlank(value)) return Missing("admin_password is required");
   if (value.size() < kMinPasswordLength) {
     return Invalid("admin_password must be at least 6 characters");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult OutletCurrency(const std::string& value) {
+Check OutletCurrency(const std::string& value) {
   if (IsBlank(value)) return Missing("outlet_currency is required");
   if (value.size() != kCurrencyLength) {
     return Invalid("outlet_currency must be exactly 3 characters");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult NewName(const std::optional<std::string>& value) {
-  if (!value.has_value()) return std::nullopt;
+Check NewName(const std::optional<std::string>& value) {
+  if (!value.has_value()) return Passed();
   if (IsBlank(*value)) return Invalid("name cannot be empty");
   if (value->size() > kMaxNameLength) return Invalid("name must be between 1 and 255 characters");
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult NewEmail(const std::optional<std::string>& value) {
-  if (!value.has_value()) return std::nullopt;
+Check NewEmail(const std::optional<std::string>& value) {
+  if (!value.has_value()) return Passed();
   if (IsBlank(*value)) return Invalid("email cannot be empty");
   if (!isValidEmail(*value)) return Invalid("email format is invalid");
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult NewPlanType(const std::optional<std::string>& value) {
-  if (!value.has_value()) return std::nullopt;
+Check NewPlanType(const std::optional<std::string>& value) {
+  if (!value.has_value()) return Passed();
   if (IsBlank(*value)) return Invalid("plan_type cannot be empty");
   if (!IsPlanType(*value)) return Invalid("invalid plan_type");
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace
 
-CheckResult OrganizationValidatorImpl::ValidateCreateOrganizationRequest(
+Check OrganizationValidatorImpl::ValidateCreateOrganizationRequest(
     const contract::CreateOrganizationRequest& request) const {
   return FirstFailure({
       RequiredName("organization_name", request.organization_name),
@@ -110,7 +110,7 @@ CheckResult OrganizationValidatorImpl::ValidateCreateOrganizationRequest(
   });
 }
 
-CheckResult OrganizationValidatorImpl::ValidateUpdateOrganizationRequest(
+Check OrganizationValidatorImpl::ValidateUpdateOrganizationRequest(
     const contract::UpdateOrganizationRequest& request) const {
   if (!request.name && !request.email && !request.phone_number && !request.plan_type) {
     return Missing("at least one field must be provided for update");
@@ -123,7 +123,7 @@ CheckResult OrganizationValidatorImpl::ValidateUpdateOrganizationRequest(
   });
 }
 
-CheckResult OrganizationValidatorImpl::ValidateListOrganizationsRequest(
+Check OrganizationValidatorImpl::ValidateListOrganizationsRequest(
     const contract::ListOrganizationsRequest& request) const {
   if (request.page < 1) return Invalid("page must be at least 1");
   if (request.limit < 1 || request.limit > util::kMaxLimit) {
@@ -132,7 +132,7 @@ CheckResult OrganizationValidatorImpl::ValidateListOrganizationsRequest(
   if (request.plan_type.has_value() && !IsPlanType(*request.plan_type)) {
     return Invalid("invalid plan_type");
   }
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace validator

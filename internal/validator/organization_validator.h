@@ -10,21 +10,21 @@ class OrganizationValidator {
  public:
   virtual ~OrganizationValidator() = default;
 
-  virtual CheckResult ValidateCreateOrganizationRequest(
+  virtual Check ValidateCreateOrganizationRequest(
       const contract::CreateOrganizationRequest& request) const = 0;
-  virtual CheckResult ValidateUpdateOrganizationRequest(
+  virtual Check ValidateUpdateOrganizationRequest(
       const contract::UpdateOrganizationRequest& request) const = 0;
-  virtual CheckResult ValidateListOrganizationsRequest(
+  virtual Check ValidateListOrganizationsRequest(
       const contract::ListOrganizationsRequest& request) const = 0;
 };
 
 class OrganizationValidatorImpl final : public OrganizationValidator {
  public:
-  CheckResult ValidateCreateOrganizationRequest(
+  Check ValidateCreateOrganizationRequest(
       const contract::CreateOrganizationRequest& request) const override;
-  CheckResult ValidateUpdateOrganizationRequest(
+  Check ValidateUpdateOrganizationRequest(
       const contract::UpdateOrganizationRequest& request) const override;
-  CheckResult ValidateListOrganizationsRequest(
+  Check ValidateListOrganizationsRequest(
       const contract::ListOrganizationsRequest& request) const override;
 };
 

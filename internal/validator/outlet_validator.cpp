@@ -28,7 +28,7 @@ bool LengthWithin(const std::string& text, std::size_t max_length) {
 
 }  // namespace
 
-CheckResult OutletValidatorImpl::ValidateListOutletsRequest(
+Check OutletValidatorImpl::ValidateListOutletsRequest(
     const contract::ListOutletsRequest& request) const {
   if (request.page < 1) return Invalid("page must be greater than 0");
   if (request.limit < 1) return Invalid("limit must be greater than 0");
@@ -36,10 +36,10 @@ CheckResult OutletValidatorImpl::ValidateListOutletsRequest(
   if (request.business_type.has_value() && !IsBusinessType(*request.business_type)) {
     return Invalid("invalid business type");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult OutletValidatorImpl::ValidateUpdateOutletRequest(
+Check OutletValidatorImpl::ValidateUpdateOutletRequest(
     const contract::UpdateOutletRequest& request) const {
   if (request.name.has_value() && !LengthWithin(*request.name, kMaxNameLength)) {
     return Invalid("name must be between 1 and 255 characters");
@@ -53,7 +53,7 @@ CheckResult OutletValidatorImpl::ValidateUpdateOutletRequest(
   if (request.tax_rate.has_value() && (*request.tax_rate < 0 || *request.tax_rate > 1)) {
     return Invalid("tax rate must be between 0 and 1");
   }
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace validator

@@ -10,17 +10,17 @@ class OutletValidator {
  public:
   virtual ~OutletValidator() = default;
 
-  virtual CheckResult ValidateListOutletsRequest(
+  virtual Check ValidateListOutletsRequest(
       const contract::ListOutletsRequest& request) const = 0;
-  virtual CheckResult ValidateUpdateOutletRequest(
+  virtual Check ValidateUpdateOutletRequest(
       const contract::UpdateOutletRequest& request) const = 0;
 };
 
 class OutletValidatorImpl final : public OutletValidator {
  public:
-  CheckResult ValidateListOutletsRequest(
+  Check ValidateListOutletsRequest(
       const contract::ListOutletsRequest& request) const override;
-  CheckResult ValidateUpdateOutletRequest(
+  Check ValidateUpdateOutletRequest(
       const contract::UpdateOutletRequest& request) const override;
 };
 

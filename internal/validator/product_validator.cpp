@@ -17,28 +17,28 @@ constexpr std::size_t kMaxPrinterTypeLength = 50;
 
 bool IsBlank(const std::string& text) { return util::TrimSpace(text).empty(); }
 
-CheckResult NonNegative(const char* field, const std::optional<double>& value) {
+Check NonNegative(const char* field, const std::optional<double>& value) {
   if (value.has_value() && *value < 0) return Invalid(std::string(field) + " must be non-negative");
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult AtMost(const char* field, const std::optional<std::string>& value,
+Check AtMost(const char* field, const std::optional<std::string>& value,
                    std::size_t max_length) {
   if (value.has_value() && value->size() > max_length) {
     return Invalid(std::string(field) + " cannot exceed " + std::to_string(max_length) +
                    " characters");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult NameLength(const std::string& name) {
+Check NameLength(const std::string& name) {
   if (name.size() > kMaxNameLength) return Invalid("name must be between 1 and 255 characters");
-  return std::nullopt;
+  return Passed();
 }
 
 // The checks create and update share, for the fields given.
 template <typename Request>
-CheckResult PriceAndTexts(const Request& request) {
+Check PriceAndTexts(const Request& request) {
   return FirstFailure({
       NonNegative("price", request.price),
       NonNegative("cost", request.cost),
@@ -51,14 +51,14 @@ CheckResult PriceAndTexts(const Request& request) {
 
 }  // namespace
 
-CheckResult ProductValidatorImpl::ValidateCreateProductRequest(
+Check ProductValidatorImpl::ValidateCreateProductRequest(
     const contract::CreateProductRequest& request) const {
   if (request.category_id.IsNil()) return Missing("category_id is required");
   if (IsBlank(request.name)) return Missing("name is required");
   return FirstFailure({NameLength(request.name), PriceAndTexts(request)});
 }
 
-CheckResult ProductValidatorImpl::ValidateUpdateProductRequest(
+Check ProductValidatorImpl::ValidateUpdateProductRequest(
     const contract::UpdateProductRequest& request) const {
   // reorder_level alone does not count: an update never changes it.
   if (!request.category_id && !request.sku && !request.name && !request.description &&
@@ -68,25 +68,26 @@ CheckResult ProductValidatorImpl::ValidateUpdateProductRequest(
   }
   if (request.name.has_value()) {
     if (IsBlank(*request.name)) return Invalid("name cannot be empty");
-    if (CheckResult failure = NameLength(*request.name)) return failure;
+    if (Check length = NameLength(*request.name); !length) return length;
   }
   return PriceAndTexts(request);
 }
 
-CheckResult ProductValidatorImpl::ValidateListProductsRequest(
+Check ProductValidatorImpl::ValidateListProductsRequest(
     const contract::ListProductsRequest& request) const {
   if (request.page < 1) return Invalid("page must be at least 1");
   if (request.limit < 1 || request.limit > util::kMaxLimit) {
     return Invalid("limit must be between 1 and 100");
   }
-  if (CheckResult failure = FirstFailure({NonNegative("min_price", request.min_price),
-                                          NonNegative("max_price", request.max_price)})) {
-    return failure;
+  if (Check prices = FirstFailure({NonNegative("min_price", request.min_price),
+                                   NonNegative("max_price", request.max_price)});
+      !prices) {
+    return prices;
   }
   if (request.min_price && request.max_price && *request.min_price > *request.max_price) {
     return Invalid("min_price cannot be greater than max_price");
   }
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace validator

@@ -11,21 +11,21 @@ class ProductValidator {
  public:
   virtual ~ProductValidator() = default;
 
-  virtual CheckResult ValidateCreateProductRequest(
+  virtual Check ValidateCreateProductRequest(
       const contract::CreateProductRequest& request) const = 0;
-  virtual CheckResult ValidateUpdateProductRequest(
+  virtual Check ValidateUpdateProductRequest(
       const contract::UpdateProductRequest& request) const = 0;
-  virtual CheckResult ValidateListProductsRequest(
+  virtual Check ValidateListProductsRequest(
       const contract::ListProductsRequest& request) const = 0;
 };
 
 class ProductValidatorImpl final : public ProductValidator {
  public:
-  CheckResult ValidateCreateProductRequest(
+  Check ValidateCreateProductRequest(
       const contract::CreateProductRequest& request) const override;
-  CheckResult ValidateUpdateProductRequest(
+  Check ValidateUpdateProductRequest(
       const contract::UpdateProductRequest& request) const override;
-  CheckResult ValidateListProductsRequest(
+  Check ValidateListProductsRequest(
       const contract::ListProductsRequest& request) const override;
 };
 

@@ -9,17 +9,17 @@ constexpr std::size_t kMaxNameLength = 255;
 
 }  // namespace
 
-CheckResult ProductVariantValidatorImpl::ValidateCreateProductVariantRequest(
+Check ProductVariantValidatorImpl::ValidateCreateProductVariantRequest(
     const contract::CreateProductVariantRequest& request) const {
   if (request.product_id.IsNil()) return Missing("product_id is required");
   if (util::TrimSpace(request.name).empty()) return Missing("name is required");
   if (request.name.size() > kMaxNameLength) {
     return Invalid("name must be between 1 and 255 characters");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-CheckResult ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
+Check ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
     const contract::UpdateProductVariantRequest& request) const {
   if (!request.name && !request.price_modifier && !request.cost && !request.metadata) {
     return Missing("at least one field must be provided for update");
@@ -30,7 +30,7 @@ CheckResult ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
       return Invalid("name must be between 1 and 255 characters");
     }
   }
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace validator

@@ -11,17 +11,17 @@ class ProductVariantValidator {
  public:
   virtual ~ProductVariantValidator() = default;
 
-  virtual CheckResult ValidateCreateProductVariantRequest(
+  virtual Check ValidateCreateProductVariantRequest(
       const contract::CreateProductVariantRequest& request) const = 0;
-  virtual CheckResult ValidateUpdateProductVariantRequest(
+  virtual Check ValidateUpdateProductVariantRequest(
       const contract::UpdateProductVariantRequest& request) const = 0;
 };
 
 class ProductVariantValidatorImpl final : public ProductVariantValidator {
  public:
-  CheckResult ValidateCreateProductVariantRequest(
+  Check ValidateCreateProductVariantRequest(
       const contract::CreateProductVariantRequest& request) const override;
-  CheckResult ValidateUpdateProductVariantRequest(
+  Check ValidateUpdateProductVariantRequest(
       const contract::UpdateProductVariantRequest& request) const override;
 };
 

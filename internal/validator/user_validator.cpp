@@ -27,7 +27,7 @@ bool IsAssignableRole(std::string_view role) {
 
 }  // namespace
 
-std::optional<ValidationFailure> UserValidatorImpl::ValidateCreateUser(
+Check UserValidatorImpl::ValidateCreateUser(
     const contract::CreateUserRequest& request) const {
   if (request.organization_id.IsNil()) return Missing("organization_id is required");
   if (util::TrimSpace(request.email).empty()) return Missing("email is required");
@@ -38,10 +38,10 @@ std::optional<ValidationFailure> UserValidatorImpl::ValidateCreateUser(
   }
   if (util::TrimSpace(request.role).empty()) return Missing("role is required");
   if (!IsAssignableRole(request.role)) return Invalid("invalid user role");
-  return std::nullopt;
+  return Passed();
 }
 
-std::optional<ValidationFailure> UserValidatorImpl::ValidateUpdateUser(
+Check UserValidatorImpl::ValidateUpdateUser(
     const contract::UpdateUserRequest& request) const {
   if (!request.name && !request.email && !request.role && !request.outlet_id &&
       !request.is_active && !request.permissions) {
@@ -55,19 +55,19 @@ std::optional<ValidationFailure> UserValidatorImpl::ValidateUpdateUser(
     if (util::TrimSpace(*request.role).empty()) return Invalid("role cannot be empty");
     if (!IsAssignableRole(*request.role)) return Invalid("invalid user role");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-std::optional<ValidationFailure> UserValidatorImpl::ValidateListUsers(
+Check UserValidatorImpl::ValidateListUsers(
     const contract::ListUsersRequest& request) const {
   if (request.page < 1) return Invalid("page must be greater than 0");
   if (request.limit < 1) return Invalid("limit must be greater than 0");
   if (request.limit > util::kMaxLimit) return Invalid("limit cannot exceed 100");
   if (request.role && !IsAssignableRole(*request.role)) return Invalid("invalid user role filter");
-  return std::nullopt;
+  return Passed();
 }
 
-std::optional<ValidationFailure> UserValidatorImpl::ValidateChangePassword(
+Check UserValidatorImpl::ValidateChangePassword(
     const contract::ChangePasswordRequest& request) const {
   if (util::TrimSpace(request.current_password).empty())
     return Missing("current_password is required");
@@ -78,12 +78,12 @@ std::optional<ValidationFailure> UserValidatorImpl::ValidateChangePassword(
   if (request.new_password == request.current_password) {
     return Invalid("new password must be different from current password");
   }
-  return std::nullopt;
+  return Passed();
 }
 
-std::optional<ValidationFailure> UserValidatorImpl::ValidateUserID(const util::Uuid& id) const {
+Check UserValidatorImpl::ValidateUserID(const util::Uuid& id) const {
   if (id.IsNil()) return Missing("user_id is required");
-  return std::nullopt;
+  return Passed();
 }
 
 }  // namespace validator

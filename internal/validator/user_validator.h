@@ -14,29 +14,29 @@ class UserValidator {
  public:
   virtual ~UserValidator() = default;
 
-  virtual std::optional<ValidationFailure> ValidateCreateUser(
+  virtual Check ValidateCreateUser(
       const contract::CreateUserRequest& request) const = 0;
-  virtual std::optional<ValidationFailure> ValidateUpdateUser(
+  virtual Check ValidateUpdateUser(
       const contract::UpdateUserRequest& request) const = 0;
-  virtual std::optional<ValidationFailure> ValidateListUsers(
+  virtual Check ValidateListUsers(
       const contract::ListUsersRequest& request) const = 0;
-  virtual std::optional<ValidationFailure> ValidateChangePassword(
+  virtual Check ValidateChangePassword(
       const contract::ChangePasswordRequest& request) const = 0;
   // The all-zero id of a path means "absent".
-  virtual std::optional<ValidationFailure> ValidateUserID(const util::Uuid& id) const = 0;
+  virtual Check ValidateUserID(const util::Uuid& id) const = 0;
 };
 
 class UserValidatorImpl final : public UserValidator {
  public:
-  std::optional<ValidationFailure> ValidateCreateUser(
+  Check ValidateCreateUser(
       const contract::CreateUserRequest& request) const override;
-  std::optional<ValidationFailure> ValidateUpdateUser(
+  Check ValidateUpdateUser(
       const contract::UpdateUserRequest& request) const override;
-  std::optional<ValidationFailure> ValidateListUsers(
+  Check ValidateListUsers(
       const contract::ListUsersRequest& request) const override;
-  std::optional<ValidationFailure> ValidateChangePassword(
+  Check ValidateChangePassword(
       const contract::ChangePasswordRequest& request) const override;
-  std::optional<ValidationFailure> ValidateUserID(const util::Uuid& id) const override;
+  Check ValidateUserID(const util::Uuid& id) const override;
 };
 
 }  // namespace validator

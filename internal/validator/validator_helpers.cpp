@@ -18,7 +18,7 @@ const RE2& PhonePattern() {
   return pattern;
 }
 
-std::string Sentence(const util::FieldViolation& violation) {
+std::string Sentence(const FieldViolation& violation) {
   const std::string& field = violation.field;
   if (violation.tag == "max") return field + " must be at most " + violation.param;
   if (violation.tag == "min") return field + " must be at least " + violation.param;
@@ -52,28 +52,25 @@ std::size_t characterCount(std::string_view text) {
   return count;
 }
 
-util::Error formatValidationError(const util::Error& error) {
-  if (error.kind != util::ErrorKind::kValidation || error.violations.empty()) return error;
-  std::string message;
-  for (const util::FieldViolation& violation : error.violations) {
-    if (!message.empty()) message += "; ";
-    message += Sentence(violation);
+ValidationFailure formatValidationError(const ValidationFailure& failure) {
+  if (failure.violations.empty()) return failure;
+  ValidationFailure formatted = failure;
+  formatted.message.clear();
+  for (const FieldViolation& violation : failure.violations) {
+    if (!formatted.message.empty()) formatted.message += "; ";
+    formatted.message += Sentence(violation);
   }
-  util::Error formatted(message, util::ErrorKind::kValidation);
-  formatted.violations = error.violations;
   return formatted;
 }
 
-util::Error ValidationError(std::vector<util::FieldViolation> violations) {
+ValidationFailure FieldRulesFailure(std::vector<FieldViolation> violations, std::string code) {
   std::string message;
-  for (const util::FieldViolation& violation : violations) {
+  for (const FieldViolation& violation : violations) {
     if (!message.empty()) message += "\n";
     message += "Key: '" + violation.field + "' Error:Field validation for '" + violation.field +
                "' failed on the '" + violation.tag + "' tag";
   }
-  util::Error error(message, util::ErrorKind::kValidation);
-  error.violations = std::move(violations);
-  return error;
+  return ValidationFailure{std::move(message), std::move(code), std::move(violations)};
 }
 
 }  // namespace validator

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "internal/util/result.h"
+#include <string>
+#include <vector>
+
+#include "internal/validator/validation_failure.h"
 
 namespace validator {
 
@@ -17,11 +20,12 @@ bool IsBusinessType(std::string_view text);
 // The number of UTF-8 characters in text.
 std::size_t characterCount(std::string_view text);
 
-// A list of field-rule violations becomes one sentence per violation joined
-// with "; "; any other error is returned unchanged.
-util::Error formatValidationError(const util::Error& error);
+// A failure of the declarative field checks becomes one sentence per broken
+// rule, joined with "; "; a failure without violations is returned unchanged.
+ValidationFailure formatValidationError(const ValidationFailure& failure);
 
-// An error carrying field-rule violations, for the declarative request checks.
-util::Error ValidationError(std::vector<util::FieldViolation> violations);
+// The failure of the declarative field checks, with the checker's own text:
+// one line per broken rule, naming the field and the rule.
+ValidationFailure FieldRulesFailure(std::vector<FieldViolation> violations, std::string code);
 
 }  // namespace validator

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,9 +15,11 @@
 #include "internal/db/statement.h"
 #include "internal/entities/category.h"
 #include "internal/repository/category_repository.h"
+#include "internal/util/clock.h"
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
@@ -27,9 +29,12 @@ namespace {
 using nlohmann::ordered_json;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAreArray;
+using testsupport::BackendPid;
 using testsupport::Bearer;
 using testsupport::HttpAnswer;
+using testsupport::Names;
 using testsupport::SeededTenant;
+using testsupport::WaitForWaiters;
 
 // A query value with every byte outside [A-Za-z0-9] percent-encoded.
 std::string QueryValue(const std::string& text) {
@@ -81,12 +86,11 @@ class CategoriesTest : public testsupport::ApiTest {
   // A category of any organization, straight into the database.
   util::Uuid Stored(const util::Uuid& organization_id, const std::string& name,
                     std::optional<std::string> description = std::nullopt) const {
-    repository::CategoryRepositoryImpl categories(db_);
     entities::Category category;
     category.organization_id = organization_id;
     category.name = name;
     category.description = std::move(description);
-    EXPECT_TRUE(categories.Create(category).ok());
+    EXPECT_TRUE(Categories().Create(*db_, category).ok());
     return category.id;
   }
   // The product code files rows the same way: one row naming the category.
@@ -115,30 +119,8 @@ class CategoriesTest : public testsupport::ApiTest {
     EXPECT_TRUE(count.ok());
     return count.ok() ? *count : -1;
   }
-  static std::int64_t BackendPid(db::Executor& tx) {
-    const util::Result<db::Rows> own = tx.Exec("SELECT pg_backend_pid() AS pid");
-    EXPECT_TRUE(own.ok());
-    return own.ok() ? (*own)[0].Int("pid") : 0;
-  }
-  // Waits until `waiters` statements wait for locks held by the backend pid
-  // (false after 20 seconds): the moment a racing request is known to be mid-way.
-  bool WaitForWaiters(std::int64_t pid, std::int64_t waiters) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      const util::Result<std::int64_t> blocked = db::QueryCount(
-          *db_,
-          "SELECT COUNT(*) AS count FROM pg_stat_activity WHERE $1 = ANY(pg_blocking_pids(pid))",
-          {db::P(pid)});
-      if (!blocked.ok()) return false;
-      if (*blocked >= waiters) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  static std::vector<std::string> Names(const ordered_json& categories) {
-    std::vector<std::string> names;
-    for (const ordered_json& category : categories) names.push_back(category["name"]);
-    return names;
+  static repository::CategoryRepositoryImpl Categories() {
+    return repository::CategoryRepositoryImpl(std::make_shared<util::SystemClock>());
   }
   static ordered_json ServiceError(const std::string& cause) {
     return testsupport::ErrorEnvelope("900", "category_service", cause);
@@ -377,9 +359,9 @@ TEST_F(CategoriesTest, WritesThatMeetTheIndexHearTheSameMessage) {
     }
     const std::int64_t pid = BackendPid(tx);
     creator = std::thread([&] { created = Call("POST", "", R"({"name": "Latte"})"); });
-    EXPECT_TRUE(WaitForWaiters(pid, 1));
+    EXPECT_TRUE(WaitForWaiters(*db_, pid, 1));
     renamer = std::thread([&] { renamed = Call("PUT", At(cup), R"({"name": "Latte"})"); });
-    EXPECT_TRUE(WaitForWaiters(pid, 2));
+    EXPECT_TRUE(WaitForWaiters(*db_, pid, 2));
     return util::Ok();
   });
   if (creator.joinable()) creator.join();
@@ -394,20 +376,20 @@ TEST_F(CategoriesTest, WritesThatMeetTheIndexHearTheSameMessage) {
 }
 
 // A product being filed under the category holds a share lock on it (as the
-// product code does with GetByIDForShare); a delete arriving meanwhile waits
+// product code does with ShareLockCategory); a delete arriving meanwhile waits
 // and then counts that product.
 TEST_F(CategoriesTest, DeleteWaitsForAProductBeingFiled) {
   const util::Uuid id = Created({{"name", "Desserts"}});
-  repository::CategoryRepositoryImpl categories(db_);
   HttpAnswer deleted;
   std::thread deleter;
   const util::Status filed = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    const util::Result<entities::Category> category =
-        categories.GetByIDForShare(tx, tenant_.organization_id, id);
-    if (!category.ok()) return category.error();
+    if (util::Status locked = Categories().ShareLockCategory(tx, tenant_.organization_id, id);
+        !locked.ok()) {
+      return locked;
+    }
     const std::int64_t pid = BackendPid(tx);
     deleter = std::thread([&] { deleted = Call("DELETE", At(id)); });
-    EXPECT_TRUE(WaitForWaiters(pid, 1)) << "the delete never waited for the share lock";
+    EXPECT_TRUE(WaitForWaiters(*db_, pid, 1)) << "the delete never waited for the share lock";
     AddProduct(tx, id);
     return util::Ok();
   });

@@ -42,13 +42,13 @@ class OutletsTest : public testsupport::ApiTest {
 
   // One more outlet of the tenant, straight into the database.
   util::Uuid AddOutlet(const std::string& name, bool is_active = true) {
-    repository::OutletRepositoryImpl outlets(db_);
+    repository::OutletRepositoryImpl outlets(std::make_shared<util::SystemClock>());
     entities::Outlet outlet;
     outlet.organization_id = tenant_.organization_id;
     outlet.name = name;
-    EXPECT_TRUE(outlets.Create(outlet).ok());
+    EXPECT_TRUE(outlets.Create(*db_, outlet).ok());
     if (!is_active) {
-      EXPECT_TRUE(outlets.UpdateActiveStatus(outlet.id, false).ok());
+      EXPECT_TRUE(outlets.UpdateActiveStatus(*db_, outlet.organization_id, outlet.id, false).ok());
     }
     return outlet.id;
   }

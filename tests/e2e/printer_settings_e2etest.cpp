@@ -62,12 +62,17 @@ class PrinterSettingsTest : public testsupport::ApiTest {
     return count.ok() ? *count : -1;
   }
 
-  void RenameOutlet(const util::Uuid& outlet_id, const std::string& name) {
-    repository::OutletRepositoryImpl outlets(db_);
-    auto outlet = outlets.GetByID(outlet_id);
+  util::Result<entities::Outlet> StoredOutlet(const testsupport::SeededTenant& seeded) {
+    return repository::OutletRepositoryImpl(std::make_shared<util::SystemClock>())
+        .GetByID(*db_, seeded.organization_id, seeded.outlet_id);
+  }
+
+  void RenameOutlet(const testsupport::SeededTenant& seeded, const std::string& name) {
+    repository::OutletRepositoryImpl outlets(std::make_shared<util::SystemClock>());
+    auto outlet = outlets.GetByID(*db_, seeded.organization_id, seeded.outlet_id);
     ASSERT_TRUE(outlet.ok()) << outlet.error().message;
     outlet->name = name;
-    ASSERT_TRUE(outlets.Update(*outlet).ok());
+    ASSERT_TRUE(outlets.Update(*db_, *outlet).ok());
   }
 
   static Json Defaults(const std::string& outlet_name) {
@@ -119,13 +124,13 @@ TEST_F(PrinterSettingsTest, EmptyObjectOnANewOutletStoresNoRow) {
 
 TEST_F(PrinterSettingsTest, DefaultOutletNameFollowsTheOutletUntilOneIsSet) {
   const Tenant tenant = NewTenant();
-  RenameOutlet(tenant.seeded.outlet_id, "Renamed " + testsupport::UniqueSuffix());
-  auto outlet = repository::OutletRepositoryImpl(db_).GetByID(tenant.seeded.outlet_id);
+  RenameOutlet(tenant.seeded, "Renamed " + testsupport::UniqueSuffix());
+  auto outlet = StoredOutlet(tenant.seeded);
   ASSERT_TRUE(outlet.ok());
   EXPECT_EQ(Get(tenant).Json()["data"]["outlet_name"], outlet->name);
 
   ASSERT_EQ(Put(tenant, Json{{"outlet_name", "On The Receipt"}}).status, 200);
-  RenameOutlet(tenant.seeded.outlet_id, "Renamed Again " + testsupport::UniqueSuffix());
+  RenameOutlet(tenant.seeded, "Renamed Again " + testsupport::UniqueSuffix());
   EXPECT_EQ(Get(tenant).Json()["data"]["outlet_name"], "On The Receipt");
 }
 

@@ -23,6 +23,7 @@ using nlohmann::ordered_json;
 using ::testing::UnorderedElementsAreArray;
 using testsupport::Bearer;
 using testsupport::HttpAnswer;
+using testsupport::Names;
 using testsupport::UniqueSuffix;
 
 using Caller = testsupport::CatalogueCaller;
@@ -97,11 +98,6 @@ class ProductsTest : public testsupport::ApiTest {
     ASSERT_TRUE(done.ok()) << done.error().message;
   }
 
-  static std::vector<std::string> Names(const ordered_json& products) {
-    std::vector<std::string> names;
-    for (const ordered_json& product : products) names.push_back(product["name"]);
-    return names;
-  }
   static ordered_json ServiceError(const std::string& cause) {
     return testsupport::ErrorEnvelope("900", "product_service", cause);
   }
@@ -417,11 +413,18 @@ TEST_F(ProductsTest, DeleteIsRefusedWhileStockOrOrderItemsNameTheProduct) {
     Exec("INSERT INTO inventory (outlet_id, product_id) VALUES ($1, $2)",
          {db::P(admin_.tenant.outlet_id), db::P((*product)["id"].get<std::string>())});
   }
+  // Order items name a stored order.
+  const util::Uuid order_id = util::Uuid::NewV4();
+  Exec(
+      "INSERT INTO orders (id, organization_id, outlet_id, user_id, order_number, order_type, "
+      "subtotal, tax_amount, total_amount) VALUES ($1, $2, $3, $4, $5, 'dine_in', 1, 0, 1)",
+      {db::P(order_id), db::P(admin_.tenant.organization_id), db::P(admin_.tenant.outlet_id),
+       db::P(util::Uuid::NewV4()), db::P("Order " + UniqueSuffix())});
   for (const ordered_json* product : {&ordered, &both}) {
     Exec(
         "INSERT INTO order_items (order_id, product_id, quantity, unit_price, total_price) "
         "VALUES ($1, $2, 1, 1, 1)",
-        {db::P(util::Uuid::NewV4()), db::P((*product)["id"].get<std::string>())});
+        {db::P(order_id), db::P((*product)["id"].get<std::string>())});
   }
   const std::string inventory =
       "cannot delete product: it has inventory records associated with it";

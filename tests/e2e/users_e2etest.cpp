@@ -76,10 +76,14 @@ class UsersApiTest : public testsupport::ApiTest {
                 {"role", role}};
   }
 
-  repository::UserRepositoryImpl Users() const { return repository::UserRepositoryImpl(db_); }
+  util::Result<entities::User> StoredUser(const testsupport::SeededUser& user) const {
+    return repository::UserRepositoryImpl(std::make_shared<util::SystemClock>())
+        .GetByID(*db_, user.organization_id, user.id);
+  }
 
   std::int64_t RowsWithEmail(const std::string& email) const {
-    const util::Result<std::int64_t> count = Users().Count({{"email", db::P(email)}});
+    const util::Result<std::int64_t> count = db::QueryCount(
+        *db_, "SELECT COUNT(*) AS count FROM users WHERE email = $1", {db::P(email)});
     EXPECT_TRUE(count.ok());
     return count.ok() ? *count : -1;
   }
@@ -348,7 +352,7 @@ TEST_F(UsersApiTest, AnotherOrganizationsUserLooksUnknown) {
   const std::string unknown = util::Uuid::NewV4().ToString();
   const std::string password_body =
       Json{{"current_password", stranger.user.password}, {"new_password", "another-secret"}}.dump();
-  const util::Result<entities::User> before = Users().GetByID(stranger.user.id);
+  const util::Result<entities::User> before = StoredUser(stranger.user);
   ASSERT_TRUE(before.ok()) << before.error().message;
   struct Route {
     std::string method;
@@ -371,7 +375,7 @@ TEST_F(UsersApiTest, AnotherOrganizationsUserLooksUnknown) {
     EXPECT_EQ(foreign.Json(), ServiceError("user not found: record not found"));
   }
   // Nothing of the stranger changed.
-  const util::Result<entities::User> after = Users().GetByID(stranger.user.id);
+  const util::Result<entities::User> after = StoredUser(stranger.user);
   ASSERT_TRUE(after.ok()) << after.error().message;
   EXPECT_EQ(after->name, before->name);
   EXPECT_TRUE(after->is_active);
@@ -409,7 +413,7 @@ TEST_F(UsersApiTest, CashierMayOnlyChangeAPassword) {
     EXPECT_EQ(answer.status, 403) << method << " " << path;
     EXPECT_EQ(answer.Json()["message"], "Insufficient permissions") << method << " " << path;
   }
-  const util::Result<entities::User> still = Users().GetByID(cashier.user.id);
+  const util::Result<entities::User> still = StoredUser(cashier.user);
   ASSERT_TRUE(still.ok());
   EXPECT_TRUE(still->is_active);
 

@@ -146,6 +146,33 @@ TEST_F(DatabaseTest, DuplicateOfUniqueIndexIsUniqueViolation) {
   EXPECT_FALSE(second.error().IsNotFound());
   EXPECT_NE(second.error().message.find("SQLSTATE 23505"), std::string::npos)
       << second.error().message;
+  EXPECT_EQ(second.error().sqlstate, "23505");
+}
+
+TEST_F(DatabaseTest, ErrorKindsComeFromTheSqlstate) {
+  // Raised by the server with the given code, so the kind cannot come from the text.
+  const struct {
+    const char* sqlstate;
+    util::ErrorKind kind;
+    bool retryable;
+  } cases[] = {
+      {"23505", util::ErrorKind::kUniqueViolation, false},
+      {"23503", util::ErrorKind::kForeignKeyViolation, false},
+      {"40P01", util::ErrorKind::kDeadlock, true},
+      {"40001", util::ErrorKind::kSerializationFailure, true},
+      {"22012", util::ErrorKind::kInternal, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sqlstate);
+    auto raised = db_->Exec(
+        std::string("DO $$ BEGIN RAISE EXCEPTION 'duplicate key, deadlock' USING ERRCODE = '") +
+        c.sqlstate + "'; END $$");
+    ASSERT_FALSE(raised.ok());
+    EXPECT_EQ(raised.error().sqlstate, c.sqlstate);
+    EXPECT_EQ(raised.error().kind, c.kind);
+    EXPECT_EQ(raised.error().IsRetryable(), c.retryable);
+    EXPECT_EQ(raised.error().Wrap("failed to create order").kind, c.kind);
+  }
 }
 
 TEST_F(DatabaseTest, FailingStatementsGiveErrorValues) {
@@ -260,6 +287,30 @@ TEST_F(DatabaseTest, InTransactionCommitsOnlyASuccessfulBody) {
     const bool second_inserted = c.ending == Ending::kOk;
     EXPECT_EQ(CountOrganizationsNamed(*db_, second), second_inserted ? 1 : 0);
   }
+}
+
+TEST_F(DatabaseTest, InTransactionAnswersTheBodysResult) {
+  const std::string name = "tx-result-" + UniqueSuffix();
+  util::Result<std::int64_t> counted =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<std::int64_t> {
+        if (auto s = InsertOrganizationNamed(tx, name); !s.ok()) return s.error();
+        return CountOrganizationsNamed(tx, name);  // inside the transaction's snapshot
+      });
+  ASSERT_TRUE(counted.ok()) << counted.error().message;
+  EXPECT_EQ(*counted, 1);
+  EXPECT_EQ(CountOrganizationsNamed(*db_, name), 1);
+
+  // A body's error is the answer, and nothing it wrote is kept.
+  const std::string refused = "tx-refused-" + UniqueSuffix();
+  util::Result<std::string> failed =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<std::string> {
+        if (auto s = InsertOrganizationNamed(tx, refused); !s.ok()) return s.error();
+        return util::NotFoundError().Wrap("order not found");
+      });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "order not found: record not found");
+  EXPECT_TRUE(failed.error().IsNotFound());
+  EXPECT_EQ(CountOrganizationsNamed(*db_, refused), 0);
 }
 
 TEST_F(DatabaseTest, ConnectionIsReusedAfterRollback) {
@@ -432,49 +483,43 @@ TEST_F(DatabaseTest, AcquireFailsWhenPoolStaysExhausted) {
   EXPECT_TRUE(recovered.ok()) << recovered.error().message;
 }
 
-TEST(DatabaseWhereClauseTest, BuildsNumberedConditions) {
-  const std::vector<std::string_view> allowed = {"name", "email", "plan_type"};
-  db::Params params = {db::P("earlier")};
-  auto where = db::WhereClause(
-      {{"name", db::P("Acme")}, {"email", db::Null()}, {"plan_type", db::P("basic")}}, allowed,
-      params);
-  ASSERT_TRUE(where.ok()) << where.error().message;
-  // Filters are a sorted map: email, name, plan_type.
-  EXPECT_EQ(*where, " WHERE email IS NULL AND name = $2 AND plan_type = $3");
-  EXPECT_EQ(params, (db::Params{db::P("earlier"), db::P("Acme"), db::P("basic")}));
-
-  db::Params none;
-  auto empty = db::WhereClause({}, allowed, none);
-  ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(*empty, "");
+TEST(DatabaseConditionsTest, BindsEachValueOnceAndJoinsWithAnd) {
+  db::Conditions where;
+  where.Equals("organization_id", db::P("org")).Equals("email", db::Null());
+  const std::string pattern = where.Bind(db::P("%tea%"));
+  where.And("(name ILIKE " + pattern + " OR description ILIKE " + pattern + ")");
+  where.And("price >= " + where.Bind(db::P("1.50")));
+  EXPECT_EQ(where.Where(),
+            " WHERE organization_id = $1 AND email IS NULL AND (name ILIKE $2 OR description "
+            "ILIKE $2) AND price >= $3");
+  EXPECT_EQ(where.params(), (db::Params{db::P("org"), db::P("%tea%"), db::P("1.50")}));
+  EXPECT_EQ(db::Conditions().Where(), "");
 }
 
-TEST(DatabaseWhereClauseTest, ConditionRulesBindOneValueAtEveryPlaceholder) {
-  const db::FilterRules rules(
-      {"organization_id"},
-      {{"search", "(name ILIKE ? OR description ILIKE ?)"}, {"price_min", "price >= ?"}});
-  db::Params params;
-  auto where = db::WhereClause(
-      {{"organization_id", db::P("org")}, {"price_min", db::P("1.50")}, {"search", db::P("%tea%")}},
-      rules, params);
-  ASSERT_TRUE(where.ok()) << where.error().message;
-  EXPECT_EQ(*where,
-            " WHERE organization_id = $1 AND price >= $2 AND (name ILIKE $3 OR description ILIKE "
-            "$3)");
-  EXPECT_EQ(params, (db::Params{db::P("org"), db::P("1.50"), db::P("%tea%")}));
+TEST_F(DatabaseTest, ConditionsLeaveJsonbQuestionMarkOperatorsAlone) {
+  // "?" is jsonb's key-exists operator; the condition text reaches PostgreSQL unchanged.
+  util::Status checked = db_->InTransaction([](db::Executor& tx) -> util::Status {
+    auto made = tx.Exec("CREATE TEMP TABLE jsonb_probe (metadata jsonb) ON COMMIT DROP");
+    if (!made.ok()) return made.error();
+    auto inserted = tx.Exec("INSERT INTO jsonb_probe VALUES ($1), ('{}')",
+                            {db::PJson({{"sort_order", 1}})});
+    if (!inserted.ok()) return inserted.error();
+    db::Conditions with_key;
+    with_key.And("metadata ? " + with_key.Bind(db::P("sort_order")));
+    auto found = db::CountRows(tx, "jsonb_probe", with_key);
+    if (!found.ok()) return found.error();
+    EXPECT_EQ(*found, 1);
+    db::Conditions any_key;
+    any_key.And("metadata ?| " + any_key.Bind(db::P("{image_url,sort_order}")));
+    auto any = db::CountRows(tx, "jsonb_probe", any_key);
+    if (!any.ok()) return any.error();
+    EXPECT_EQ(*any, 1);
+    return util::Ok();
+  });
+  EXPECT_TRUE(checked.ok()) << checked.error().message;
 }
 
-TEST(DatabaseWhereClauseTest, RefusesColumnsOutsideTheAllowedList) {
-  const std::vector<std::string_view> allowed = {"name"};
-  for (const char* column : {"password_hash", "name; DROP TABLE organizations", "NAME", ""}) {
-    SCOPED_TRACE(column);
-    db::Params params;
-    auto where = db::WhereClause({{column, db::P("x")}}, allowed, params);
-    EXPECT_FALSE(where.ok());
-  }
-}
-
-TEST_F(DatabaseTest, NullFilterMatchesNullColumn) {
+TEST_F(DatabaseTest, NullConditionMatchesNullColumn) {
   const std::string name = "null-filter-" + UniqueSuffix();
   ASSERT_TRUE(InsertOrganizationNamed(*db_, name).ok());
   auto with_email = db_->Exec(
@@ -482,16 +527,17 @@ TEST_F(DatabaseTest, NullFilterMatchesNullColumn) {
       {db::P(util::Uuid::NewV4()), db::P(name), db::P("x-" + UniqueSuffix() + "@example.com")});
   ASSERT_TRUE(with_email.ok()) << with_email.error().message;
 
-  const std::vector<std::string_view> allowed = {"name", "email"};
-  auto without =
-      db::CountRows(*db_, "organizations", {{"name", db::P(name)}, {"email", db::Null()}}, allowed);
+  db::Conditions without_email;
+  without_email.Equals("name", db::P(name)).Equals("email", db::Null());
+  auto without = db::CountRows(*db_, "organizations", without_email);
   ASSERT_TRUE(without.ok()) << without.error().message;
   EXPECT_EQ(*without, 1);
-  auto all = db::CountRows(*db_, "organizations", {{"name", db::P(name)}}, allowed);
+  db::Conditions by_name;
+  by_name.Equals("name", db::P(name));
+  auto all = db::ListRows(*db_, "organizations", "id, name", by_name, 10, 0, "id");
   ASSERT_TRUE(all.ok()) << all.error().message;
-  EXPECT_EQ(*all, 2);
-  auto refused = db::CountRows(*db_, "organizations", {{"id", db::P(name)}}, allowed);
-  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(all->total, 2);
+  EXPECT_EQ(all->rows.size(), 2u);
 }
 
 }  // namespace

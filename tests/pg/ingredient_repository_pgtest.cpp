@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <latch>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,57 +9,79 @@
 #include "internal/db/statement.h"
 #include "internal/entities/ingredient.h"
 #include "internal/repository/ingredient_repository.h"
+#include "internal/repository/unit_repository.h"
 #include "tests/support/pg_fixture.h"
 
 namespace {
 
+template <typename T>
+util::Status StatusOf(const util::Result<T>& result) {
+  if (!result.ok()) return result.error();
+  return util::Ok();
+}
+
 class IngredientRepositoryTest : public testsupport::PgTest {
  protected:
-  void SetUp() override {
-    testsupport::PgTest::SetUp();
-    if (db_ != nullptr) repo_ = std::make_unique<repository::IngredientRepositoryImpl>(db_);
-  }
-
-  // An ingredient of organization_id_; nothing ties it to a stored unit.
+  // An ingredient of organization_id_; nothing ties it to a stored unit unless unit_id is given.
   entities::Ingredient Add(const std::string& name, std::int64_t stock,
-                           bool is_semi_finished = false) {
+                           bool is_semi_finished = false,
+                           const util::Uuid& unit_id = util::Uuid::NewV4()) {
     entities::Ingredient ingredient;
     ingredient.id = util::Uuid::NewV4();
     ingredient.organization_id = organization_id_;
     ingredient.name = name;
-    ingredient.unit_id = util::Uuid::NewV4();
+    ingredient.unit_id = unit_id;
     ingredient.stock = stock;
     ingredient.is_semi_finished = is_semi_finished;
     ingredient.created_at = ingredient.updated_at = util::Now();
-    EXPECT_TRUE(repo_->Create(ingredient).ok());
+    EXPECT_TRUE(repo_.Create(*db_, ingredient).ok());
     return ingredient;
   }
 
+  entities::Unit AddUnit(const util::Uuid& organization_id, const std::string& name) {
+    entities::Unit unit;
+    unit.id = util::Uuid::NewV4();
+    unit.organization_id = organization_id;
+    unit.name = name;
+    unit.abbreviation = "ab";
+    unit.is_active = true;
+    unit.created_at = unit.updated_at = util::Now();
+    EXPECT_TRUE(units_.Create(*db_, unit).ok());
+    return unit;
+  }
+
   entities::Ingredient Read(const util::Uuid& id) {
-    util::Result<entities::Ingredient> read = repo_->GetByID(id, organization_id_);
+    util::Result<entities::Ingredient> read = repo_.GetByID(*db_, id, organization_id_);
     EXPECT_TRUE(read.ok()) << read.error().message;
     return read.ok() ? *read : entities::Ingredient{};
   }
 
+  entities::Unit ReadUnit(const util::Uuid& id) {
+    util::Result<entities::Unit> read = units_.GetByID(*db_, id, organization_id_);
+    EXPECT_TRUE(read.ok()) << read.error().message;
+    return read.ok() ? *read : entities::Unit{};
+  }
+
   // Organizations have no foreign key here, so a fresh id is a fresh organization.
   const util::Uuid organization_id_ = util::Uuid::NewV4();
-  std::unique_ptr<repository::IngredientRepositoryImpl> repo_;
+  repository::IngredientRepositoryImpl repo_;
+  repository::UnitRepositoryImpl units_;
 };
 
 TEST_F(IngredientRepositoryTest, UpdateStockAddsSignedQuantitiesInsideTheOrganization) {
   const entities::Ingredient flour = Add("Flour", 100);  // 1.00
 
-  ASSERT_TRUE(repo_->UpdateStock(flour.id, 250, organization_id_).ok());
+  ASSERT_TRUE(repo_.UpdateStock(*db_, flour.id, 250, organization_id_).ok());
   EXPECT_EQ(Read(flour.id).stock, 350);
-  ASSERT_TRUE(repo_->UpdateStock(flour.id, -125, organization_id_).ok());
+  ASSERT_TRUE(repo_.UpdateStock(*db_, flour.id, -125, organization_id_).ok());
   const entities::Ingredient after = Read(flour.id);
   EXPECT_EQ(after.stock, 225);
   EXPECT_GT(after.updated_at, flour.updated_at);
   EXPECT_EQ(after.created_at, flour.created_at);
 
   for (const util::Status& missed :
-       {repo_->UpdateStock(flour.id, 100, util::Uuid::NewV4()),
-        repo_->UpdateStock(util::Uuid::NewV4(), 100, organization_id_)}) {
+       {repo_.UpdateStock(*db_, flour.id, 100, util::Uuid::NewV4()),
+        repo_.UpdateStock(*db_, util::Uuid::NewV4(), 100, organization_id_)}) {
     ASSERT_FALSE(missed.ok());
     EXPECT_TRUE(missed.error().IsNotFound());
     EXPECT_EQ(missed.error().message, "sql: no rows in result set");
@@ -76,7 +98,7 @@ TEST_F(IngredientRepositoryTest, ConcurrentStockAddsAreNeverLost) {
   for (int i = 0; i < kAdders; ++i) {
     adders.emplace_back([&, i] {
       start.arrive_and_wait();
-      statuses[i] = repo_->UpdateStock(sugar.id, 100, organization_id_);
+      statuses[i] = repo_.UpdateStock(*db_, sugar.id, 100, organization_id_);
     });
   }
   for (std::thread& adder : adders) adder.join();
@@ -101,8 +123,10 @@ TEST_F(IngredientRepositoryTest, ListNarrowsByTheSemiFinishedFlag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search + " " + (c.is_semi_finished ? std::to_string(*c.is_semi_finished) : "-"));
-    util::Result<repository::Page<entities::Ingredient>> page =
-        repo_->GetAll(organization_id_, std::nullopt, 1, 10, c.search, c.is_semi_finished);
+    const repository::IngredientFilter filter{
+        organization_id_, std::nullopt,
+        c.search.empty() ? std::nullopt : std::optional<std::string>(c.search), c.is_semi_finished};
+    util::Result<repository::Page<entities::Ingredient>> page = repo_.GetAll(*db_, filter, 1, 10);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page->total, c.total);
     EXPECT_EQ(static_cast<std::int64_t>(page->rows.size()), c.total);
@@ -113,6 +137,65 @@ TEST_F(IngredientRepositoryTest, ListNarrowsByTheSemiFinishedFlag) {
       EXPECT_FALSE(row.unit.has_value()) << "no stored unit to join";
     }
   }
+}
+
+// Another organization's by-id operations on this organization's unit and
+// ingredient miss them and change nothing, each with the no-rows error.
+TEST_F(IngredientRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
+  const entities::Unit gram = AddUnit(organization_id_, "Gram");
+  const entities::Ingredient salt = Add("Salt", 500, false, gram.id);
+  const util::Uuid other = util::Uuid::NewV4();
+  entities::Unit foreign_unit = gram;
+  foreign_unit.organization_id = other;
+  foreign_unit.name = "Renamed";
+  entities::Ingredient foreign_ingredient = salt;
+  foreign_ingredient.organization_id = other;
+  foreign_ingredient.name = "Renamed";
+  foreign_ingredient.stock = 1;
+
+  struct Case {
+    std::string operation;
+    std::function<util::Status()> run;
+  };
+  const Case cases[] = {
+      {"unit GetByID", [&] { return StatusOf(units_.GetByID(*db_, gram.id, other)); }},
+      {"unit Update", [&] { return units_.Update(*db_, foreign_unit); }},
+      {"unit Delete", [&] { return units_.Delete(*db_, gram.id, other); }},
+      {"ingredient GetByID", [&] { return StatusOf(repo_.GetByID(*db_, salt.id, other)); }},
+      {"ingredient Update", [&] { return repo_.Update(*db_, foreign_ingredient); }},
+      {"ingredient UpdateStock", [&] { return repo_.UpdateStock(*db_, salt.id, 100, other); }},
+      {"ingredient Delete", [&] { return repo_.Delete(*db_, salt.id, other); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const util::Status missed = c.run();
+    ASSERT_FALSE(missed.ok());
+    EXPECT_TRUE(missed.error().IsNotFound());
+    EXPECT_EQ(missed.error().message, "sql: no rows in result set");
+  }
+
+  const entities::Unit unit_after = ReadUnit(gram.id);
+  EXPECT_EQ(unit_after.name, "Gram");
+  EXPECT_EQ(unit_after.updated_at, gram.updated_at);
+  const entities::Ingredient after = Read(salt.id);
+  EXPECT_EQ(after.name, "Salt");
+  EXPECT_EQ(after.stock, 500);
+  EXPECT_EQ(after.updated_at, salt.updated_at);
+  ASSERT_TRUE(after.unit.has_value());
+  EXPECT_EQ(after.unit->id, gram.id);
+}
+
+TEST_F(IngredientRepositoryTest, ReadsNeverJoinAUnitOfAnotherOrganization) {
+  const entities::Unit foreign = AddUnit(util::Uuid::NewV4(), "Foreign gram");
+  const entities::Ingredient pepper = Add("Pepper", 0, false, foreign.id);
+
+  EXPECT_FALSE(Read(pepper.id).unit.has_value());
+  const repository::IngredientFilter filter{organization_id_, std::nullopt, std::string("Pepper"),
+                                            std::nullopt};
+  util::Result<repository::Page<entities::Ingredient>> page = repo_.GetAll(*db_, filter, 1, 10);
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  ASSERT_EQ(page->rows.size(), 1u);
+  EXPECT_FALSE(page->rows[0].unit.has_value());
 }
 
 }  // namespace

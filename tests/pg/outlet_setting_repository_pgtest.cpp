@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <set>
 #include <sstream>
@@ -12,7 +14,9 @@
 #include "internal/db/statement.h"
 #include "internal/entities/outlet_setting.h"
 #include "internal/repository/outlet_setting_repository.h"
+#include "tests/support/api_fixture.h"
 #include "tests/support/pg_fixture.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -30,74 +34,86 @@ class OutletSettingRepositoryTest : public testsupport::PgTest {
  protected:
   void SetUp() override {
     testsupport::PgTest::SetUp();
-    if (db_ != nullptr) repo_ = std::make_unique<repository::OutletSettingRepositoryImpl>(db_);
+    if (db_ == nullptr) return;
+    repo_ = std::make_unique<repository::OutletSettingRepositoryImpl>(clock_);
+    const testsupport::SeededTenant tenant = testsupport::SeedTenant(*db_);
+    organization_id_ = tenant.organization_id;
+    outlet_id_ = tenant.outlet_id;
   }
 
-  std::vector<entities::OutletSetting> RowsOf(const util::Uuid& outlet_id) {
-    auto rows = repo_->GetByOutletID(outlet_id);
+  std::vector<entities::OutletSetting> RowsOf(const util::Uuid& organization_id,
+                                              const util::Uuid& outlet_id) {
+    auto rows = repo_->GetByOutletID(*db_, organization_id, outlet_id);
     EXPECT_TRUE(rows.ok()) << rows.error().message;
     return rows.ok() ? *rows : std::vector<entities::OutletSetting>{};
   }
 
-  // The outlet settings have no foreign key, so a fresh id is a fresh outlet.
-  const util::Uuid outlet_id_ = util::Uuid::NewV4();
+  std::vector<entities::OutletSetting> OwnRows() { return RowsOf(organization_id_, outlet_id_); }
+
+  std::shared_ptr<testsupport::FixedClock> clock_ =
+      std::make_shared<testsupport::FixedClock>(util::Now());
+  util::Uuid organization_id_;
+  util::Uuid outlet_id_;  // an outlet of organization_id_
   std::unique_ptr<repository::OutletSettingRepositoryImpl> repo_;
 };
 
 TEST_F(OutletSettingRepositoryTest, CreateReadUpdateDelete) {
   entities::OutletSetting setting = NewSetting(outlet_id_, "printer_footer", "Bye");
-  ASSERT_TRUE(repo_->Create(setting).ok());
+  ASSERT_TRUE(repo_->Create(*db_, setting).ok());
   ASSERT_FALSE(setting.id.IsNil());
 
-  auto by_id = repo_->GetByID(setting.id);
+  auto by_id = repo_->GetByID(*db_, organization_id_, setting.id);
   ASSERT_TRUE(by_id.ok()) << by_id.error().message;
   EXPECT_EQ(by_id->value, "Bye");
   EXPECT_EQ(by_id->created_at, setting.created_at);
 
   setting.value = std::nullopt;
-  ASSERT_TRUE(repo_->Update(setting).ok());
-  auto by_key = repo_->GetByOutletIDAndKey(outlet_id_, "printer_footer");
+  ASSERT_TRUE(repo_->Update(*db_, organization_id_, setting).ok());
+  auto by_key = repo_->GetByOutletIDAndKey(*db_, organization_id_, outlet_id_, "printer_footer");
   ASSERT_TRUE(by_key.ok()) << by_key.error().message;
   EXPECT_EQ(by_key->id, setting.id);
   EXPECT_EQ(by_key->value, std::nullopt);
 
-  ASSERT_TRUE(repo_->Delete(setting.id).ok());
+  ASSERT_TRUE(repo_->Delete(*db_, organization_id_, setting.id).ok());
   for (const util::Error& error :
-       {repo_->GetByID(setting.id).error(),
-        repo_->GetByOutletIDAndKey(outlet_id_, "printer_footer").error()}) {
+       {repo_->GetByID(*db_, organization_id_, setting.id).error(),
+        repo_->GetByOutletIDAndKey(*db_, organization_id_, outlet_id_, "printer_footer").error()}) {
     EXPECT_TRUE(error.IsNotFound());
     EXPECT_EQ(error.message, "record not found");
   }
-  EXPECT_TRUE(repo_->Update(setting).error().IsNotFound()) << "a save must not bring a row back";
+  EXPECT_TRUE(repo_->Update(*db_, organization_id_, setting).error().IsNotFound())
+      << "a save must not bring a row back";
 }
 
 TEST_F(OutletSettingRepositoryTest, DeleteByOutletIDAndKeyLeavesOtherRows) {
-  const util::Uuid other_outlet = util::Uuid::NewV4();
+  const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
   for (auto setting : {NewSetting(outlet_id_, "a", "1"), NewSetting(outlet_id_, "b", "2"),
-                       NewSetting(other_outlet, "a", "3")}) {
-    ASSERT_TRUE(repo_->Create(setting).ok());
+                       NewSetting(other.outlet_id, "a", "3")}) {
+    ASSERT_TRUE(repo_->Create(*db_, setting).ok());
   }
-  ASSERT_TRUE(repo_->DeleteByOutletIDAndKey(outlet_id_, "a").ok());
-  const auto left = RowsOf(outlet_id_);
+  ASSERT_TRUE(repo_->DeleteByOutletIDAndKey(*db_, organization_id_, outlet_id_, "a").ok());
+  const auto left = OwnRows();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].key, "b");
-  EXPECT_EQ(RowsOf(other_outlet).size(), 1u);
+  EXPECT_EQ(RowsOf(other.organization_id, other.outlet_id).size(), 1u);
 }
 
 TEST_F(OutletSettingRepositoryTest, UpsertInsertsThenUpdatesTheSameRow) {
   entities::OutletSetting first = NewSetting(outlet_id_, "printer_address", "Main St 1");
-  ASSERT_TRUE(repo_->Upsert(first).ok());
+  ASSERT_TRUE(repo_->Upsert(*db_, first).ok());
+  clock_->Set(first.updated_at + std::chrono::seconds(1));
   entities::OutletSetting second = NewSetting(outlet_id_, "printer_address", "");
-  ASSERT_TRUE(repo_->Upsert(second).ok());
+  ASSERT_TRUE(repo_->Upsert(*db_, second).ok());
 
   EXPECT_EQ(second.id, first.id) << "the upsert answers the stored row's id";
   EXPECT_EQ(second.created_at, first.created_at);
-  const auto rows = RowsOf(outlet_id_);
+  const auto rows = OwnRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].id, first.id);
   EXPECT_EQ(rows[0].value, "");
   EXPECT_EQ(rows[0].created_at, first.created_at);
   EXPECT_GE(rows[0].updated_at, first.updated_at);
+  EXPECT_EQ(rows[0].updated_at, second.updated_at) << "the update takes the clock's time";
 }
 
 TEST_F(OutletSettingRepositoryTest, ConcurrentUpsertsOfOneKeyLeaveOneRow) {
@@ -110,12 +126,12 @@ TEST_F(OutletSettingRepositoryTest, ConcurrentUpsertsOfOneKeyLeaveOneRow) {
     writers.emplace_back([&, i] {
       written[i] = NewSetting(outlet_id_, "printer_paper_size", "size-" + std::to_string(i));
       start.arrive_and_wait();
-      statuses[i] = repo_->Upsert(written[i]);
+      statuses[i] = repo_->Upsert(*db_, written[i]);
     });
   }
   for (std::thread& writer : writers) writer.join();
 
-  const auto rows = RowsOf(outlet_id_);
+  const auto rows = OwnRows();
   ASSERT_EQ(rows.size(), 1u);
   std::set<std::string> values;
   for (int i = 0; i < kWriters; ++i) {
@@ -128,14 +144,15 @@ TEST_F(OutletSettingRepositoryTest, ConcurrentUpsertsOfOneKeyLeaveOneRow) {
 
 TEST_F(OutletSettingRepositoryTest, SecondPlainInsertOfOneKeyIsRefused) {
   entities::OutletSetting first = NewSetting(outlet_id_, "printer_footer", "x");
-  ASSERT_TRUE(repo_->Create(first).ok());
+  ASSERT_TRUE(repo_->Create(*db_, first).ok());
   entities::OutletSetting second = NewSetting(outlet_id_, "printer_footer", "y");
-  const util::Status refused = repo_->Create(second);
+  const util::Status refused = repo_->Create(*db_, second);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().IsUniqueViolation()) << refused.error().message;
 
-  entities::OutletSetting other_outlet = NewSetting(util::Uuid::NewV4(), "printer_footer", "z");
-  EXPECT_TRUE(repo_->Create(other_outlet).ok()) << "the key is unique per outlet only";
+  entities::OutletSetting other_outlet =
+      NewSetting(testsupport::SeedTenant(*db_).outlet_id, "printer_footer", "z");
+  EXPECT_TRUE(repo_->Create(*db_, other_outlet).ok()) << "the key is unique per outlet only";
 }
 
 TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOutlet) {
@@ -144,10 +161,11 @@ TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOu
     rows.push_back(NewSetting(outlet_id_, std::string(key), std::string(key) + "-value"));
   }
   rows.push_back(NewSetting(outlet_id_, "printer_logo", "not a printer key"));
-  rows.push_back(NewSetting(util::Uuid::NewV4(), "printer_footer", "another outlet"));
-  for (auto& row : rows) ASSERT_TRUE(repo_->Create(row).ok());
+  rows.push_back(
+      NewSetting(testsupport::SeedTenant(*db_).outlet_id, "printer_footer", "another outlet"));
+  for (auto& row : rows) ASSERT_TRUE(repo_->Create(*db_, row).ok());
 
-  auto read = repo_->GetPrinterSettingsByOutletID(outlet_id_);
+  auto read = repo_->GetPrinterSettingsByOutletID(*db_, organization_id_, outlet_id_);
   ASSERT_TRUE(read.ok()) << read.error().message;
   std::vector<std::string> keys;
   for (const auto& row : *read) {
@@ -160,6 +178,65 @@ TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOu
                                 entities::kPrinterSettingKeys.end());
   std::ranges::sort(want);
   EXPECT_EQ(keys, want);
+}
+
+// A setting belongs to its outlet's organization: to any other organization
+// its id, outlet and key read as unknown and no write through them reaches it.
+TEST_F(OutletSettingRepositoryTest, AnotherOrganizationsSettingIsNotFoundNorChanged) {
+  entities::OutletSetting setting = NewSetting(outlet_id_, "printer_footer", "Mine");
+  ASSERT_TRUE(repo_->Create(*db_, setting).ok());
+  const util::Uuid stranger = testsupport::SeedTenant(*db_).organization_id;
+  clock_->Set(setting.updated_at + std::chrono::hours(1));
+  entities::OutletSetting save_as_stranger = setting;
+  save_as_stranger.value = "Taken over";
+
+  // Each answers Ok when the stranger reached the setting.
+  struct Case {
+    const char* operation;
+    std::function<util::Status()> run;
+    bool reports_not_found;  // the deletes without a row count answer Ok
+  };
+  const auto seen = [](const util::Result<std::vector<entities::OutletSetting>>& rows) {
+    if (!rows.ok()) return util::Status(rows.error());
+    return rows->empty() ? util::Status(util::NotFoundError()) : util::Ok();
+  };
+  const Case cases[] = {
+      {"GetByID",
+       [&] {
+         auto found = repo_->GetByID(*db_, stranger, setting.id);
+         return found.ok() ? util::Ok() : util::Status(found.error());
+       },
+       true},
+      {"GetByOutletIDAndKey",
+       [&] {
+         auto found = repo_->GetByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key);
+         return found.ok() ? util::Ok() : util::Status(found.error());
+       },
+       true},
+      {"GetByOutletID", [&] { return seen(repo_->GetByOutletID(*db_, stranger, outlet_id_)); },
+       true},
+      {"GetPrinterSettingsByOutletID",
+       [&] { return seen(repo_->GetPrinterSettingsByOutletID(*db_, stranger, outlet_id_)); }, true},
+      {"Update", [&] { return repo_->Update(*db_, stranger, save_as_stranger); }, true},
+      {"Delete", [&] { return repo_->Delete(*db_, stranger, setting.id); }, false},
+      {"DeleteByOutletIDAndKey",
+       [&] { return repo_->DeleteByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const util::Status status = c.run();
+    if (c.reports_not_found) {
+      ASSERT_FALSE(status.ok());
+      EXPECT_TRUE(status.error().IsNotFound()) << status.error().message;
+    } else {
+      EXPECT_TRUE(status.ok()) << status.error().message;
+    }
+    auto stored = repo_->GetByID(*db_, organization_id_, setting.id);
+    ASSERT_TRUE(stored.ok()) << stored.error().message;
+    EXPECT_EQ(stored->value, "Mine");
+    EXPECT_EQ(stored->updated_at, setting.updated_at);
+  }
 }
 
 // The migration that added the unique index, run against a session-local

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/db/database.h"
@@ -11,6 +14,7 @@
 #include "internal/entities/outlet.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/util/clock.h"
 #include "internal/util/uuid.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
@@ -71,15 +75,17 @@ void ExpectNotFound(const util::Error& error) {
   EXPECT_TRUE(error.IsNotFound());
 }
 
+const std::shared_ptr<const util::Clock> kClock = std::make_shared<util::SystemClock>();
+
 class OrganizationRepositoryTest : public testsupport::PgTest {
  protected:
   void SetUp() override {
     testsupport::PgTest::SetUp();
-    if (db_ != nullptr) repo_ = std::make_unique<repository::OrganizationRepositoryImpl>(db_);
+    if (db_ != nullptr) repo_ = std::make_unique<repository::OrganizationRepositoryImpl>(kClock);
   }
 
   entities::Organization Created(entities::Organization organization) {
-    util::Status created = repo_->Create(organization);
+    util::Status created = repo_->Create(*db_, organization);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return organization;
   }
@@ -91,13 +97,17 @@ class OutletRepositoryTest : public testsupport::PgTest {
  protected:
   void SetUp() override {
     testsupport::PgTest::SetUp();
-    if (db_ != nullptr) repo_ = std::make_unique<repository::OutletRepositoryImpl>(db_);
+    if (db_ != nullptr) repo_ = std::make_unique<repository::OutletRepositoryImpl>(kClock);
   }
 
   entities::Outlet Created(entities::Outlet outlet) {
-    util::Status created = repo_->Create(outlet);
+    util::Status created = repo_->Create(*db_, outlet);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return outlet;
+  }
+
+  util::Result<entities::Outlet> Stored(const entities::Outlet& outlet) {
+    return repo_->GetByID(*db_, outlet.organization_id, outlet.id);
   }
 
   std::unique_ptr<repository::OutletRepositoryImpl> repo_;
@@ -112,7 +122,7 @@ TEST_F(OrganizationRepositoryTest, CreateSetsIdAndTimeStamps) {
     entities::Organization organization = NewOrganization();
     if (preset_id) organization.id = preset;
     const util::Timestamp before = util::Now();
-    ASSERT_TRUE(repo_->Create(organization).ok());
+    ASSERT_TRUE(repo_->Create(*db_, organization).ok());
 
     if (preset_id) {
       EXPECT_EQ(organization.id, preset);
@@ -125,7 +135,7 @@ TEST_F(OrganizationRepositoryTest, CreateSetsIdAndTimeStamps) {
     EXPECT_GE(organization.created_at, before);
     EXPECT_EQ(organization.updated_at, organization.created_at);
 
-    auto stored = repo_->GetByID(organization.id);
+    auto stored = repo_->GetByID(*db_, organization.id);
     ASSERT_TRUE(stored.ok()) << stored.error().message;
     ExpectSameOrganization(*stored, organization);  // time stamps to the microsecond
     EXPECT_TRUE(stored->outlets.empty());
@@ -136,28 +146,28 @@ TEST_F(OrganizationRepositoryTest, CreateWithTakenIdFails) {
   const entities::Organization first = Created(NewOrganization());
   entities::Organization again = NewOrganization();
   again.id = first.id;
-  util::Status duplicate = repo_->Create(again);
+  util::Status duplicate = repo_->Create(*db_, again);
   ASSERT_FALSE(duplicate.ok());
   EXPECT_TRUE(duplicate.error().IsUniqueViolation()) << duplicate.error().message;
 }
 
 TEST_F(OrganizationRepositoryTest, SingleRowReadsOfUnknownValuesAreNotFound) {
-  auto by_id = repo_->GetByID(util::Uuid::NewV4());
+  auto by_id = repo_->GetByID(*db_, util::Uuid::NewV4());
   ASSERT_FALSE(by_id.ok());
   ExpectNotFound(by_id.error());
 
-  auto by_email = repo_->GetByEmail("nobody-" + UniqueSuffix() + "@example.com");
+  auto by_email = repo_->GetByEmail(*db_, "nobody-" + UniqueSuffix() + "@example.com");
   ASSERT_FALSE(by_email.ok());
   ExpectNotFound(by_email.error());
 
-  auto with_outlets = repo_->GetWithOutlets(util::Uuid::NewV4());
+  auto with_outlets = repo_->GetWithOutlets(*db_, util::Uuid::NewV4());
   ASSERT_FALSE(with_outlets.ok());
   ExpectNotFound(with_outlets.error());
 }
 
 TEST_F(OrganizationRepositoryTest, GetByEmailFindsTheRow) {
   const entities::Organization organization = Created(NewOrganization(entities::kPlanPremium));
-  auto found = repo_->GetByEmail(*organization.email);
+  auto found = repo_->GetByEmail(*db_, *organization.email);
   ASSERT_TRUE(found.ok()) << found.error().message;
   ExpectSameOrganization(*found, organization);
 }
@@ -168,7 +178,7 @@ TEST_F(OrganizationRepositoryTest, GetByPlanTypeReturnsOnlyThatPlan) {
   const entities::Organization enterprise = Created(NewOrganization(entities::kPlanEnterprise));
   const std::set<util::Uuid> mine = {premium_a.id, premium_b.id, enterprise.id};
 
-  auto premium = repo_->GetByPlanType(entities::kPlanPremium);
+  auto premium = repo_->GetByPlanType(*db_, entities::kPlanPremium);
   ASSERT_TRUE(premium.ok()) << premium.error().message;
   std::set<util::Uuid> found_mine;
   for (const entities::Organization& organization : *premium) {
@@ -177,16 +187,16 @@ TEST_F(OrganizationRepositoryTest, GetByPlanTypeReturnsOnlyThatPlan) {
   }
   EXPECT_EQ(found_mine, (std::set<util::Uuid>{premium_a.id, premium_b.id}));
 
-  auto none = repo_->GetByPlanType("no-such-plan-" + UniqueSuffix());
+  auto none = repo_->GetByPlanType(*db_, "no-such-plan-" + UniqueSuffix());
   ASSERT_TRUE(none.ok()) << none.error().message;
   EXPECT_TRUE(none->empty());
 }
 
 TEST_F(OrganizationRepositoryTest, UpdatePlanTypeChangesOnlyThePlan) {
   const entities::Organization organization = Created(NewOrganization(entities::kPlanBasic));
-  ASSERT_TRUE(repo_->UpdatePlanType(organization.id, entities::kPlanEnterprise).ok());
+  ASSERT_TRUE(repo_->UpdatePlanType(*db_, organization.id, entities::kPlanEnterprise).ok());
 
-  auto stored = repo_->GetByID(organization.id);
+  auto stored = repo_->GetByID(*db_, organization.id);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   EXPECT_EQ(stored->plan_type, entities::kPlanEnterprise);
   EXPECT_EQ(stored->name, organization.name);
@@ -204,10 +214,10 @@ TEST_F(OrganizationRepositoryTest, UpdateSavesTheWholeRow) {
   organization.email = std::nullopt;
   organization.phone_number = "+15559998888";
   organization.plan_type = entities::kPlanPremium;
-  ASSERT_TRUE(repo_->Update(organization).ok());
+  ASSERT_TRUE(repo_->Update(*db_, organization).ok());
   EXPECT_GT(organization.updated_at, first_updated_at);
 
-  auto stored = repo_->GetByID(organization.id);
+  auto stored = repo_->GetByID(*db_, organization.id);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   ExpectSameOrganization(*stored, organization);
   EXPECT_EQ(stored->email, std::nullopt);
@@ -217,18 +227,18 @@ TEST_F(OrganizationRepositoryTest, UpdateSavesTheWholeRow) {
 TEST_F(OrganizationRepositoryTest, DeleteRemovesTheRowAndUpdateDoesNotBringItBack) {
   entities::Organization organization = Created(NewOrganization());
   const entities::Organization other = Created(NewOrganization());
-  ASSERT_TRUE(repo_->Delete(organization.id).ok());
+  ASSERT_TRUE(repo_->Delete(*db_, organization.id).ok());
 
-  auto gone = repo_->GetByID(organization.id);
+  auto gone = repo_->GetByID(*db_, organization.id);
   ASSERT_FALSE(gone.ok());
   ExpectNotFound(gone.error());
-  EXPECT_TRUE(repo_->GetByID(other.id).ok());
+  EXPECT_TRUE(repo_->GetByID(*db_, other.id).ok());
 
   organization.name = "Saved after delete";
-  util::Status saved = repo_->Update(organization);
+  util::Status saved = repo_->Update(*db_, organization);
   ASSERT_FALSE(saved.ok());
   ExpectNotFound(saved.error());
-  auto still_gone = repo_->GetByID(organization.id);
+  auto still_gone = repo_->GetByID(*db_, organization.id);
   ASSERT_FALSE(still_gone.ok());
   ExpectNotFound(still_gone.error());
 }
@@ -248,37 +258,32 @@ TEST_F(OrganizationRepositoryTest, ListAndCountApplyFilters) {
 
   struct Case {
     const char* label;
-    db::Filters filters;
+    repository::OrganizationFilter filter;
     std::set<util::Uuid> want;
   };
   const std::vector<Case> cases = {
-      {"by id", {{"id", db::P(premium.id)}}, {premium.id}},
-      {"by name", {{"name", db::P(name)}}, {basic.id, premium.id, premium_no_email.id}},
+      {"by name", {.name = name}, {basic.id, premium.id, premium_no_email.id}},
       {"by plan and name",
-       {{"plan_type", db::P(entities::kPlanPremium)}, {"name", db::P(name)}},
+       {.name = name, .plan_type = entities::kPlanPremium},
        {premium.id, premium_no_email.id}},
-      {"NULL e-mail", {{"name", db::P(name)}, {"email", db::Null()}}, {premium_no_email.id}},
-      {"by e-mail", {{"email", db::P(*basic.email)}}, {basic.id}},
-      {"nothing matches", {{"name", db::P(name)}, {"plan_type", db::P("enterprise")}}, {}},
+      {"name is exact", {.name = name.substr(1)}, {}},
+      {"nothing matches", {.name = name, .plan_type = "enterprise"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto page = repo_->List(c.filters, 10, 0);
+    auto page = repo_->List(*db_, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(Ids(page->rows), c.want);
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
-    auto count = repo_->Count(c.filters);
+    auto count = repo_->Count(*db_, c.filter);
     ASSERT_TRUE(count.ok()) << count.error().message;
     EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
   }
 
-  auto listed = repo_->List({{"id", db::P(basic.id)}}, 10, 0);
+  auto listed = repo_->List(*db_, {.name = name, .plan_type = entities::kPlanBasic}, 10, 0);
   ASSERT_TRUE(listed.ok()) << listed.error().message;
   ASSERT_EQ(listed->rows.size(), 1u);
   ExpectSameOrganization(listed->rows[0], basic);
-
-  EXPECT_FALSE(repo_->List({{"password_hash", db::P("x")}}, 10, 0).ok());
-  EXPECT_FALSE(repo_->Count({{"created_at", db::P("x")}}).ok());
 }
 
 TEST_F(OrganizationRepositoryTest, ListPagesKeepTheFullTotal) {
@@ -295,7 +300,7 @@ TEST_F(OrganizationRepositoryTest, ListPagesKeepTheFullTotal) {
   };
   for (const Case& c : std::vector<Case>{{0, 10}, {10, 10}, {20, 5}, {30, 0}}) {
     SCOPED_TRACE("offset " + std::to_string(c.offset));
-    auto page = repo_->List({{"name", db::P(name)}}, 10, c.offset);
+    auto page = repo_->List(*db_, {.name = name}, 10, c.offset);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page->rows.size(), c.rows);
     EXPECT_EQ(page->total, 25);
@@ -303,7 +308,7 @@ TEST_F(OrganizationRepositoryTest, ListPagesKeepTheFullTotal) {
       EXPECT_EQ(mine.count(organization.id), 1u);
     }
   }
-  auto count = repo_->Count({{"name", db::P(name)}});
+  auto count = repo_->Count(*db_, {.name = name});
   ASSERT_TRUE(count.ok()) << count.error().message;
   EXPECT_EQ(*count, 25);
 }
@@ -311,19 +316,19 @@ TEST_F(OrganizationRepositoryTest, ListPagesKeepTheFullTotal) {
 TEST_F(OrganizationRepositoryTest, GetWithOutletsLoadsOnlyItsOwnOutlets) {
   const entities::Organization organization = Created(NewOrganization());
   const entities::Organization neighbour = Created(NewOrganization());
-  repository::OutletRepositoryImpl outlets(db_);
+  repository::OutletRepositoryImpl outlets(kClock);
   std::vector<entities::Outlet> own;
   for (int i = 0; i < 2; ++i) {
     entities::Outlet outlet = NewOutlet(organization.id);
     outlet.address = "Street " + std::to_string(i);
     outlet.tax_rate = 1000;
-    ASSERT_TRUE(outlets.Create(outlet).ok());
+    ASSERT_TRUE(outlets.Create(*db_, outlet).ok());
     own.push_back(outlet);
   }
   entities::Outlet foreign = NewOutlet(neighbour.id);
-  ASSERT_TRUE(outlets.Create(foreign).ok());
+  ASSERT_TRUE(outlets.Create(*db_, foreign).ok());
 
-  auto loaded = repo_->GetWithOutlets(organization.id);
+  auto loaded = repo_->GetWithOutlets(*db_, organization.id);
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
   EXPECT_EQ(loaded->name, organization.name);
   ASSERT_EQ(Ids(loaded->outlets), Ids(own));
@@ -333,13 +338,13 @@ TEST_F(OrganizationRepositoryTest, GetWithOutletsLoadsOnlyItsOwnOutlets) {
     ExpectSameOutlet(got, *want);
   }
 
-  auto bare = repo_->GetWithOutlets(Created(NewOrganization()).id);
+  auto bare = repo_->GetWithOutlets(*db_, Created(NewOrganization()).id);
   ASSERT_TRUE(bare.ok()) << bare.error().message;
   EXPECT_TRUE(bare->outlets.empty());
 }
 
 TEST_F(OrganizationRepositoryTest, CreatesInsideATransactionRollBackTogether) {
-  repository::OutletRepositoryImpl outlets(db_);
+  repository::OutletRepositoryImpl outlets(kClock);
   for (const bool commit : {true, false}) {
     SCOPED_TRACE(commit ? "commit" : "rollback");
     entities::Organization organization = NewOrganization();
@@ -352,8 +357,8 @@ TEST_F(OrganizationRepositoryTest, CreatesInsideATransactionRollBackTogether) {
       return util::Ok();
     });
     EXPECT_EQ(status.ok(), commit);
-    EXPECT_EQ(repo_->GetByID(organization.id).ok(), commit);
-    EXPECT_EQ(outlets.GetByID(outlet.id).ok(), commit);
+    EXPECT_EQ(repo_->GetByID(*db_, organization.id).ok(), commit);
+    EXPECT_EQ(outlets.GetByID(*db_, organization.id, outlet.id).ok(), commit);
   }
 }
 
@@ -382,7 +387,7 @@ TEST_F(OutletRepositoryTest, CreateTakesColumnDefaultsForZeroValues) {
     outlet.tax_rate = c.tax_rate;
     outlet.is_active = c.is_active;
     const util::Timestamp before = util::Now();
-    ASSERT_TRUE(repo_->Create(outlet).ok());
+    ASSERT_TRUE(repo_->Create(*db_, outlet).ok());
     EXPECT_FALSE(outlet.id.IsNil());
     EXPECT_EQ(outlet.currency, c.want_currency);
     EXPECT_EQ(outlet.tax_rate, c.want_tax_rate);
@@ -390,7 +395,7 @@ TEST_F(OutletRepositoryTest, CreateTakesColumnDefaultsForZeroValues) {
     EXPECT_GE(outlet.created_at, before);
     EXPECT_EQ(outlet.updated_at, outlet.created_at);
 
-    auto stored = repo_->GetByID(outlet.id);
+    auto stored = Stored(outlet);
     ASSERT_TRUE(stored.ok()) << stored.error().message;
     ExpectSameOutlet(*stored, outlet);
   }
@@ -409,12 +414,12 @@ TEST_F(OutletRepositoryTest, OptionalTextsAreNullWhenAbsent) {
   const util::Uuid preset = util::Uuid::NewV4();
   entities::Outlet bare = NewOutlet(organization_id);
   bare.id = preset;
-  ASSERT_TRUE(repo_->Create(bare).ok());
+  ASSERT_TRUE(repo_->Create(*db_, bare).ok());
   EXPECT_EQ(bare.id, preset);
   entities::Outlet full = NewOutlet(organization_id);
   full.address = "1 Main St, O'Fallon";
   full.timezone = "Asia/Jakarta";
-  ASSERT_TRUE(repo_->Create(full).ok());
+  ASSERT_TRUE(repo_->Create(*db_, full).ok());
 
   auto raw = db_->Exec(
       "SELECT id, address IS NULL AS no_address, timezone IS NULL AS no_timezone FROM outlets "
@@ -428,17 +433,17 @@ TEST_F(OutletRepositoryTest, OptionalTextsAreNullWhenAbsent) {
     EXPECT_EQ((*raw)[i].Bool("no_timezone"), is_bare);
   }
 
-  auto stored_bare = repo_->GetByID(bare.id);
+  auto stored_bare = Stored(bare);
   ASSERT_TRUE(stored_bare.ok()) << stored_bare.error().message;
   EXPECT_EQ(stored_bare->address, std::nullopt);
   EXPECT_EQ(stored_bare->timezone, std::nullopt);
-  auto stored_full = repo_->GetByID(full.id);
+  auto stored_full = Stored(full);
   ASSERT_TRUE(stored_full.ok()) << stored_full.error().message;
   ExpectSameOutlet(*stored_full, full);
 }
 
 TEST_F(OutletRepositoryTest, GetByIDOfUnknownIdIsNotFound) {
-  auto missing = repo_->GetByID(util::Uuid::NewV4());
+  auto missing = repo_->GetByID(*db_, util::Uuid::NewV4(), util::Uuid::NewV4());
   ASSERT_FALSE(missing.ok());
   ExpectNotFound(missing.error());
 }
@@ -449,7 +454,7 @@ TEST_F(OutletRepositoryTest, ReadsByOrganizationReturnOnlyItsOutlets) {
   for (int i = 0; i < 5; ++i) mine.insert(Created(NewOutlet(organization_id)).id);
   Created(NewOutlet(util::Uuid::NewV4()));
 
-  auto all = repo_->GetByOrganizationID(organization_id);
+  auto all = repo_->GetByOrganizationID(*db_, organization_id);
   ASSERT_TRUE(all.ok()) << all.error().message;
   EXPECT_EQ(Ids(*all), mine);
 
@@ -461,7 +466,7 @@ TEST_F(OutletRepositoryTest, ReadsByOrganizationReturnOnlyItsOutlets) {
   std::set<util::Uuid> paged;
   for (const Case& c : std::vector<Case>{{2, 0, 2}, {2, 2, 2}, {2, 4, 1}, {2, 6, 0}, {10, 0, 5}}) {
     SCOPED_TRACE("limit " + std::to_string(c.limit) + " offset " + std::to_string(c.offset));
-    auto page = repo_->GetByOrganizationIDWithPagination(organization_id, c.limit, c.offset);
+    auto page = repo_->List(*db_, {.organization_id = organization_id}, c.limit, c.offset);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page->rows.size(), c.rows);
     EXPECT_EQ(page->total, 5);
@@ -472,10 +477,10 @@ TEST_F(OutletRepositoryTest, ReadsByOrganizationReturnOnlyItsOutlets) {
   }
 
   const util::Uuid empty_organization = util::Uuid::NewV4();
-  auto none = repo_->GetByOrganizationID(empty_organization);
+  auto none = repo_->GetByOrganizationID(*db_, empty_organization);
   ASSERT_TRUE(none.ok()) << none.error().message;
   EXPECT_TRUE(none->empty());
-  auto no_page = repo_->GetByOrganizationIDWithPagination(empty_organization, 10, 0);
+  auto no_page = repo_->List(*db_, {.organization_id = empty_organization}, 10, 0);
   ASSERT_TRUE(no_page.ok()) << no_page.error().message;
   EXPECT_TRUE(no_page->rows.empty());
   EXPECT_EQ(no_page->total, 0);
@@ -490,17 +495,16 @@ TEST_F(OutletRepositoryTest, UpdateSavesTheWholeRow) {
   const util::Timestamp created_at = outlet.created_at;
   const util::Timestamp first_updated_at = outlet.updated_at;
 
-  outlet.organization_id = util::Uuid::NewV4();
   outlet.name = "Renamed " + UniqueSuffix();
   outlet.address = std::nullopt;
   outlet.timezone = "Europe/Paris";
   outlet.currency = "GBP";
   outlet.tax_rate = 0;       // a save stores zero values as given,
   outlet.is_active = false;  // unlike an insert
-  ASSERT_TRUE(repo_->Update(outlet).ok());
+  ASSERT_TRUE(repo_->Update(*db_, outlet).ok());
   EXPECT_GT(outlet.updated_at, first_updated_at);
 
-  auto stored = repo_->GetByID(outlet.id);
+  auto stored = Stored(outlet);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   ExpectSameOutlet(*stored, outlet);
   EXPECT_EQ(stored->created_at, created_at);
@@ -513,8 +517,8 @@ TEST_F(OutletRepositoryTest, UpdateActiveStatusChangesOnlyTheFlag) {
   util::Timestamp last_updated_at = outlet.updated_at;
   for (const bool active : {false, true}) {
     SCOPED_TRACE(active ? "activate" : "deactivate");
-    ASSERT_TRUE(repo_->UpdateActiveStatus(outlet.id, active).ok());
-    auto stored = repo_->GetByID(outlet.id);
+    ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, outlet.organization_id, outlet.id, active).ok());
+    auto stored = Stored(outlet);
     ASSERT_TRUE(stored.ok()) << stored.error().message;
     EXPECT_EQ(stored->is_active, active);
     EXPECT_GT(stored->updated_at, last_updated_at);
@@ -529,17 +533,17 @@ TEST_F(OutletRepositoryTest, UpdateActiveStatusChangesOnlyTheFlag) {
 TEST_F(OutletRepositoryTest, DeleteRemovesTheRowAndUpdateDoesNotBringItBack) {
   entities::Outlet outlet = Created(NewOutlet(util::Uuid::NewV4()));
   const entities::Outlet sibling = Created(NewOutlet(outlet.organization_id));
-  ASSERT_TRUE(repo_->Delete(outlet.id).ok());
+  ASSERT_TRUE(repo_->Delete(*db_, outlet.organization_id, outlet.id).ok());
 
-  auto gone = repo_->GetByID(outlet.id);
+  auto gone = Stored(outlet);
   ASSERT_FALSE(gone.ok());
   ExpectNotFound(gone.error());
-  EXPECT_TRUE(repo_->GetByID(sibling.id).ok());
+  EXPECT_TRUE(Stored(sibling).ok());
 
-  util::Status saved = repo_->Update(outlet);
+  util::Status saved = repo_->Update(*db_, outlet);
   ASSERT_FALSE(saved.ok());
   ExpectNotFound(saved.error());
-  EXPECT_FALSE(repo_->GetByID(outlet.id).ok());
+  EXPECT_FALSE(Stored(outlet).ok());
 }
 
 TEST_F(OutletRepositoryTest, ListAndCountApplyFilters) {
@@ -548,48 +552,106 @@ TEST_F(OutletRepositoryTest, ListAndCountApplyFilters) {
   usd.address = "Somewhere";
   usd = Created(usd);
   entities::Outlet eur = NewOutlet(organization_id);
+  eur.name = "Bar_50% " + UniqueSuffix();
   eur.currency = "EUR";
   eur.tax_rate = 1000;
   eur = Created(eur);
   entities::Outlet inactive = NewOutlet(organization_id);
   inactive.currency = "EUR";
   inactive = Created(inactive);
-  ASSERT_TRUE(repo_->UpdateActiveStatus(inactive.id, false).ok());
-  Created(NewOutlet(util::Uuid::NewV4()));
+  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, organization_id, inactive.id, false).ok());
+  const entities::Outlet elsewhere = Created(NewOutlet(util::Uuid::NewV4()));
 
-  const db::Param org = db::P(organization_id);
   struct Case {
+    // Spelled out: GCC 12 takes the optionals of an aggregate-built filter for uninitialized.
+    Case(const char* l, repository::OutletFilter f, std::set<util::Uuid> w)
+        : label(l), filter(std::move(f)), want(std::move(w)) {}
     const char* label;
-    db::Filters filters;
+    repository::OutletFilter filter;
     std::set<util::Uuid> want;
   };
   const std::vector<Case> cases = {
-      {"organization", {{"organization_id", org}}, {usd.id, eur.id, inactive.id}},
-      {"currency", {{"organization_id", org}, {"currency", db::P("EUR")}}, {eur.id, inactive.id}},
-      {"active flag", {{"organization_id", org}, {"is_active", db::P(false)}}, {inactive.id}},
-      {"tax rate", {{"organization_id", org}, {"tax_rate", db::PFixed(1000, 4)}}, {eur.id}},
-      {"NULL address", {{"organization_id", org}, {"address", db::Null()}}, {eur.id, inactive.id}},
-      {"name", {{"name", db::P(usd.name)}}, {usd.id}},
-      {"nothing", {{"organization_id", org}, {"currency", db::P("CHF")}}, {}},
+      {"organization", {.organization_id = organization_id}, {usd.id, eur.id, inactive.id}},
+      {"active flag", {.organization_id = organization_id, .is_active = false}, {inactive.id}},
+      {"name in any letter case",
+       {.organization_id = organization_id, .search = "OUTLET"},
+       {usd.id, inactive.id}},
+      {"whole name", {.organization_id = organization_id, .search = usd.name}, {usd.id}},
+      {"search and flag",
+       {.organization_id = organization_id, .search = "outlet", .is_active = true},
+       {usd.id}},
+      {"percent sign taken literally",
+       {.organization_id = organization_id, .search = "%"},
+       {eur.id}},
+      {"underscore taken literally",
+       {.organization_id = organization_id, .search = "r_5"},
+       {eur.id}},
+      {"nothing", {.organization_id = organization_id, .search = "no such outlet"}, {}},
+      {"other organization", {.organization_id = elsewhere.organization_id}, {elsewhere.id}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto page = repo_->List(c.filters, 10, 0);
+    auto page = repo_->List(*db_, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(Ids(page->rows), c.want);
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
-    auto count = repo_->Count(c.filters);
+    auto count = repo_->Count(*db_, c.filter);
     ASSERT_TRUE(count.ok()) << count.error().message;
     EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
   }
 
-  auto past_end = repo_->List({{"organization_id", org}}, 2, 4);
+  auto past_end = repo_->List(*db_, {.organization_id = organization_id}, 2, 4);
   ASSERT_TRUE(past_end.ok()) << past_end.error().message;
   EXPECT_TRUE(past_end->rows.empty());
   EXPECT_EQ(past_end->total, 3);
+}
 
-  EXPECT_FALSE(repo_->List({{"created_at", db::P("x")}}, 10, 0).ok());
-  EXPECT_FALSE(repo_->Count({{"organization", org}}).ok());
+// Another organization's outlet id reads as unknown and no write through it
+// reaches the row; only the existence check looks past the organization.
+TEST_F(OutletRepositoryTest, AnotherOrganizationsOutletIsNotFoundNorChanged) {
+  const entities::Outlet outlet = Created(NewOutlet(util::Uuid::NewV4()));
+  const util::Uuid stranger = util::Uuid::NewV4();
+  entities::Outlet save_as_stranger = outlet;
+  save_as_stranger.organization_id = stranger;
+  save_as_stranger.name = "Taken over";
+
+  struct Case {
+    const char* operation;
+    std::function<util::Status()> run;
+    bool reports_not_found;  // the writes by id without a row count answer Ok
+  };
+  const Case cases[] = {
+      {"GetByID",
+       [&] {
+         const util::Result<entities::Outlet> found = repo_->GetByID(*db_, stranger, outlet.id);
+         return found.ok() ? util::Ok() : util::Status(found.error());
+       },
+       true},
+      {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }, true},
+      {"UpdateActiveStatus",
+       [&] { return repo_->UpdateActiveStatus(*db_, stranger, outlet.id, false); }, false},
+      {"Delete", [&] { return repo_->Delete(*db_, stranger, outlet.id); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const util::Status status = c.run();
+    if (c.reports_not_found) {
+      ASSERT_FALSE(status.ok());
+      ExpectNotFound(status.error());
+    } else {
+      EXPECT_TRUE(status.ok()) << status.error().message;
+    }
+    auto stored = Stored(outlet);
+    ASSERT_TRUE(stored.ok()) << stored.error().message;
+    ExpectSameOutlet(*stored, outlet);
+  }
+
+  for (const auto& [id, taken] :
+       {std::pair{outlet.id, true}, std::pair{util::Uuid::NewV4(), false}}) {
+    auto exists = repo_->ExistsInAnyOrganization(*db_, id);
+    ASSERT_TRUE(exists.ok()) << exists.error().message;
+    EXPECT_EQ(*exists, taken);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,8 +11,10 @@
 #include "internal/db/statement.h"
 #include "internal/entities/user.h"
 #include "internal/repository/user_repository.h"
+#include "internal/util/clock.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/pg_fixture.h"
+#include "tests/support/stand_ins.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -22,7 +26,7 @@ class UserRepositoryTest : public testsupport::PgTest {
   void SetUp() override {
     testsupport::PgTest::SetUp();
     if (db_ == nullptr) return;
-    repo_ = std::make_unique<repository::UserRepositoryImpl>(db_);
+    repo_ = std::make_unique<repository::UserRepositoryImpl>(clock_);
     tenant_ = testsupport::SeedTenant(*db_);
   }
 
@@ -37,11 +41,17 @@ class UserRepositoryTest : public testsupport::PgTest {
   }
 
   entities::User Inserted(entities::User user) const {
-    const util::Status created = repo_->Create(user);
+    const util::Status created = repo_->Create(*db_, user);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return user;
   }
 
+  util::Result<entities::User> Stored(const entities::User& user) const {
+    return repo_->GetByID(*db_, user.organization_id, user.id);
+  }
+
+  std::shared_ptr<testsupport::FixedClock> clock_ =
+      std::make_shared<testsupport::FixedClock>(util::Now());
   std::unique_ptr<repository::UserRepositoryImpl> repo_;
   testsupport::SeededTenant tenant_;
 };
@@ -50,14 +60,14 @@ TEST_F(UserRepositoryTest, SecondRowWithTheSameEmailIsAUniqueViolation) {
   const entities::User first = Inserted(NewUser());
   entities::User second = NewUser();
   second.email = first.email;
-  const util::Status created = repo_->Create(second);
+  const util::Status created = repo_->Create(*db_, second);
   ASSERT_FALSE(created.ok());
   EXPECT_TRUE(created.error().IsUniqueViolation()) << created.error().message;
 
-  const util::Result<repository::Page<entities::User>> same =
-      repo_->List({{"email", db::P(first.email)}}, 10, 0);
+  const util::Result<std::int64_t> same = db::QueryCount(
+      *db_, "SELECT COUNT(*) AS count FROM users WHERE email = $1", {db::P(first.email)});
   ASSERT_TRUE(same.ok());
-  EXPECT_EQ(same->total, 1);
+  EXPECT_EQ(*same, 1);
 }
 
 TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
@@ -69,7 +79,7 @@ TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
   EXPECT_EQ(user.permissions, entities::Permissions::object());
   EXPECT_TRUE(user.is_active);
 
-  const util::Result<entities::User> stored = repo_->GetByID(user.id);
+  const util::Result<entities::User> stored = Stored(user);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   EXPECT_EQ(stored->permissions, entities::Permissions::object());
   EXPECT_TRUE(stored->is_active);
@@ -81,7 +91,7 @@ TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
   with_permissions.outlet_id = tenant_.outlet_id;
   with_permissions.permissions = {{"refunds", true}, {"limits", {{"discount", 10}}}};
   with_permissions = Inserted(with_permissions);
-  const util::Result<entities::User> reread = repo_->GetByID(with_permissions.id);
+  const util::Result<entities::User> reread = Stored(with_permissions);
   ASSERT_TRUE(reread.ok());
   EXPECT_EQ(reread->permissions, with_permissions.permissions);
   EXPECT_EQ(reread->outlet_id, tenant_.outlet_id);
@@ -89,10 +99,13 @@ TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
 
 TEST_F(UserRepositoryTest, SavingARowReadBeforeAPasswordChangeKeepsTheNewHash) {
   entities::User stale = Inserted(NewUser());
-  ASSERT_TRUE(repo_->UpdatePassword(stale.id, "$2b$10$thenewhashwrittenmeanwhile").ok());
+  ASSERT_TRUE(repo_
+                  ->UpdatePassword(*db_, stale.organization_id, stale.id,
+                                   "$2b$10$thenewhashwrittenmeanwhile")
+                  .ok());
   stale.name = "Renamed";
-  ASSERT_TRUE(repo_->Update(stale).ok());
-  const auto stored = repo_->GetByID(stale.id);
+  ASSERT_TRUE(repo_->Update(*db_, stale).ok());
+  const auto stored = Stored(stale);
   ASSERT_TRUE(stored.ok());
   EXPECT_EQ(stored->name, "Renamed");
   EXPECT_EQ(stored->password_hash, "$2b$10$thenewhashwrittenmeanwhile");
@@ -103,13 +116,13 @@ TEST_F(UserRepositoryTest, GetByEmailComparesLetterCase) {
   user.email = "Mixed.Case-" + UniqueSuffix() + "@Example.com";
   user = Inserted(user);
 
-  const util::Result<entities::User> exact = repo_->GetByEmail(user.email);
+  const util::Result<entities::User> exact = repo_->GetByEmail(*db_, user.email);
   ASSERT_TRUE(exact.ok()) << exact.error().message;
   EXPECT_EQ(exact->id, user.id);
 
   std::string lower = user.email;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const util::Result<entities::User> other_case = repo_->GetByEmail(lower);
+  const util::Result<entities::User> other_case = repo_->GetByEmail(*db_, lower);
   ASSERT_FALSE(other_case.ok());
   EXPECT_TRUE(other_case.error().IsNotFound());
   EXPECT_EQ(other_case.error().message, "record not found");
@@ -121,35 +134,43 @@ TEST_F(UserRepositoryTest, ListNarrowsByEveryFilterAndCountsTheWholeMatch) {
   cashier_at_outlet.outlet_id = tenant_.outlet_id;
   cashier_at_outlet = Inserted(cashier_at_outlet);
   const entities::User idle_cashier = Inserted(NewUser(entities::kRoleCashier));
-  ASSERT_TRUE(repo_->UpdateActiveStatus(idle_cashier.id, false).ok());
+  ASSERT_TRUE(
+      repo_->UpdateActiveStatus(*db_, idle_cashier.organization_id, idle_cashier.id, false).ok());
   const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
   entities::User elsewhere = NewUser(entities::kRoleCashier);
   elsewhere.organization_id = other.organization_id;
   elsewhere = Inserted(elsewhere);
 
-  const db::Param organization = db::P(tenant_.organization_id);
+  const util::Uuid organization = tenant_.organization_id;
   struct Case {
+    // Spelled out: GCC 12 takes the optionals of an aggregate-built filter for uninitialized.
+    Case(std::string n, repository::UserFilter f, std::set<util::Uuid> w)
+        : name(std::move(n)), filter(std::move(f)), want(std::move(w)) {}
     std::string name;
-    db::Filters filters;
+    repository::UserFilter filter;
     std::set<util::Uuid> want;
   };
   const Case cases[] = {
       {"organization",
-       {{"organization_id", organization}},
+       {.organization_id = organization},
        {admin.id, cashier_at_outlet.id, idle_cashier.id}},
       {"role",
-       {{"organization_id", organization}, {"role", db::P(entities::kRoleCashier)}},
+       {.organization_id = organization, .role = entities::kRoleCashier},
        {cashier_at_outlet.id, idle_cashier.id}},
-      {"active",
-       {{"organization_id", organization}, {"is_active", db::P(false)}},
-       {idle_cashier.id}},
+      {"active", {.organization_id = organization, .is_active = false}, {idle_cashier.id}},
       {"outlet",
-       {{"organization_id", organization}, {"outlet_id", db::P(tenant_.outlet_id)}},
+       {.organization_id = organization, .outlet_id = tenant_.outlet_id},
        {cashier_at_outlet.id}},
-      {"other organization", {{"organization_id", db::P(other.organization_id)}}, {elsewhere.id}},
+      {"every filter",
+       {.organization_id = organization,
+        .role = entities::kRoleCashier,
+        .outlet_id = tenant_.outlet_id,
+        .is_active = true},
+       {cashier_at_outlet.id}},
+      {"other organization", {.organization_id = other.organization_id}, {elsewhere.id}},
   };
   for (const Case& c : cases) {
-    const util::Result<repository::Page<entities::User>> page = repo_->List(c.filters, 10, 0);
+    const util::Result<repository::Page<entities::User>> page = repo_->List(*db_, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << c.name << ": " << page.error().message;
     std::set<util::Uuid> got;
     for (const entities::User& user : page->rows) got.insert(user.id);
@@ -157,15 +178,83 @@ TEST_F(UserRepositoryTest, ListNarrowsByEveryFilterAndCountsTheWholeMatch) {
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size())) << c.name;
   }
 
-  const db::Filters mine = {{"organization_id", organization}};
-  const util::Result<repository::Page<entities::User>> first = repo_->List(mine, 2, 0);
-  const util::Result<repository::Page<entities::User>> second = repo_->List(mine, 2, 2);
-  const util::Result<repository::Page<entities::User>> beyond = repo_->List(mine, 2, 4);
+  const repository::UserFilter mine{.organization_id = organization};
+  const util::Result<repository::Page<entities::User>> first = repo_->List(*db_, mine, 2, 0);
+  const util::Result<repository::Page<entities::User>> second = repo_->List(*db_, mine, 2, 2);
+  const util::Result<repository::Page<entities::User>> beyond = repo_->List(*db_, mine, 2, 4);
   ASSERT_TRUE(first.ok() && second.ok() && beyond.ok());
   EXPECT_EQ(first->rows.size(), 2u);
   EXPECT_EQ(second->rows.size(), 1u);
   EXPECT_TRUE(beyond->rows.empty());
   EXPECT_EQ(beyond->total, 3);
+}
+
+TEST_F(UserRepositoryTest, TimeStampsComeFromTheClock) {
+  const util::Timestamp created = *util::ParseTimestamp("2024-01-31T23:59:59.5Z");
+  clock_->Set(created);
+  entities::User user = Inserted(NewUser());
+  EXPECT_EQ(user.created_at, created);
+  EXPECT_EQ(user.updated_at, created);
+
+  const util::Timestamp changed = created + std::chrono::hours(24);
+  clock_->Set(changed);
+  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, user.organization_id, user.id, false).ok());
+  const util::Result<entities::User> stored = Stored(user);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->created_at, created);
+  EXPECT_EQ(stored->updated_at, changed);
+}
+
+// Another organization's user id reads as unknown, and no write through it
+// reaches the row.
+TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
+  const entities::User user = Inserted(NewUser());
+  const util::Uuid stranger = testsupport::SeedTenant(*db_).organization_id;
+  entities::User save_as_stranger = user;
+  save_as_stranger.organization_id = stranger;
+  save_as_stranger.name = "Taken over";
+  clock_->Set(user.updated_at + std::chrono::hours(1));
+
+  struct Case {
+    const char* operation;
+    std::function<util::Status()> run;
+    bool reports_not_found;  // the writes by id without a row count answer Ok
+  };
+  const Case cases[] = {
+      {"GetByID",
+       [&] {
+         const util::Result<entities::User> found = repo_->GetByID(*db_, stranger, user.id);
+         return found.ok() ? util::Ok() : util::Status(found.error());
+       },
+       true},
+      {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }, true},
+      {"UpdatePassword",
+       [&] { return repo_->UpdatePassword(*db_, stranger, user.id, "$2b$10$strangershash"); },
+       false},
+      {"UpdateActiveStatus",
+       [&] { return repo_->UpdateActiveStatus(*db_, stranger, user.id, false); }, false},
+      {"Delete", [&] { return repo_->Delete(*db_, stranger, user.id); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const util::Status status = c.run();
+    if (c.reports_not_found) {
+      ASSERT_FALSE(status.ok());
+      EXPECT_TRUE(status.error().IsNotFound()) << status.error().message;
+    } else {
+      EXPECT_TRUE(status.ok()) << status.error().message;
+    }
+    const util::Result<entities::User> stored = Stored(user);
+    ASSERT_TRUE(stored.ok()) << stored.error().message;
+    EXPECT_EQ(stored->name, user.name);
+    EXPECT_EQ(stored->password_hash, user.password_hash);
+    EXPECT_TRUE(stored->is_active);
+    EXPECT_EQ(stored->updated_at, user.updated_at);
+  }
+  // The token check's reload is the one read that looks past the organization.
+  const util::Result<entities::User> token_user = repo_->GetByIDInAnyOrganization(*db_, user.id);
+  ASSERT_TRUE(token_user.ok()) << token_user.error().message;
+  EXPECT_EQ(token_user->organization_id, user.organization_id);
 }
 
 }  // namespace

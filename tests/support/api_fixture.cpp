@@ -9,14 +9,13 @@
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/user_repository.h"
+#include "internal/util/clock.h"
 #include "tests/support/test_env.h"
 
 namespace testsupport {
 namespace {
 
-std::shared_ptr<db::Database> Borrow(db::Database& database) {
-  return std::shared_ptr<db::Database>(&database, [](db::Database*) {});
-}
+const std::shared_ptr<const util::Clock> kClock = std::make_shared<util::SystemClock>();
 
 void Check(const util::Status& status, const char* what) {
   if (!status.ok()) throw std::runtime_error(std::string(what) + ": " + status.error().message);
@@ -29,13 +28,13 @@ SeededTenant SeedTenant(db::Database& database) {
   entities::Organization organization;
   organization.name = "Org " + suffix;
   organization.plan_type = entities::kPlanBasic;
-  Check(repository::OrganizationRepositoryImpl(Borrow(database)).Create(organization),
+  Check(repository::OrganizationRepositoryImpl(kClock).Create(database, organization),
         "seed organization");
   entities::Outlet outlet;
   outlet.organization_id = organization.id;
   outlet.name = "Outlet " + suffix;
   outlet.currency = "USD";
-  Check(repository::OutletRepositoryImpl(Borrow(database)).Create(outlet), "seed outlet");
+  Check(repository::OutletRepositoryImpl(kClock).Create(database, outlet), "seed outlet");
   return {organization.id, outlet.id, outlet.name};
 }
 
@@ -44,15 +43,18 @@ SeededUser SeedUser(db::Database& database, const util::Uuid& organization_id,
   // One hash for every seeded user keeps the fixtures fast.
   static const std::string kPassword = "seeded-password";
   static const std::string kHash = *config::HashPassword(kPassword);
-  repository::UserRepositoryImpl users(Borrow(database));
+  repository::UserRepositoryImpl users(kClock);
   entities::User user;
   user.organization_id = organization_id;
   user.name = role + " " + UniqueSuffix();
   user.email = role + "-" + UniqueSuffix() + "@example.com";
   user.password_hash = kHash;
   user.role = role;
-  Check(users.Create(user), "seed user");
-  if (!is_active) Check(users.UpdateActiveStatus(user.id, false), "deactivate seeded user");
+  Check(users.Create(database, user), "seed user");
+  if (!is_active) {
+    Check(users.UpdateActiveStatus(database, organization_id, user.id, false),
+          "deactivate seeded user");
+  }
   return {user.id, organization_id, user.email, kPassword, role};
 }
 

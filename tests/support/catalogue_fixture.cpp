@@ -28,7 +28,7 @@ entities::Unit SeedUnit(const std::shared_ptr<db::Database>& database,
   unit.abbreviation = abbreviation;
   unit.is_active = true;
   unit.created_at = unit.updated_at = util::Now();
-  const util::Status created = repository::UnitRepositoryImpl(database).Create(unit);
+  const util::Status created = repository::UnitRepositoryImpl().Create(*database, unit);
   if (!created.ok()) throw std::runtime_error("seed unit: " + created.error().message);
   return unit;
 }
@@ -41,6 +41,12 @@ CatalogueCaller SignInWithCategory(db::Database& database, const HttpClient& cli
   caller.token = Login(client, user.email, user.password);
   caller.category_id = SeedCategory(database, caller.tenant.organization_id);
   return caller;
+}
+
+std::vector<std::string> Names(const nlohmann::ordered_json& records) {
+  std::vector<std::string> names;
+  for (const nlohmann::ordered_json& record : records) names.push_back(record["name"]);
+  return names;
 }
 
 }  // namespace testsupport

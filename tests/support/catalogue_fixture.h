@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "internal/db/database.h"
 #include "internal/entities/unit.h"
@@ -29,5 +31,8 @@ struct CatalogueCaller {
 };
 CatalogueCaller SignInWithCategory(db::Database& database, const HttpClient& client,
                                    const std::string& role);
+
+// The "name" of each record of a list answer, in the answer's order.
+std::vector<std::string> Names(const nlohmann::ordered_json& records);
 
 }  // namespace testsupport

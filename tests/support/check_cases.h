@@ -27,13 +27,13 @@ void ExpectChecks(const Request& base, const std::vector<CheckCase<Request>>& ca
     SCOPED_TRACE(c.name);
     Request request = base;
     c.change(request);
-    const validator::CheckResult failure = check(request);
+    const validator::Check outcome = check(request);
     if (c.message.empty()) {
-      EXPECT_FALSE(failure.has_value()) << failure->message;
+      EXPECT_TRUE(outcome.ok()) << outcome->message;
     } else {
-      ASSERT_TRUE(failure.has_value());
-      EXPECT_EQ(failure->message, c.message);
-      EXPECT_EQ(failure->code, c.code);
+      ASSERT_FALSE(outcome.ok());
+      EXPECT_EQ(outcome->message, c.message);
+      EXPECT_EQ(outcome->code, c.code);
     }
   }
 }

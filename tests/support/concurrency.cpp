@@ -1,7 +1,12 @@
 #include "tests/support/concurrency.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <latch>
 #include <thread>
+
+#include "internal/db/statement.h"
 
 namespace testsupport {
 
@@ -18,6 +23,26 @@ std::vector<HttpAnswer> SendAtOnce(int count, const std::function<HttpAnswer(int
   }
   for (std::thread& thread : threads) thread.join();
   return answers;
+}
+
+std::int64_t BackendPid(db::Executor& executor) {
+  const util::Result<db::Rows> own = executor.Exec("SELECT pg_backend_pid() AS pid");
+  EXPECT_TRUE(own.ok()) << own.error().message;
+  return own.ok() ? (*own)[0].Int("pid") : 0;
+}
+
+bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waiters) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const util::Result<std::int64_t> blocked = db::QueryCount(
+        observer,
+        "SELECT COUNT(*) AS count FROM pg_stat_activity WHERE $1 = ANY(pg_blocking_pids(pid))",
+        {db::P(pid)});
+    if (!blocked.ok()) return false;
+    if (*blocked >= waiters) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace testsupport

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "internal/db/database.h"
 #include "tests/support/http_client.h"
 
 namespace testsupport {
@@ -11,5 +13,13 @@ namespace testsupport {
 // requests reach the server as close to the same moment as the client allows;
 // returns the answers by index.
 std::vector<HttpAnswer> SendAtOnce(int count, const std::function<HttpAnswer(int)>& send);
+
+// The server process id of the connection executor runs on (an open transaction's).
+std::int64_t BackendPid(db::Executor& executor);
+
+// Waits until at least `waiters` statements wait for locks held by the backend
+// pid (false after 20 seconds), asking through observer (the pool): the moment
+// a racing request is known to be mid-way, without guessing with sleeps.
+bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waiters);
 
 }  // namespace testsupport

@@ -105,12 +105,12 @@ TEST(OrganizationValidator, SignUpChecksApplyInOrder) {
       {"outlet_currency is required", [&] { request.outlet_currency = "IDR"; }},
   };
   for (const auto& [message, fix] : steps) {
-    const validator::CheckResult failure = kValidator.ValidateCreateOrganizationRequest(request);
-    ASSERT_TRUE(failure.has_value()) << "expected " << message;
-    EXPECT_EQ(failure->message, message);
+    const validator::Check check = kValidator.ValidateCreateOrganizationRequest(request);
+    ASSERT_FALSE(check.ok()) << "expected " << message;
+    EXPECT_EQ(check->message, message);
     fix();
   }
-  EXPECT_FALSE(kValidator.ValidateCreateOrganizationRequest(request).has_value());
+  EXPECT_TRUE(kValidator.ValidateCreateOrganizationRequest(request).ok());
 }
 
 TEST(OrganizationValidator, UpdateChecks) {

@@ -8,6 +8,8 @@
 
 #include "internal/contract/outlet_setting_contract.h"
 #include "internal/processor/outlet_setting_processor.h"
+#include "tests/support/mock_repositories.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 
@@ -61,42 +63,6 @@ TEST(UpdateOutletPrinterSettingsRequestTest, DecodesLikeATypedDecoder) {
   }
 }
 
-class MockOutletSettingRepository : public repository::OutletSettingRepository {
- public:
-  MOCK_METHOD(util::Status, Create, (entities::OutletSetting&), (override));
-  MOCK_METHOD(util::Result<entities::OutletSetting>, GetByID, (const util::Uuid&), (override));
-  MOCK_METHOD(util::Result<entities::OutletSetting>, GetByOutletIDAndKey,
-              (const util::Uuid&, const std::string&), (override));
-  MOCK_METHOD(util::Result<std::vector<entities::OutletSetting>>, GetByOutletID,
-              (const util::Uuid&), (override));
-  MOCK_METHOD(util::Status, Update, (entities::OutletSetting&), (override));
-  MOCK_METHOD(util::Status, Upsert, (entities::OutletSetting&), (override));
-  MOCK_METHOD(util::Status, Delete, (const util::Uuid&), (override));
-  MOCK_METHOD(util::Status, DeleteByOutletIDAndKey, (const util::Uuid&, const std::string&),
-              (override));
-  MOCK_METHOD(util::Result<std::vector<entities::OutletSetting>>, GetPrinterSettingsByOutletID,
-              (const util::Uuid&), (override));
-};
-
-class MockOutletRepository : public repository::OutletRepository {
- public:
-  MOCK_METHOD(util::Status, Create, (entities::Outlet&), (override));
-  MOCK_METHOD(util::Status, Create, (db::Executor&, entities::Outlet&), (override));
-  MOCK_METHOD(util::Result<entities::Outlet>, GetByID, (const util::Uuid&), (override));
-  MOCK_METHOD(util::Result<std::vector<entities::Outlet>>, GetByOrganizationID, (const util::Uuid&),
-              (override));
-  MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, GetByOrganizationIDWithPagination,
-              (const util::Uuid&, int, std::int64_t), (override));
-  MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, SearchByOrganization,
-              (const util::Uuid&, const repository::OutletSearch&, int, std::int64_t), (override));
-  MOCK_METHOD(util::Status, Update, (entities::Outlet&), (override));
-  MOCK_METHOD(util::Status, Delete, (const util::Uuid&), (override));
-  MOCK_METHOD(util::Status, UpdateActiveStatus, (const util::Uuid&, bool), (override));
-  MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, List,
-              (const db::Filters&, int, std::int64_t), (override));
-  MOCK_METHOD(util::Result<std::int64_t>, Count, (const db::Filters&), (override));
-};
-
 entities::OutletSetting Row(std::string key, std::optional<std::string> value) {
   entities::OutletSetting row;
   row.key = std::move(key);
@@ -114,19 +80,22 @@ class OutletSettingProcessorTest : public ::testing::Test {
     outlet_.id = util::Uuid::NewV4();
     outlet_.organization_id = util::Uuid::NewV4();
     outlet_.name = "Corner Shop";
-    ON_CALL(*outlets_, GetByID(outlet_.id)).WillByDefault(Return(outlet_));
+    ON_CALL(*outlets_, GetByID(_, outlet_.organization_id, outlet_.id))
+        .WillByDefault(Return(outlet_));
   }
 
-  std::shared_ptr<MockOutletSettingRepository> settings_ =
-      std::make_shared<::testing::StrictMock<MockOutletSettingRepository>>();
-  std::shared_ptr<MockOutletRepository> outlets_ =
-      std::make_shared<::testing::NiceMock<MockOutletRepository>>();
-  processor::OutletSettingProcessorImpl processor_{settings_, outlets_};
+  std::shared_ptr<testsupport::NoStatementsDatabase> db_ =
+      std::make_shared<testsupport::NoStatementsDatabase>();
+  std::shared_ptr<testsupport::MockOutletSettingRepository> settings_ =
+      std::make_shared<::testing::StrictMock<testsupport::MockOutletSettingRepository>>();
+  std::shared_ptr<testsupport::MockOutletRepository> outlets_ =
+      std::make_shared<::testing::NiceMock<testsupport::MockOutletRepository>>();
+  processor::OutletSettingProcessorImpl processor_{db_, settings_, outlets_};
   entities::Outlet outlet_;
 };
 
 TEST_F(OutletSettingProcessorTest, StoredKeysWinOverDefaults) {
-  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(outlet_.id))
+  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, outlet_.organization_id, outlet_.id))
       .WillOnce(Return(std::vector<entities::OutletSetting>{}))
       .WillOnce(Return(std::vector<entities::OutletSetting>{
           Row("printer_footer", ""), Row("printer_paper_size", "58mm"),
@@ -152,8 +121,9 @@ TEST_F(OutletSettingProcessorTest, StoredKeysWinOverDefaults) {
 }
 
 TEST_F(OutletSettingProcessorTest, OutletOutsideTheCallersOrganizationIsNotFound) {
-  EXPECT_CALL(*outlets_, GetByID(_)).WillRepeatedly(Return(util::NotFoundError()));
-  EXPECT_CALL(*outlets_, GetByID(outlet_.id)).WillRepeatedly(Return(outlet_));
+  EXPECT_CALL(*outlets_, GetByID(_, _, _)).WillRepeatedly(Return(util::NotFoundError()));
+  EXPECT_CALL(*outlets_, GetByID(_, outlet_.organization_id, outlet_.id))
+      .WillRepeatedly(Return(outlet_));
   const util::Uuid other_organization = util::Uuid::NewV4();
 
   for (const util::Uuid& outlet_id : {util::Uuid::NewV4(), outlet_.id}) {
@@ -167,7 +137,7 @@ TEST_F(OutletSettingProcessorTest, OutletOutsideTheCallersOrganizationIsNotFound
 }
 
 TEST_F(OutletSettingProcessorTest, FailedReadIsWrapped) {
-  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(outlet_.id))
+  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, outlet_.organization_id, outlet_.id))
       .WillOnce(Return(util::Error("connection lost")));
   auto read = processor_.GetPrinterSettings(outlet_.organization_id, outlet_.id);
   ASSERT_FALSE(read.ok());
@@ -176,12 +146,13 @@ TEST_F(OutletSettingProcessorTest, FailedReadIsWrapped) {
 
 TEST_F(OutletSettingProcessorTest, UpdateWritesPresentKeysInOrder) {
   std::vector<std::string> written;
-  EXPECT_CALL(*settings_, Upsert(_)).WillRepeatedly([&](entities::OutletSetting& setting) {
-    EXPECT_EQ(setting.outlet_id, outlet_.id);
-    written.push_back(setting.key + "=" + setting.value.value_or("<null>"));
-    return util::Ok();
-  });
-  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(outlet_.id))
+  EXPECT_CALL(*settings_, Upsert(_, _))
+      .WillRepeatedly([&](db::Executor&, entities::OutletSetting& setting) {
+        EXPECT_EQ(setting.outlet_id, outlet_.id);
+        written.push_back(setting.key + "=" + setting.value.value_or("<null>"));
+        return util::Ok();
+      });
+  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, outlet_.organization_id, outlet_.id))
       .WillRepeatedly(Return(std::vector<entities::OutletSetting>{}));
 
   ASSERT_TRUE(
@@ -208,9 +179,10 @@ TEST_F(OutletSettingProcessorTest, FailedWriteStopsWithTheFieldsMessage) {
   for (std::size_t failing = 0; failing < failures.size(); ++failing) {
     SCOPED_TRACE(failures[failing]);
     std::size_t calls = 0;
-    EXPECT_CALL(*settings_, Upsert(_)).WillRepeatedly([&](entities::OutletSetting&) {
-      return calls++ == failing ? util::Status(util::Error("disk full")) : util::Ok();
-    });
+    EXPECT_CALL(*settings_, Upsert(_, _))
+        .WillRepeatedly([&](db::Executor&, entities::OutletSetting&) {
+          return calls++ == failing ? util::Status(util::Error("disk full")) : util::Ok();
+        });
     auto written =
         processor_.UpdatePrinterSettings(outlet_.organization_id, outlet_.id, FullRequest());
     ASSERT_FALSE(written.ok());

@@ -282,6 +282,23 @@ TEST_F(PipelineTest, RecoverCatchesFailuresOfGuards) {
   EXPECT_THAT(response.body, testing::HasSubstr("guard broke"));
 }
 
+TEST_F(PipelineTest, AHandlerMountedWithoutTheGuardHasNoCallerAndFailsLoudly) {
+  router::Router router;
+  UseGlobalSteps(router);
+  bool ran_on = false;
+  // A client's organization header must not stand in for the missing caller.
+  router.Group("/api").GET("/orders", [&](http::Request& request, http::Response&) {
+    (void)request.context.caller();
+    ran_on = true;
+  });
+  const http::Response response =
+      Send(router, MakeRequest("GET", "/api/orders",
+                               {{"x_organization_id", "00000000-0000-0000-0000-000000000000"}}));
+  EXPECT_FALSE(ran_on);
+  EXPECT_EQ(response.status, 500);
+  EXPECT_THAT(response.body, testing::HasSubstr("mounted without RequireAuth"));
+}
+
 class ContextCapture : public PipelineTest {
  protected:
   ContextCapture() {

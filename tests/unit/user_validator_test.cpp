@@ -9,8 +9,8 @@
 namespace {
 
 using validator::UserValidatorImpl;
-using validator::ValidationFailure;
-using Check = std::function<std::optional<ValidationFailure>(const UserValidatorImpl&)>;
+using validator::Check;
+using CheckCall = std::function<Check(const UserValidatorImpl&)>;
 
 const util::Uuid kSomeID = *util::Uuid::Parse("6f1c2d3e-4a5b-4c6d-8e7f-901234567890");
 
@@ -23,36 +23,36 @@ contract::CreateUserRequest ValidCreate() {
   return request;
 }
 
-Check Create(const std::function<void(contract::CreateUserRequest&)>& change) {
+CheckCall Create(const std::function<void(contract::CreateUserRequest&)>& change) {
   contract::CreateUserRequest request = ValidCreate();
   change(request);
   return [request](const UserValidatorImpl& v) { return v.ValidateCreateUser(request); };
 }
 
-Check Update(const std::function<void(contract::UpdateUserRequest&)>& change) {
+CheckCall Update(const std::function<void(contract::UpdateUserRequest&)>& change) {
   contract::UpdateUserRequest request;
   change(request);
   return [request](const UserValidatorImpl& v) { return v.ValidateUpdateUser(request); };
 }
 
-Check List(const std::function<void(contract::ListUsersRequest&)>& change) {
+CheckCall List(const std::function<void(contract::ListUsersRequest&)>& change) {
   contract::ListUsersRequest request;
   change(request);
   return [request](const UserValidatorImpl& v) { return v.ValidateListUsers(request); };
 }
 
-Check Password(std::string current, std::string next) {
+CheckCall Password(std::string current, std::string next) {
   return [request = contract::ChangePasswordRequest{std::move(current), std::move(next)}](
              const UserValidatorImpl& v) { return v.ValidateChangePassword(request); };
 }
 
-Check UserID(util::Uuid id) {
+CheckCall UserID(util::Uuid id) {
   return [id](const UserValidatorImpl& v) { return v.ValidateUserID(id); };
 }
 
 struct Case {
   std::string name;
-  Check check;
+  CheckCall check;
   std::string message;  // empty: the request passes
   std::string code;
 };
@@ -132,14 +132,14 @@ TEST(UserValidator, EveryCheck) {
   };
   const UserValidatorImpl validator;
   for (const Case& c : cases) {
-    const std::optional<ValidationFailure> failure = c.check(validator);
+    const Check outcome = c.check(validator);
     if (c.message.empty()) {
-      EXPECT_FALSE(failure.has_value()) << c.name << ": " << failure->message;
+      EXPECT_TRUE(outcome.ok()) << c.name << ": " << outcome->message;
       continue;
     }
-    ASSERT_TRUE(failure.has_value()) << c.name;
-    EXPECT_EQ(failure->message, c.message) << c.name;
-    EXPECT_EQ(failure->code, c.code) << c.name;
+    ASSERT_FALSE(outcome.ok()) << c.name;
+    EXPECT_EQ(outcome->message, c.message) << c.name;
+    EXPECT_EQ(outcome->code, c.code) << c.name;
   }
 }
 

@@ -86,7 +86,7 @@ TEST(CheckingHelpers, VeryLongInputIsAnsweredWithoutCrashing) {
 
 TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
   const struct {
-    util::FieldViolation violation;
+    validator::FieldViolation violation;
     std::string sentence;
   } cases[] = {
       {{"name", "max", "255"}, "name must be at most 255"},
@@ -97,32 +97,32 @@ TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
       {{"website", "url", ""}, "website is invalid"},
       {{"phone", "e164", ""}, "phone is invalid"},
   };
-  std::vector<util::FieldViolation> all;
+  std::vector<validator::FieldViolation> all;
   std::string joined;
   for (const auto& c : cases) {
-    const util::Error formatted =
-        validator::formatValidationError(validator::ValidationError({c.violation}));
+    const validator::ValidationFailure formatted =
+        validator::formatValidationError(validator::FieldRulesFailure({c.violation}, "304"));
     EXPECT_EQ(formatted.message, c.sentence);
-    EXPECT_EQ(formatted.kind, util::ErrorKind::kValidation);
+    EXPECT_EQ(formatted.code, "304");
     all.push_back(c.violation);
     if (!joined.empty()) joined += "; ";
     joined += c.sentence;
   }
-  const util::Error formatted = validator::formatValidationError(validator::ValidationError(all));
+  const validator::ValidationFailure formatted =
+      validator::formatValidationError(validator::FieldRulesFailure(all, "304"));
   EXPECT_EQ(formatted.message, joined);
   EXPECT_EQ(formatted.violations.size(), all.size());
 }
 
-TEST(FormatValidationError, OtherErrorsAreReturnedUnchanged) {
-  const util::Error cases[] = {
-      util::Error("json: cannot unmarshal string into Go value"), util::NotFoundError(),
-      util::Error("duplicate key", util::ErrorKind::kUniqueViolation),
-      util::Error("some validation text", util::ErrorKind::kValidation),  // no violations listed
+TEST(FormatValidationError, FailuresWithoutViolationsAreReturnedUnchanged) {
+  const validator::ValidationFailure cases[] = {
+      {"json: cannot unmarshal string into Go value", "303", {}},
+      {"some validation text", "310", {}},
   };
-  for (const util::Error& error : cases) {
-    const util::Error formatted = validator::formatValidationError(error);
-    EXPECT_EQ(formatted.message, error.message);
-    EXPECT_EQ(formatted.kind, error.kind);
+  for (const validator::ValidationFailure& failure : cases) {
+    const validator::ValidationFailure formatted = validator::formatValidationError(failure);
+    EXPECT_EQ(formatted.message, failure.message);
+    EXPECT_EQ(formatted.code, failure.code);
   }
 }
 

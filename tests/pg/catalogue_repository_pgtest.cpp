@@ -1,0 +1,293 @@
+// The catalogue repositories against the real PostgreSQL: the parent lock
+// that keeps a product delete from interleaving with a writer of stock rows,
+// and the organization carried by every operation on a row by id.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "internal/db/statement.h"
+#include "internal/entities/category.h"
+#include "internal/entities/product.h"
+#include "internal/entities/product_variant.h"
+#include "internal/processor/product_processor.h"
+#include "internal/repository/category_repository.h"
+#include "internal/repository/product_repository.h"
+#include "internal/repository/product_variant_repository.h"
+#include "internal/util/clock.h"
+#include "tests/support/concurrency.h"
+#include "tests/support/pg_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using testsupport::UniqueSuffix;
+
+// One category of an organization with one product, which has one variant.
+struct Catalogue {
+  entities::Category category;
+  entities::Product product;
+  entities::ProductVariant variant;
+};
+
+class CatalogueRepositoryTest : public testsupport::PgTest {
+ protected:
+  void SetUp() override {
+    testsupport::PgTest::SetUp();
+    if (db_ == nullptr) return;
+    categories_ = std::make_shared<repository::CategoryRepositoryImpl>(clock_);
+    products_ = std::make_shared<repository::ProductRepositoryImpl>(clock_);
+    variants_ = std::make_shared<repository::ProductVariantRepositoryImpl>(clock_);
+  }
+
+  // Organizations have no foreign key, so a fresh id is a fresh organization.
+  Catalogue Seed(const util::Uuid& organization_id) const {
+    Catalogue seeded;
+    seeded.category.organization_id = organization_id;
+    seeded.category.name = "Category " + UniqueSuffix();
+    EXPECT_TRUE(categories_->Create(*db_, seeded.category).ok());
+    seeded.product.organization_id = organization_id;
+    seeded.product.category_id = seeded.category.id;
+    seeded.product.name = "Product " + UniqueSuffix();
+    seeded.product.price = 250;
+    EXPECT_TRUE(products_->Create(*db_, seeded.product).ok());
+    seeded.variant.product_id = seeded.product.id;
+    seeded.variant.name = "Large";
+    EXPECT_TRUE(variants_->Create(*db_, seeded.variant).ok());
+    return seeded;
+  }
+
+  util::Uuid SeedOutlet(const util::Uuid& organization_id) const {
+    const util::Uuid id = util::Uuid::NewV4();
+    const util::Status done =
+        db::ExecOnly(*db_, "INSERT INTO outlets (id, organization_id, name) VALUES ($1, $2, $3)",
+                     {db::P(id), db::P(organization_id), db::P("Outlet " + UniqueSuffix())});
+    EXPECT_TRUE(done.ok()) << done.error().message;
+    return id;
+  }
+
+  // The stored row as JSON text, or "<missing>".
+  std::string StoredRow(const std::string& table, const util::Uuid& id) const {
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT row_to_json(t)::text AS row FROM " + table + " t WHERE id = $1", {db::P(id)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    if (!rows.ok() || rows->empty()) return "<missing>";
+    return (*rows)[0].Text("row");
+  }
+
+  std::int64_t InventoryRows(const util::Uuid& product_id) const {
+    const util::Result<std::int64_t> count = db::QueryCount(
+        *db_, "SELECT COUNT(*) AS count FROM inventory WHERE product_id = $1", {db::P(product_id)});
+    EXPECT_TRUE(count.ok()) << count.error().message;
+    return count.ok() ? *count : -1;
+  }
+
+  const std::shared_ptr<const util::Clock> clock_ = std::make_shared<util::SystemClock>();
+  std::shared_ptr<repository::CategoryRepositoryImpl> categories_;
+  std::shared_ptr<repository::ProductRepositoryImpl> products_;
+  std::shared_ptr<repository::ProductVariantRepositoryImpl> variants_;
+};
+
+// A writer of stock rows share-locks the product before inserting; a delete
+// arriving meanwhile waits for it, then sees the committed row and refuses.
+TEST_F(CatalogueRepositoryTest, ProductDeleteWaitsForAStockRowBeingWritten) {
+  const util::Uuid organization_id = util::Uuid::NewV4();
+  const Catalogue catalogue = Seed(organization_id);
+  const util::Uuid outlet_id = SeedOutlet(organization_id);
+  processor::ProductProcessorImpl processor(db_, products_, categories_, variants_);
+
+  util::Status deleted;
+  std::thread deleter;
+  const util::Status written = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    const util::Result<std::vector<util::Uuid>> locked =
+        products_->ShareLockProducts(tx, organization_id, {catalogue.product.id});
+    if (!locked.ok()) return locked.error();
+    EXPECT_EQ(*locked, std::vector<util::Uuid>{catalogue.product.id});
+    const std::int64_t pid = testsupport::BackendPid(tx);
+    deleter = std::thread(
+        [&] { deleted = processor.DeleteProduct(organization_id, catalogue.product.id); });
+    // The share lock alone holds the delete back, before any row names the product.
+    EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the delete never waited";
+    if (util::Status inserted =
+            db::ExecOnly(tx, "INSERT INTO inventory (outlet_id, product_id) VALUES ($1, $2)",
+                         {db::P(outlet_id), db::P(catalogue.product.id)});
+        !inserted.ok()) {
+      return inserted;
+    }
+    EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the delete went past the lock";
+    return util::Ok();
+  });
+  if (deleter.joinable()) deleter.join();
+  ASSERT_TRUE(written.ok()) << written.error().message;
+
+  ASSERT_FALSE(deleted.ok());
+  EXPECT_EQ(deleted.error().message,
+            "cannot delete product: it has inventory records associated with it");
+  EXPECT_NE(StoredRow("products", catalogue.product.id), "<missing>");
+  EXPECT_EQ(InventoryRows(catalogue.product.id), 1);
+}
+
+TEST_F(CatalogueRepositoryTest, ShareLockProductsAnswersTheOrganizationsProductsInIdOrder) {
+  const util::Uuid organization_id = util::Uuid::NewV4();
+  const Catalogue first = Seed(organization_id);
+  entities::Product second = first.product;
+  second.id = util::Uuid::NewV4();
+  second.name = "Product " + UniqueSuffix();
+  ASSERT_TRUE(products_->Create(*db_, second).ok());
+  const Catalogue foreign = Seed(util::Uuid::NewV4());
+
+  std::vector<util::Uuid> expected = {first.product.id, second.id};
+  std::sort(expected.begin(), expected.end());
+  const util::Result<std::vector<util::Uuid>> locked =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<util::Uuid>> {
+        return products_->ShareLockProducts(
+            tx, organization_id,
+            {expected[1], foreign.product.id, util::Uuid::NewV4(), expected[0]});
+      });
+  ASSERT_TRUE(locked.ok()) << locked.error().message;
+  EXPECT_EQ(*locked, expected);
+}
+
+// Each scoped operation on another organization's ids finds nothing and
+// changes nothing; the owner's same call succeeds, so the ids are right.
+TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
+  const util::Uuid owner = util::Uuid::NewV4();
+  const util::Uuid intruder = util::Uuid::NewV4();
+  const Catalogue mine = Seed(owner);
+  // Another organization's catalogue of its own, so the intruder is no empty tenant.
+  Seed(intruder);
+
+  // Lists and counts answer none for another organization: taken as not found.
+  const auto found = [](bool any) -> util::Status {
+    if (!any) return util::NotFoundError();
+    return util::Ok();
+  };
+  const auto status = [](const auto& result) -> util::Status {
+    if (!result.ok()) return result.error();
+    return util::Ok();
+  };
+  using Operation = std::function<util::Status(db::Executor&, const util::Uuid& organization_id)>;
+  struct Case {
+    std::string name;
+    Operation run;
+  };
+  const util::Uuid category_id = mine.category.id;
+  const util::Uuid product_id = mine.product.id;
+  const util::Uuid variant_id = mine.variant.id;
+  // Deletes come last, children before parents.
+  const std::vector<Case> cases = {
+      {"category GetByID",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(categories_->GetByID(e, org, category_id));
+       }},
+      {"category ShareLockCategory",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return categories_->ShareLockCategory(e, org, category_id);
+       }},
+      {"category GetByIDForUpdate",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(categories_->GetByIDForUpdate(e, org, category_id));
+       }},
+      {"category CountProducts",
+       [&](db::Executor& e, const util::Uuid& org) {
+         const util::Result<std::int64_t> count = categories_->CountProducts(e, org, category_id);
+         if (!count.ok()) return status(count);
+         return found(*count == 1);
+       }},
+      {"category Update",
+       [&](db::Executor& e, const util::Uuid& org) {
+         entities::Category category = mine.category;
+         category.organization_id = org;
+         category.name = "Renamed " + UniqueSuffix();
+         return categories_->Update(e, category);
+       }},
+      {"product GetByID",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(products_->GetByID(e, org, product_id));
+       }},
+      {"product GetByIDForUpdate",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(products_->GetByIDForUpdate(e, org, product_id));
+       }},
+      {"product GetWithCategory",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(products_->GetWithCategory(e, org, product_id));
+       }},
+      {"product GetRelations",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(products_->GetRelations(e, org, product_id));
+       }},
+      {"product ShareLockProducts",
+       [&](db::Executor& e, const util::Uuid& org) {
+         const util::Result<std::vector<util::Uuid>> locked =
+             products_->ShareLockProducts(e, org, {product_id});
+         if (!locked.ok()) return status(locked);
+         return found(!locked->empty());
+       }},
+      {"product Update",
+       [&](db::Executor& e, const util::Uuid& org) {
+         entities::Product product = mine.product;
+         product.organization_id = org;
+         product.price = 999;
+         return products_->Update(e, product);
+       }},
+      {"variant GetByID",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return status(variants_->GetByID(e, org, variant_id));
+       }},
+      {"variant GetByProductID",
+       [&](db::Executor& e, const util::Uuid& org) {
+         const util::Result<std::vector<entities::ProductVariant>> listed =
+             variants_->GetByProductID(e, org, product_id);
+         if (!listed.ok()) return status(listed);
+         return found(!listed->empty());
+       }},
+      {"variant Update",
+       [&](db::Executor& e, const util::Uuid& org) {
+         entities::ProductVariant variant = mine.variant;
+         variant.name = "Renamed " + UniqueSuffix();
+         return variants_->Update(e, org, variant);
+       }},
+      {"variant Delete",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return variants_->Delete(e, org, variant_id);
+       }},
+      {"product Delete",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return products_->Delete(e, org, product_id);
+       }},
+      {"category Delete",
+       [&](db::Executor& e, const util::Uuid& org) {
+         return categories_->Delete(e, org, category_id);
+       }},
+  };
+  const auto stored = [&] {
+    return StoredRow("categories", category_id) + StoredRow("products", product_id) +
+           StoredRow("product_variants", variant_id);
+  };
+  const std::string before = stored();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const util::Status refused =
+        db_->InTransaction([&](db::Executor& tx) -> util::Status { return c.run(tx, intruder); });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().IsNotFound()) << refused.error().message;
+    EXPECT_EQ(refused.error().message, "record not found");
+  }
+  EXPECT_EQ(stored(), before);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const util::Status done =
+        db_->InTransaction([&](db::Executor& tx) -> util::Status { return c.run(tx, owner); });
+    EXPECT_TRUE(done.ok()) << done.error().message;
+  }
+  EXPECT_EQ(stored(), "<missing><missing><missing>");
+}
+
+}  // namespace
