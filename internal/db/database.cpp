@@ -172,6 +172,14 @@ std::int64_t Row::Fixed(std::string_view column, int scale) const {
   return *value;
 }
 
+util::Money Row::Money(std::string_view column) const {
+  return util::Money::FromCents(Fixed(column, util::kMoneyScale));
+}
+
+util::Rate Row::Rate(std::string_view column) const {
+  return util::Rate::FromUnits(Fixed(column, util::kTaxRateScale));
+}
+
 Json Row::JsonObject(std::string_view column) const {
   const char* raw = Raw(column);
   if (raw == nullptr) return Json::object();

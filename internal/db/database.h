@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/configs.h"
+#include "internal/util/money.h"
 #include "internal/util/result.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
@@ -43,6 +44,8 @@ class Row {
   std::optional<util::Timestamp> OptTime(std::string_view column) const;
   // A numeric column as an integer of 10^-scale units (see util/decimal.h); NULL reads as 0.
   std::int64_t Fixed(std::string_view column, int scale) const;
+  util::Money Money(std::string_view column) const;  // NULL reads as 0.00
+  util::Rate Rate(std::string_view column) const;    // NULL reads as 0.0000
   Json JsonObject(std::string_view column) const;  // NULL reads as {}
   Json JsonArray(std::string_view column) const;   // NULL reads as []
 

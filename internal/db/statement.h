@@ -10,6 +10,7 @@
 
 #include "internal/db/database.h"
 #include "internal/util/decimal.h"
+#include "internal/util/money.h"
 
 namespace db {
 
@@ -38,6 +39,8 @@ inline Param PUuidArray(const std::vector<util::Uuid>& values) {
   return text;
 }
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
+inline Param PMoney(util::Money amount) { return amount.ToString(); }
+inline Param PRate(util::Rate rate) { return rate.ToString(); }
 // A finite double as the shortest text that reads back to it ("10.001",
 // "1e+20"); compared with a numeric column it is taken exactly.
 inline Param PDecimal(double value) {

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "internal/util/money.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
 namespace entities {
 
-// A row of "outlets". tax_rate is a fraction in 10^-4 units (1000 is 10 percent).
+// A row of "outlets". tax_rate is a fraction (0.1000 is 10 percent).
 struct Outlet {
   util::Uuid id;
   util::Uuid organization_id;
@@ -17,7 +18,7 @@ struct Outlet {
   std::optional<std::string> address;
   std::optional<std::string> timezone;
   std::string currency;       // "" on insert takes the column default, "USD"
-  std::int64_t tax_rate = 0;  // scale 4
+  util::Rate tax_rate;
   bool is_active = true;      // false on insert takes the column default, true
   util::Timestamp created_at{};
   util::Timestamp updated_at{};

@@ -8,6 +8,7 @@
 #include "internal/entities/category.h"
 #include "internal/entities/json_columns.h"
 #include "internal/entities/product_variant.h"
+#include "internal/util/money.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
@@ -17,7 +18,7 @@ inline constexpr const char* kProductBusinessType = "restaurant";
 inline constexpr const char* kProductPrinterType = "kitchen";
 
 // A row of "products". The name, and the SKU when not empty, are unique within
-// the organization. Money columns are in 10^-2 units (util::kMoneyScale).
+// the organization. Money columns are util::Money.
 struct Product {
   util::Uuid id;
   util::Uuid organization_id;
@@ -25,8 +26,8 @@ struct Product {
   std::optional<std::string> sku;
   std::string name;
   std::optional<std::string> description;
-  std::int64_t price = 0;
-  std::int64_t cost = 0;      // 0 on insert takes the column default, 0.00
+  util::Money price;
+  util::Money cost;           // 0 on insert takes the column default, 0.00
   std::string business_type;  // "" on insert takes the column default, "restaurant"
   std::optional<std::string> image_url;
   std::string printer_type;  // "" on insert takes the column default, "kitchen"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "internal/entities/json_columns.h"
+#include "internal/util/money.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
@@ -15,8 +16,8 @@ struct ProductVariant {
   util::Uuid id;
   util::Uuid product_id;
   std::string name;
-  std::int64_t price_modifier = 0;  // scale 2; may be negative
-  std::int64_t cost = 0;            // scale 2; 0 means the product's cost applies
+  util::Money price_modifier;  // may be negative
+  util::Money cost;            // 0 means the product's cost applies
   Metadata metadata = Metadata::object();
   util::Timestamp created_at{};
   util::Timestamp updated_at{};

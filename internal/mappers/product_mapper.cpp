@@ -12,7 +12,7 @@ entities::Product CreateProductRequestToEntity(const models::CreateProductReques
   product.name = request.name;
   product.description = request.description;
   product.price = request.price;
-  product.cost = request.cost > 0 ? request.cost : 0;
+  product.cost = request.cost > util::Money() ? request.cost : util::Money();
   product.business_type =
       request.business_type.empty() ? entities::kProductBusinessType : request.business_type;
   product.image_url = request.image_url;

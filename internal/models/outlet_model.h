@@ -5,12 +5,13 @@
 #include <string>
 
 #include "internal/models/list_page.h"
+#include "internal/util/money.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
 namespace models {
 
-// Tax rates are fractions in 10^-4 units (util::kTaxRateScale): 1000 is 10 percent.
+// Tax rates are fractions: 0.1000 is 10 percent.
 struct OutletResponse {
   util::Uuid id;
   util::Uuid organization_id;
@@ -18,7 +19,7 @@ struct OutletResponse {
   std::optional<std::string> address;
   std::optional<std::string> timezone;
   std::string currency;
-  std::int64_t tax_rate = 0;
+  util::Rate tax_rate;
   bool is_active = true;
   util::Timestamp created_at{};
   util::Timestamp updated_at{};
@@ -40,7 +41,7 @@ struct UpdateOutletRequest {
   util::Uuid organization_id;  // the caller's; an outlet of another organization is refused
   std::optional<std::string> name;
   std::optional<std::string> address;
-  std::optional<std::int64_t> tax_rate;
+  std::optional<util::Rate> tax_rate;
   std::optional<bool> is_active;
 };
 

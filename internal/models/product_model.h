@@ -8,20 +8,20 @@
 
 #include "internal/models/list_page.h"
 #include "internal/models/product_variant_model.h"
+#include "internal/util/money.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
 namespace models {
 
-// Money is in 10^-2 units (util::kMoneyScale).
 struct CreateProductRequest {
   util::Uuid organization_id;  // the caller's
   util::Uuid category_id;
   std::optional<std::string> sku;
   std::string name;
   std::optional<std::string> description;
-  std::int64_t price = 0;
-  std::int64_t cost = 0;
+  util::Money price;
+  util::Money cost;
   std::string business_type;
   std::optional<std::string> image_url;
   std::optional<std::string> printer_type;
@@ -35,8 +35,8 @@ struct UpdateProductRequest {
   std::optional<std::string> sku;
   std::optional<std::string> name;
   std::optional<std::string> description;
-  std::optional<std::int64_t> price;
-  std::optional<std::int64_t> cost;
+  std::optional<util::Money> price;
+  std::optional<util::Money> cost;
   std::optional<std::string> image_url;
   std::optional<std::string> printer_type;
   std::optional<bool> is_active;
@@ -65,8 +65,8 @@ struct ProductResponse {
   std::optional<std::string> sku;
   std::string name;
   std::optional<std::string> description;
-  std::int64_t price = 0;
-  std::int64_t cost = 0;
+  util::Money price;
+  util::Money cost;
   std::string business_type;
   std::optional<std::string> image_url;
   std::string printer_type;

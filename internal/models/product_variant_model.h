@@ -5,25 +5,25 @@
 #include <optional>
 #include <string>
 
+#include "internal/util/money.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
 namespace models {
 
-// Money is in 10^-2 units (util::kMoneyScale).
 struct CreateProductVariantRequest {
   util::Uuid product_id;
   std::string name;
-  std::int64_t price_modifier = 0;
-  std::int64_t cost = 0;
+  util::Money price_modifier;
+  util::Money cost;
   std::optional<nlohmann::ordered_json> metadata;  // an object; none stores the empty object
 };
 
 // Every field optional: an absent field leaves the stored value unchanged.
 struct UpdateProductVariantRequest {
   std::optional<std::string> name;
-  std::optional<std::int64_t> price_modifier;
-  std::optional<std::int64_t> cost;
+  std::optional<util::Money> price_modifier;
+  std::optional<util::Money> cost;
   std::optional<nlohmann::ordered_json> metadata;  // merged key by key into the stored object
 };
 
@@ -31,8 +31,8 @@ struct ProductVariantResponse {
   util::Uuid id;
   util::Uuid product_id;
   std::string name;
-  std::int64_t price_modifier = 0;
-  std::int64_t cost = 0;
+  util::Money price_modifier;
+  util::Money cost;
   nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
   util::Timestamp created_at{};
   util::Timestamp updated_at{};

@@ -33,7 +33,7 @@ entities::Outlet FromRow(const db::Row& row) {
   outlet.address = row.OptText("address");
   outlet.timezone = row.OptText("timezone");
   outlet.currency = row.Text("currency");
-  outlet.tax_rate = row.Fixed("tax_rate", util::kTaxRateScale);
+  outlet.tax_rate = row.Rate("tax_rate");
   outlet.is_active = row.Bool("is_active");
   outlet.created_at = row.Time("created_at");
   outlet.updated_at = row.Time("updated_at");
@@ -72,8 +72,8 @@ util::Status OutletRepositoryImpl::Create(db::Executor& executor, entities::Outl
       .Set("address", db::P(outlet.address))
       .Set("timezone", db::P(outlet.timezone))
       .SetOrDefault("currency", db::P(outlet.currency), outlet.currency.empty())
-      .SetOrDefault("tax_rate", db::PFixed(outlet.tax_rate, util::kTaxRateScale),
-                    outlet.tax_rate == 0)
+      .SetOrDefault("tax_rate", db::PRate(outlet.tax_rate),
+                    outlet.tax_rate == util::Rate())
       .SetOrDefault("is_active", db::P(outlet.is_active), !outlet.is_active)
       .Set("created_at", db::P(outlet.created_at))
       .Set("updated_at", db::P(outlet.updated_at));
@@ -83,7 +83,7 @@ util::Status OutletRepositoryImpl::Create(db::Executor& executor, entities::Outl
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
   outlet.currency = row.Text("currency");
-  outlet.tax_rate = row.Fixed("tax_rate", util::kTaxRateScale);
+  outlet.tax_rate = row.Rate("tax_rate");
   outlet.is_active = row.Bool("is_active");
   return util::Ok();
 }
@@ -121,7 +121,7 @@ util::Status OutletRepositoryImpl::Update(db::Executor& executor, entities::Outl
   return db::UpdateOne(executor, kUpdate,
                        {db::P(outlet.id), db::P(outlet.organization_id), db::P(outlet.name),
                         db::P(outlet.address), db::P(outlet.timezone), db::P(outlet.currency),
-                        db::PFixed(outlet.tax_rate, util::kTaxRateScale), db::P(outlet.is_active),
+                        db::PRate(outlet.tax_rate), db::P(outlet.is_active),
                         db::P(outlet.updated_at)});
 }
 

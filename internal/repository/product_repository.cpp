@@ -58,8 +58,8 @@ entities::Product FromRow(const db::Row& row) {
   product.sku = row.OptText("sku");
   product.name = row.Text("name");
   product.description = row.OptText("description");
-  product.price = row.Fixed("price", util::kMoneyScale);
-  product.cost = row.Fixed("cost", util::kMoneyScale);
+  product.price = row.Money("price");
+  product.cost = row.Money("cost");
   product.business_type = row.Text("business_type");
   product.image_url = row.OptText("image_url");
   product.printer_type = row.Text("printer_type");
@@ -154,8 +154,8 @@ util::Status ProductRepositoryImpl::Create(db::Executor& executor, entities::Pro
       .Set("sku", db::P(product.sku))
       .Set("name", db::P(product.name))
       .Set("description", db::P(product.description))
-      .Set("price", db::PFixed(product.price, util::kMoneyScale))
-      .SetOrDefault("cost", db::PFixed(product.cost, util::kMoneyScale), product.cost == 0)
+      .Set("price", db::PMoney(product.price))
+      .SetOrDefault("cost", db::PMoney(product.cost), product.cost == util::Money())
       .SetOrDefault("business_type", db::P(product.business_type), product.business_type.empty())
       .Set("image_url", db::P(product.image_url))
       .SetOrDefault("printer_type", db::P(product.printer_type), product.printer_type.empty())
@@ -171,7 +171,7 @@ util::Status ProductRepositoryImpl::Create(db::Executor& executor, entities::Pro
       insert.params());
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
-  product.cost = row.Fixed("cost", util::kMoneyScale);
+  product.cost = row.Money("cost");
   product.business_type = row.Text("business_type");
   product.printer_type = row.Text("printer_type");
   product.has_ingredients = row.Bool("has_ingredients");
@@ -240,7 +240,7 @@ util::Status ProductRepositoryImpl::Update(db::Executor& executor, entities::Pro
       executor, kUpdate,
       {db::P(product.id), db::P(product.organization_id), db::P(product.category_id),
        db::P(product.sku), db::P(product.name), db::P(product.description),
-       db::PFixed(product.price, util::kMoneyScale), db::PFixed(product.cost, util::kMoneyScale),
+       db::PMoney(product.price), db::PMoney(product.cost),
        db::P(product.business_type), db::P(product.image_url), db::P(product.printer_type),
        db::P(product.unit_id), db::P(product.has_ingredients), db::PJson(product.metadata),
        db::P(product.is_active), db::P(product.updated_at)});

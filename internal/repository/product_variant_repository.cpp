@@ -43,8 +43,8 @@ entities::ProductVariant FromRow(const db::Row& row) {
   variant.id = row.Uuid("id");
   variant.product_id = row.Uuid("product_id");
   variant.name = row.Text("name");
-  variant.price_modifier = row.Fixed("price_modifier", util::kMoneyScale);
-  variant.cost = row.Fixed("cost", util::kMoneyScale);
+  variant.price_modifier = row.Money("price_modifier");
+  variant.cost = row.Money("cost");
   variant.metadata = row.JsonObject("metadata");
   variant.created_at = row.Time("created_at");
   variant.updated_at = row.Time("updated_at");
@@ -72,8 +72,8 @@ util::Status ProductVariantRepositoryImpl::Create(db::Executor& executor,
   insert.Set("id", db::P(variant.id))
       .Set("product_id", db::P(variant.product_id))
       .Set("name", db::P(variant.name))
-      .Set("price_modifier", db::PFixed(variant.price_modifier, util::kMoneyScale))
-      .Set("cost", db::PFixed(variant.cost, util::kMoneyScale))
+      .Set("price_modifier", db::PMoney(variant.price_modifier))
+      .Set("cost", db::PMoney(variant.cost))
       .Set("metadata", db::PJson(variant.metadata))
       .Set("created_at", db::P(variant.created_at))
       .Set("updated_at", db::P(variant.updated_at));
@@ -108,8 +108,8 @@ util::Status ProductVariantRepositoryImpl::Update(db::Executor& executor,
   variant.updated_at = clock_->Now();
   return KeepStoredMetadata(
       executor.Exec(kUpdate, {db::P(variant.id), db::P(organization_id), db::P(variant.name),
-                              db::PFixed(variant.price_modifier, util::kMoneyScale),
-                              db::PFixed(variant.cost, util::kMoneyScale),
+                              db::PMoney(variant.price_modifier),
+                              db::PMoney(variant.cost),
                               db::PJson(variant.metadata), db::P(variant.updated_at)}),
       variant);
 }

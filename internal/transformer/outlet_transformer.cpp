@@ -17,7 +17,7 @@ contract::OutletResponse OutletModelToContract(const models::OutletResponse& out
   out.address = outlet.address.value_or("");
   out.business_type = kShownBusinessType;
   out.currency = outlet.currency;
-  out.tax_rate = util::FixedToDouble(outlet.tax_rate, util::kTaxRateScale);
+  out.tax_rate = outlet.tax_rate.ToDouble();
   out.is_active = outlet.is_active;
   out.created_at = util::FormatRfc3339(outlet.created_at);
   out.updated_at = util::FormatRfc3339(outlet.updated_at);
@@ -54,7 +54,7 @@ models::UpdateOutletRequest UpdateOutletRequestToModel(
   out.name = request.name;
   out.address = request.address;
   if (request.tax_rate.has_value()) {
-    out.tax_rate = util::DoubleToFixed(*request.tax_rate, util::kTaxRateScale);
+    out.tax_rate = util::Rate::FromDouble(*request.tax_rate);
   }
   out.is_active = request.is_active;
   return out;

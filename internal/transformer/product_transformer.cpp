@@ -13,8 +13,8 @@ models::CreateProductRequest CreateProductRequestToModel(
   out.sku = request.sku;
   out.name = request.name;
   out.description = request.description;
-  out.price = util::DoubleToFixed(request.price.value_or(0), util::kMoneyScale);
-  out.cost = util::DoubleToFixed(request.cost.value_or(0), util::kMoneyScale);
+  out.price = util::Money::FromDouble(request.price.value_or(0));
+  out.cost = util::Money::FromDouble(request.cost.value_or(0));
   out.business_type = request.business_type.value_or(entities::kProductBusinessType);
   out.image_url = request.image_url;
   out.printer_type = request.printer_type;
@@ -32,8 +32,8 @@ models::UpdateProductRequest UpdateProductRequestToModel(
   out.sku = request.sku;
   out.name = request.name;
   out.description = request.description;
-  out.price = util::DoubleToFixed(request.price, util::kMoneyScale);
-  out.cost = util::DoubleToFixed(request.cost, util::kMoneyScale);
+  out.price = util::MoneyFromDouble(request.price);
+  out.cost = util::MoneyFromDouble(request.cost);
   out.image_url = request.image_url;
   out.printer_type = request.printer_type;
   out.is_active = request.is_active;
@@ -64,8 +64,8 @@ contract::ProductResponse ProductModelResponseToResponse(const models::ProductRe
   out.sku = product.sku;
   out.name = product.name;
   out.description = product.description;
-  out.price = util::FixedToDouble(product.price, util::kMoneyScale);
-  out.cost = util::FixedToDouble(product.cost, util::kMoneyScale);
+  out.price = product.price.ToDouble();
+  out.cost = product.cost.ToDouble();
   out.business_type = product.business_type;
   out.image_url = product.image_url;
   out.printer_type = product.printer_type;

@@ -8,8 +8,8 @@ models::CreateProductVariantRequest CreateProductVariantRequestToModel(
   models::CreateProductVariantRequest out;
   out.product_id = request.product_id;
   out.name = request.name;
-  out.price_modifier = util::DoubleToFixed(request.price_modifier.value_or(0), util::kMoneyScale);
-  out.cost = util::DoubleToFixed(request.cost.value_or(0), util::kMoneyScale);
+  out.price_modifier = util::Money::FromDouble(request.price_modifier.value_or(0));
+  out.cost = util::Money::FromDouble(request.cost.value_or(0));
   out.metadata = request.metadata;
   return out;
 }
@@ -18,8 +18,8 @@ models::UpdateProductVariantRequest UpdateProductVariantRequestToModel(
     const contract::UpdateProductVariantRequest& request) {
   models::UpdateProductVariantRequest out;
   out.name = request.name;
-  out.price_modifier = util::DoubleToFixed(request.price_modifier, util::kMoneyScale);
-  out.cost = util::DoubleToFixed(request.cost, util::kMoneyScale);
+  out.price_modifier = util::MoneyFromDouble(request.price_modifier);
+  out.cost = util::MoneyFromDouble(request.cost);
   out.metadata = request.metadata;
   return out;
 }
@@ -30,8 +30,8 @@ contract::ProductVariantResponse ProductVariantModelResponseToResponse(
   out.id = variant.id.ToString();
   out.product_id = variant.product_id.ToString();
   out.name = variant.name;
-  out.price_modifier = util::FixedToDouble(variant.price_modifier, util::kMoneyScale);
-  out.cost = util::FixedToDouble(variant.cost, util::kMoneyScale);
+  out.price_modifier = variant.price_modifier.ToDouble();
+  out.cost = variant.cost.ToDouble();
   out.metadata = variant.metadata;
   out.created_at = util::FormatRfc3339(variant.created_at);
   out.updated_at = util::FormatRfc3339(variant.updated_at);

@@ -61,6 +61,16 @@ class Rate {
   std::int64_t units_ = 0;
 };
 
+// The JSON numbers of optional request fields; absent stays absent.
+inline std::optional<Money> MoneyFromDouble(const std::optional<double>& value) {
+  if (!value.has_value()) return std::nullopt;
+  return Money::FromDouble(*value);
+}
+inline std::optional<Rate> RateFromDouble(const std::optional<double>& value) {
+  if (!value.has_value()) return std::nullopt;
+  return Rate::FromDouble(*value);
+}
+
 // The one rounding rule of rate × money: the exact product, rounded to cents
 // half away from zero (33.33 × 0.0825 = 2.749725 gives 2.75; -2.749725 gives -2.75).
 Money operator*(Money amount, Rate rate);

@@ -54,7 +54,7 @@ class CatalogueRepositoryTest : public testsupport::PgTest {
     seeded.product.organization_id = organization_id;
     seeded.product.category_id = seeded.category.id;
     seeded.product.name = "Product " + UniqueSuffix();
-    seeded.product.price = 250;
+    seeded.product.price = util::Money::FromCents(250);
     EXPECT_TRUE(products_->Create(*db_, seeded.product).ok());
     seeded.variant.product_id = seeded.product.id;
     seeded.variant.name = "Large";
@@ -233,7 +233,7 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        [&](db::Executor& e, const util::Uuid& org) {
          entities::Product product = mine.product;
          product.organization_id = org;
-         product.price = 999;
+         product.price = util::Money::FromCents(999);
          return products_->Update(e, product);
        }},
       {"variant GetByID",

@@ -321,7 +321,7 @@ TEST_F(OrganizationRepositoryTest, GetWithOutletsLoadsOnlyItsOwnOutlets) {
   for (int i = 0; i < 2; ++i) {
     entities::Outlet outlet = NewOutlet(organization.id);
     outlet.address = "Street " + std::to_string(i);
-    outlet.tax_rate = 1000;
+    outlet.tax_rate = util::Rate::FromUnits(1000);
     ASSERT_TRUE(outlets.Create(*db_, outlet).ok());
     own.push_back(outlet);
   }
@@ -384,13 +384,13 @@ TEST_F(OutletRepositoryTest, CreateTakesColumnDefaultsForZeroValues) {
     SCOPED_TRACE(c.label);
     entities::Outlet outlet = NewOutlet(organization_id);
     outlet.currency = c.currency;
-    outlet.tax_rate = c.tax_rate;
+    outlet.tax_rate = util::Rate::FromUnits(c.tax_rate);
     outlet.is_active = c.is_active;
     const util::Timestamp before = util::Now();
     ASSERT_TRUE(repo_->Create(*db_, outlet).ok());
     EXPECT_FALSE(outlet.id.IsNil());
     EXPECT_EQ(outlet.currency, c.want_currency);
-    EXPECT_EQ(outlet.tax_rate, c.want_tax_rate);
+    EXPECT_EQ(outlet.tax_rate.units(), c.want_tax_rate);
     EXPECT_TRUE(outlet.is_active);
     EXPECT_GE(outlet.created_at, before);
     EXPECT_EQ(outlet.updated_at, outlet.created_at);
@@ -490,7 +490,7 @@ TEST_F(OutletRepositoryTest, UpdateSavesTheWholeRow) {
   entities::Outlet outlet = NewOutlet(util::Uuid::NewV4());
   outlet.address = "Old street";
   outlet.currency = "EUR";
-  outlet.tax_rate = 1000;
+  outlet.tax_rate = util::Rate::FromUnits(1000);
   outlet = Created(outlet);
   const util::Timestamp created_at = outlet.created_at;
   const util::Timestamp first_updated_at = outlet.updated_at;
@@ -499,7 +499,7 @@ TEST_F(OutletRepositoryTest, UpdateSavesTheWholeRow) {
   outlet.address = std::nullopt;
   outlet.timezone = "Europe/Paris";
   outlet.currency = "GBP";
-  outlet.tax_rate = 0;       // a save stores zero values as given,
+  outlet.tax_rate = util::Rate::FromUnits(0);       // a save stores zero values as given,
   outlet.is_active = false;  // unlike an insert
   ASSERT_TRUE(repo_->Update(*db_, outlet).ok());
   EXPECT_GT(outlet.updated_at, first_updated_at);
@@ -509,7 +509,7 @@ TEST_F(OutletRepositoryTest, UpdateSavesTheWholeRow) {
   ExpectSameOutlet(*stored, outlet);
   EXPECT_EQ(stored->created_at, created_at);
   EXPECT_FALSE(stored->is_active);
-  EXPECT_EQ(stored->tax_rate, 0);
+  EXPECT_EQ(stored->tax_rate, util::Rate());
 }
 
 TEST_F(OutletRepositoryTest, UpdateActiveStatusChangesOnlyTheFlag) {
@@ -554,7 +554,7 @@ TEST_F(OutletRepositoryTest, ListAndCountApplyFilters) {
   entities::Outlet eur = NewOutlet(organization_id);
   eur.name = "Bar_50% " + UniqueSuffix();
   eur.currency = "EUR";
-  eur.tax_rate = 1000;
+  eur.tax_rate = util::Rate::FromUnits(1000);
   eur = Created(eur);
   entities::Outlet inactive = NewOutlet(organization_id);
   inactive.currency = "EUR";
