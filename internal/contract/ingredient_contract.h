@@ -7,7 +7,6 @@
 #include "internal/contract/response.h"
 #include "internal/contract/unit_contract.h"
 #include "internal/entities/ingredient.h"
-#include "internal/models/list_page.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
 
@@ -61,8 +60,6 @@ struct IngredientResponse {
   Json ToJson() const;
 };
 
-// One page of the ingredient list, each ingredient as the answer writes it.
-using ListIngredientsResponse = models::ListPage<IngredientResponse>;
 
 IngredientResponse IngredientEntityToResponse(const entities::Ingredient& ingredient);
 

@@ -49,11 +49,15 @@ struct PaginatedResponse {
   }
 };
 
-// The wire form of a list answer whose records are wire records.
-template <typename Record>
-PaginatedResponse<Record> ToPaginatedResponse(const models::ListPage<Record>& list) {
-  return PaginatedResponse<Record>{list.items,
-                                   Pagination{list.page, list.limit, list.total, list.total_pages}};
+// The wire form of a list answer, each record converted to its wire record.
+template <typename Record, typename Convert>
+auto ToPaginatedResponse(const models::ListPage<Record>& list, Convert convert)
+    -> PaginatedResponse<std::invoke_result_t<Convert&, const Record&>> {
+  PaginatedResponse<std::invoke_result_t<Convert&, const Record&>> out;
+  out.data.reserve(list.items.size());
+  for (const Record& record : list.items) out.data.push_back(convert(record));
+  out.pagination = Pagination{list.page, list.limit, list.total, list.total_pages};
+  return out;
 }
 
 }  // namespace contract

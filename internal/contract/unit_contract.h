@@ -6,7 +6,6 @@
 
 #include "internal/contract/response.h"
 #include "internal/entities/unit.h"
-#include "internal/models/list_page.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
 
@@ -46,9 +45,6 @@ struct UnitResponse {
 
   Json ToJson() const;
 };
-
-// One page of the unit list, each unit as the answer writes it.
-using ListUnitsResponse = models::ListPage<UnitResponse>;
 
 UnitResponse UnitEntityToResponse(const entities::Unit& unit);
 

@@ -38,7 +38,7 @@ void IngredientHandler::GetAll(http::Request& request, http::Response& response)
   const std::optional<util::StrictListQuery> query =
       util::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
-  const util::Result<contract::ListIngredientsResponse> ingredients =
+  const util::Result<models::ListPage<entities::Ingredient>> ingredients =
       service_->ListIngredients(request.context.caller().organization_id, query->outlet_id,
                                 query->paging.page, query->paging.limit, query->search);
   if (!ingredients.ok()) {
@@ -46,7 +46,7 @@ void IngredientHandler::GetAll(http::Request& request, http::Response& response)
         response, request, constants::kCodeServiceFailure, "Failed to get ingredients", kMethod,
         "Failed to get ingredients from service", ingredients.error().message);
   }
-  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*ingredients).ToJson(),
+  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*ingredients, contract::IngredientEntityToResponse).ToJson(),
                       kMethod);
 }
 

@@ -37,7 +37,7 @@ void UnitHandler::GetAll(http::Request& request, http::Response& response) const
   const std::optional<util::StrictListQuery> query =
       util::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
-  const util::Result<contract::ListUnitsResponse> units =
+  const util::Result<models::ListPage<entities::Unit>> units =
       service_->ListUnits(request.context.caller().organization_id, query->outlet_id,
                           query->paging.page, query->paging.limit, query->search);
   if (!units.ok()) {
@@ -45,7 +45,7 @@ void UnitHandler::GetAll(http::Request& request, http::Response& response) const
                               "Failed to get units", kMethod, "Failed to get units from service",
                               units.error().message);
   }
-  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*units).ToJson(), kMethod);
+  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*units, contract::UnitEntityToResponse).ToJson(), kMethod);
 }
 
 void UnitHandler::GetByID(http::Request& request, http::Response& response) const {

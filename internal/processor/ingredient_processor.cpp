@@ -35,7 +35,7 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::GetIngredientByID(
   return ingredients_->GetByID(*db_, id, organization_id);
 }
 
-util::Result<contract::ListIngredientsResponse> IngredientProcessorImpl::ListIngredients(
+util::Result<models::ListPage<entities::Ingredient>> IngredientProcessorImpl::ListIngredients(
     const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
     int limit, const std::string& search) {
   const util::PageQuery settled = util::SettlePageQuery({page, limit});
@@ -45,7 +45,7 @@ util::Result<contract::ListIngredientsResponse> IngredientProcessorImpl::ListIng
       ingredients_->GetAll(*db_, filter, settled.page, settled.limit);
   if (!found.ok()) return found.error();
   return models::BuildListPage(*found, settled, models::EmptyListPages::kZero,
-                               contract::IngredientEntityToResponse);
+                               [](const entities::Ingredient& row) { return row; });
 }
 
 util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(

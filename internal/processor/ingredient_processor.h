@@ -6,6 +6,7 @@
 
 #include "internal/contract/ingredient_contract.h"
 #include "internal/db/database.h"
+#include "internal/models/list_page.h"
 #include "internal/entities/ingredient.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/unit_repository.h"
@@ -30,7 +31,7 @@ class IngredientProcessor {
       const util::Uuid& id, const util::Uuid& organization_id) = 0;
   // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100; an
   // empty search narrows nothing.
-  virtual util::Result<contract::ListIngredientsResponse> ListIngredients(
+  virtual util::Result<models::ListPage<entities::Ingredient>> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Ingredient> UpdateIngredient(
@@ -55,7 +56,7 @@ class IngredientProcessorImpl final : public IngredientProcessor {
       const contract::CreateIngredientRequest& request) override;
   util::Result<entities::Ingredient> GetIngredientByID(const util::Uuid& id,
                                                        const util::Uuid& organization_id) override;
-  util::Result<contract::ListIngredientsResponse> ListIngredients(
+  util::Result<models::ListPage<entities::Ingredient>> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) override;
   util::Result<entities::Ingredient> UpdateIngredient(

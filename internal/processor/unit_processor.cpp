@@ -23,7 +23,7 @@ util::Result<entities::Unit> UnitProcessorImpl::GetUnitByID(const util::Uuid& id
   return units_->GetByID(*db_, id, organization_id);
 }
 
-util::Result<contract::ListUnitsResponse> UnitProcessorImpl::ListUnits(
+util::Result<models::ListPage<entities::Unit>> UnitProcessorImpl::ListUnits(
     const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
     int limit, const std::string& search) {
   const util::PageQuery settled = util::SettlePageQuery({page, limit});
@@ -33,7 +33,7 @@ util::Result<contract::ListUnitsResponse> UnitProcessorImpl::ListUnits(
       units_->GetAll(*db_, filter, settled.page, settled.limit);
   if (!found.ok()) return found.error();
   return models::BuildListPage(*found, settled, models::EmptyListPages::kZero,
-                               contract::UnitEntityToResponse);
+                               [](const entities::Unit& row) { return row; });
 }
 
 util::Result<entities::Unit> UnitProcessorImpl::UpdateUnit(

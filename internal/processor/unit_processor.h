@@ -6,6 +6,7 @@
 
 #include "internal/contract/unit_contract.h"
 #include "internal/db/database.h"
+#include "internal/models/list_page.h"
 #include "internal/entities/unit.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/clock.h"
@@ -26,7 +27,7 @@ class UnitProcessor {
                                                    const util::Uuid& organization_id) = 0;
   // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100; an
   // empty search narrows nothing.
-  virtual util::Result<contract::ListUnitsResponse> ListUnits(
+  virtual util::Result<models::ListPage<entities::Unit>> ListUnits(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Unit> UpdateUnit(const util::Uuid& id,
@@ -45,7 +46,7 @@ class UnitProcessorImpl final : public UnitProcessor {
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                            const util::Uuid& organization_id) override;
-  util::Result<contract::ListUnitsResponse> ListUnits(const util::Uuid& organization_id,
+  util::Result<models::ListPage<entities::Unit>> ListUnits(const util::Uuid& organization_id,
                                                       const std::optional<util::Uuid>& outlet_id,
                                                       int page, int limit,
                                                       const std::string& search) override;

@@ -12,7 +12,7 @@ util::Result<entities::Ingredient> IngredientServiceImpl::GetIngredientByID(
   return processor_->GetIngredientByID(id, organization_id);
 }
 
-util::Result<contract::ListIngredientsResponse> IngredientServiceImpl::ListIngredients(
+util::Result<models::ListPage<entities::Ingredient>> IngredientServiceImpl::ListIngredients(
     const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
     int limit, const std::string& search) {
   return processor_->ListIngredients(organization_id, outlet_id, page, limit, search);

@@ -21,7 +21,7 @@ class IngredientService {
       const contract::CreateIngredientRequest& request) = 0;
   virtual util::Result<entities::Ingredient> GetIngredientByID(
       const util::Uuid& id, const util::Uuid& organization_id) = 0;
-  virtual util::Result<contract::ListIngredientsResponse> ListIngredients(
+  virtual util::Result<models::ListPage<entities::Ingredient>> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Ingredient> UpdateIngredient(
@@ -41,7 +41,7 @@ class IngredientServiceImpl final : public IngredientService {
       const contract::CreateIngredientRequest& request) override;
   util::Result<entities::Ingredient> GetIngredientByID(const util::Uuid& id,
                                                        const util::Uuid& organization_id) override;
-  util::Result<contract::ListIngredientsResponse> ListIngredients(
+  util::Result<models::ListPage<entities::Ingredient>> ListIngredients(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) override;
   util::Result<entities::Ingredient> UpdateIngredient(

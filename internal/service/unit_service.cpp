@@ -12,7 +12,7 @@ util::Result<entities::Unit> UnitServiceImpl::GetUnitByID(const util::Uuid& id,
   return processor_->GetUnitByID(id, organization_id);
 }
 
-util::Result<contract::ListUnitsResponse> UnitServiceImpl::ListUnits(
+util::Result<models::ListPage<entities::Unit>> UnitServiceImpl::ListUnits(
     const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
     int limit, const std::string& search) {
   return processor_->ListUnits(organization_id, outlet_id, page, limit, search);

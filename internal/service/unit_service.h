@@ -20,7 +20,7 @@ class UnitService {
   virtual util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) = 0;
   virtual util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                                    const util::Uuid& organization_id) = 0;
-  virtual util::Result<contract::ListUnitsResponse> ListUnits(
+  virtual util::Result<models::ListPage<entities::Unit>> ListUnits(
       const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Unit> UpdateUnit(const util::Uuid& id,
@@ -38,7 +38,7 @@ class UnitServiceImpl final : public UnitService {
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                            const util::Uuid& organization_id) override;
-  util::Result<contract::ListUnitsResponse> ListUnits(const util::Uuid& organization_id,
+  util::Result<models::ListPage<entities::Unit>> ListUnits(const util::Uuid& organization_id,
                                                       const std::optional<util::Uuid>& outlet_id,
                                                       int page, int limit,
                                                       const std::string& search) override;
