@@ -1,7 +1,5 @@
 #include "internal/app/app.h"
 
-#include "internal/util/clock.h"
-
 #include <pthread.h>
 
 #include <csignal>
@@ -50,6 +48,7 @@
 #include "internal/service/product_variant_service.h"
 #include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
+#include "internal/util/clock.h"
 #include "internal/validator/user_validator.h"
 
 namespace app {
@@ -87,8 +86,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto user_repository = std::make_shared<repository::UserRepositoryImpl>(clock);
   auto organization_repository = std::make_shared<repository::OrganizationRepositoryImpl>(clock);
   auto outlet_repository = std::make_shared<repository::OutletRepositoryImpl>(clock);
-  auto outlet_setting_repository =
-      std::make_shared<repository::OutletSettingRepositoryImpl>(clock);
+  auto outlet_setting_repository = std::make_shared<repository::OutletSettingRepositoryImpl>(clock);
   auto category_repository = std::make_shared<repository::CategoryRepositoryImpl>(clock);
   auto unit_repository = std::make_shared<repository::UnitRepositoryImpl>();
   auto ingredient_repository = std::make_shared<repository::IngredientRepositoryImpl>();

@@ -11,7 +11,7 @@ namespace appcontext {
 // read it from the database at this request.
 struct Caller {
   util::Uuid user_id;
-  util::Uuid organization_id;  // all-zero for a superadmin, who belongs to none
+  util::Uuid organization_id;           // all-zero for a superadmin, who belongs to none
   std::optional<util::Uuid> outlet_id;  // the user's own outlet, when tied to one
   std::string role;
 };

@@ -60,7 +60,6 @@ struct IngredientResponse {
   Json ToJson() const;
 };
 
-
 IngredientResponse IngredientEntityToResponse(const entities::Ingredient& ingredient);
 
 }  // namespace contract

@@ -408,7 +408,8 @@ util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
   Params params = where.params();
   params.push_back(P(limit));
   params.push_back(P(offset));
-  std::string sql = "SELECT " + std::string(columns) + " FROM " + std::string(table) + where.Where();
+  std::string sql =
+      "SELECT " + std::string(columns) + " FROM " + std::string(table) + where.Where();
   if (!order_by.empty()) sql += " ORDER BY " + std::string(order_by);
   sql +=
       " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" + std::to_string(params.size());

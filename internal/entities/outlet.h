@@ -17,9 +17,9 @@ struct Outlet {
   std::string name;
   std::optional<std::string> address;
   std::optional<std::string> timezone;
-  std::string currency;       // "" on insert takes the column default, "USD"
+  std::string currency;  // "" on insert takes the column default, "USD"
   util::Rate tax_rate;
-  bool is_active = true;      // false on insert takes the column default, true
+  bool is_active = true;  // false on insert takes the column default, true
   util::Timestamp created_at{};
   util::Timestamp updated_at{};
 };

@@ -23,10 +23,9 @@ void CategoryHandler::CreateCategory(http::Request& request, http::Response& res
   if (const validator::Check check = validator_->ValidateCreateCategoryRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(
-      response, request,
-      service_->CreateCategory(request.context.caller(), *body), kMethod,
-      "Failed to create category from service");
+  util::HandleServiceResponse(response, request,
+                              service_->CreateCategory(request.context.caller(), *body), kMethod,
+                              "Failed to create category from service");
 }
 
 void CategoryHandler::ListCategories(http::Request& request, http::Response& response) const {

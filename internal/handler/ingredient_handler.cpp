@@ -46,8 +46,10 @@ void IngredientHandler::GetAll(http::Request& request, http::Response& response)
         response, request, constants::kCodeServiceFailure, "Failed to get ingredients", kMethod,
         "Failed to get ingredients from service", ingredients.error().message);
   }
-  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*ingredients, contract::IngredientEntityToResponse).ToJson(),
-                      kMethod);
+  util::AnswerSuccess(
+      response, request,
+      contract::ToPaginatedResponse(*ingredients, contract::IngredientEntityToResponse).ToJson(),
+      kMethod);
 }
 
 void IngredientHandler::GetByID(http::Request& request, http::Response& response) const {

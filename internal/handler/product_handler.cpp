@@ -25,8 +25,7 @@ void ProductHandler::CreateProduct(http::Request& request, http::Response& respo
                               "request validation failed", check->message);
   }
   util::HandleServiceResponse(
-      response, request,
-      service_->CreateProduct(request.context.caller().organization_id, *body),
+      response, request, service_->CreateProduct(request.context.caller().organization_id, *body),
       kMethod, "Failed to create product from service");
 }
 
@@ -59,8 +58,7 @@ void ProductHandler::GetProduct(http::Request& request, http::Response& response
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::HandleServiceResponse(
-      response, request,
-      service_->GetProductByID(request.context.caller().organization_id, *id),
+      response, request, service_->GetProductByID(request.context.caller().organization_id, *id),
       kMethod, "Failed to get product from service");
 }
 
@@ -81,9 +79,8 @@ void ProductHandler::UpdateProduct(http::Request& request, http::Response& respo
   }
   util::HandleServiceResponse(
       response, request,
-      service_->UpdateProduct(request.context.caller().organization_id, *id,
-                              *body),
-      kMethod, "Failed to update product from service");
+      service_->UpdateProduct(request.context.caller().organization_id, *id, *body), kMethod,
+      "Failed to update product from service");
 }
 
 void ProductHandler::DeleteProduct(http::Request& request, http::Response& response) const {
@@ -91,8 +88,7 @@ void ProductHandler::DeleteProduct(http::Request& request, http::Response& respo
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::HandleServiceResponse(
-      response, request,
-      service_->DeleteProduct(request.context.caller().organization_id, *id),
+      response, request, service_->DeleteProduct(request.context.caller().organization_id, *id),
       kMethod, "Failed to delete product from service");
 }
 

@@ -24,14 +24,15 @@ void ProductVariantHandler::CreateProductVariant(http::Request& request,
                               kMethod, "request binding failed", body.error().message);
   }
   body->product_id = *product_id;
-  if (const validator::Check check = validator_->ValidateCreateProductVariantRequest(*body); !check) {
+  if (const validator::Check check = validator_->ValidateCreateProductVariantRequest(*body);
+      !check) {
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
   const appcontext::Caller& caller = request.context.caller();
   util::HandleServiceResponse(response, request,
-                              service_->CreateProductVariant(caller.organization_id, *body), kMethod,
-                              "Failed to create product variant from service");
+                              service_->CreateProductVariant(caller.organization_id, *body),
+                              kMethod, "Failed to create product variant from service");
 }
 
 void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
@@ -70,7 +71,8 @@ void ProductVariantHandler::UpdateProductVariant(http::Request& request,
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
   }
-  if (const validator::Check check = validator_->ValidateUpdateProductVariantRequest(*body); !check) {
+  if (const validator::Check check = validator_->ValidateUpdateProductVariantRequest(*body);
+      !check) {
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }

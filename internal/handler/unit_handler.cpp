@@ -45,7 +45,9 @@ void UnitHandler::GetAll(http::Request& request, http::Response& response) const
                               "Failed to get units", kMethod, "Failed to get units from service",
                               units.error().message);
   }
-  util::AnswerSuccess(response, request, contract::ToPaginatedResponse(*units, contract::UnitEntityToResponse).ToJson(), kMethod);
+  util::AnswerSuccess(
+      response, request,
+      contract::ToPaginatedResponse(*units, contract::UnitEntityToResponse).ToJson(), kMethod);
 }
 
 void UnitHandler::GetByID(http::Request& request, http::Response& response) const {

@@ -35,8 +35,9 @@ auto BuildListPage(const RowPage& rows, util::PageQuery query, EmptyListPages em
   list.total = rows.total;
   list.page = query.page;
   list.limit = query.limit;
-  list.total_pages = empty == EmptyListPages::kOne ? util::TotalPagesAtLeastOne(rows.total, query.limit)
-                                                   : util::TotalPages(rows.total, query.limit);
+  list.total_pages = empty == EmptyListPages::kOne
+                         ? util::TotalPagesAtLeastOne(rows.total, query.limit)
+                         : util::TotalPages(rows.total, query.limit);
   return list;
 }
 

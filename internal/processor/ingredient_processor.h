@@ -6,8 +6,8 @@
 
 #include "internal/contract/ingredient_contract.h"
 #include "internal/db/database.h"
-#include "internal/models/list_page.h"
 #include "internal/entities/ingredient.h"
+#include "internal/models/list_page.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/clock.h"

@@ -6,8 +6,8 @@
 
 #include "internal/contract/unit_contract.h"
 #include "internal/db/database.h"
-#include "internal/models/list_page.h"
 #include "internal/entities/unit.h"
+#include "internal/models/list_page.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
@@ -46,10 +46,9 @@ class UnitProcessorImpl final : public UnitProcessor {
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                            const util::Uuid& organization_id) override;
-  util::Result<models::ListPage<entities::Unit>> ListUnits(const util::Uuid& organization_id,
-                                                      const std::optional<util::Uuid>& outlet_id,
-                                                      int page, int limit,
-                                                      const std::string& search) override;
+  util::Result<models::ListPage<entities::Unit>> ListUnits(
+      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      int limit, const std::string& search) override;
   util::Result<entities::Unit> UpdateUnit(const util::Uuid& id, const util::Uuid& organization_id,
                                           const contract::UpdateUnitRequest& request) override;
   util::Status DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) override;

@@ -72,8 +72,7 @@ util::Status OutletRepositoryImpl::Create(db::Executor& executor, entities::Outl
       .Set("address", db::P(outlet.address))
       .Set("timezone", db::P(outlet.timezone))
       .SetOrDefault("currency", db::P(outlet.currency), outlet.currency.empty())
-      .SetOrDefault("tax_rate", db::PRate(outlet.tax_rate),
-                    outlet.tax_rate == util::Rate())
+      .SetOrDefault("tax_rate", db::PRate(outlet.tax_rate), outlet.tax_rate == util::Rate())
       .SetOrDefault("is_active", db::P(outlet.is_active), !outlet.is_active)
       .Set("created_at", db::P(outlet.created_at))
       .Set("updated_at", db::P(outlet.updated_at));
@@ -118,11 +117,11 @@ util::Result<std::vector<entities::Outlet>> OutletRepositoryImpl::GetByOrganizat
 
 util::Status OutletRepositoryImpl::Update(db::Executor& executor, entities::Outlet& outlet) {
   outlet.updated_at = clock_->Now();
-  return db::UpdateOne(executor, kUpdate,
-                       {db::P(outlet.id), db::P(outlet.organization_id), db::P(outlet.name),
-                        db::P(outlet.address), db::P(outlet.timezone), db::P(outlet.currency),
-                        db::PRate(outlet.tax_rate), db::P(outlet.is_active),
-                        db::P(outlet.updated_at)});
+  return db::UpdateOne(
+      executor, kUpdate,
+      {db::P(outlet.id), db::P(outlet.organization_id), db::P(outlet.name), db::P(outlet.address),
+       db::P(outlet.timezone), db::P(outlet.currency), db::PRate(outlet.tax_rate),
+       db::P(outlet.is_active), db::P(outlet.updated_at)});
 }
 
 util::Status OutletRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& organization_id,

@@ -240,10 +240,10 @@ util::Status ProductRepositoryImpl::Update(db::Executor& executor, entities::Pro
       executor, kUpdate,
       {db::P(product.id), db::P(product.organization_id), db::P(product.category_id),
        db::P(product.sku), db::P(product.name), db::P(product.description),
-       db::PMoney(product.price), db::PMoney(product.cost),
-       db::P(product.business_type), db::P(product.image_url), db::P(product.printer_type),
-       db::P(product.unit_id), db::P(product.has_ingredients), db::PJson(product.metadata),
-       db::P(product.is_active), db::P(product.updated_at)});
+       db::PMoney(product.price), db::PMoney(product.cost), db::P(product.business_type),
+       db::P(product.image_url), db::P(product.printer_type), db::P(product.unit_id),
+       db::P(product.has_ingredients), db::PJson(product.metadata), db::P(product.is_active),
+       db::P(product.updated_at)});
 }
 
 util::Status ProductRepositoryImpl::Delete(db::Executor& executor,

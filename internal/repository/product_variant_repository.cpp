@@ -108,8 +108,7 @@ util::Status ProductVariantRepositoryImpl::Update(db::Executor& executor,
   variant.updated_at = clock_->Now();
   return KeepStoredMetadata(
       executor.Exec(kUpdate, {db::P(variant.id), db::P(organization_id), db::P(variant.name),
-                              db::PMoney(variant.price_modifier),
-                              db::PMoney(variant.cost),
+                              db::PMoney(variant.price_modifier), db::PMoney(variant.cost),
                               db::PJson(variant.metadata), db::P(variant.updated_at)}),
       variant);
 }

@@ -38,10 +38,9 @@ class UnitServiceImpl final : public UnitService {
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
                                            const util::Uuid& organization_id) override;
-  util::Result<models::ListPage<entities::Unit>> ListUnits(const util::Uuid& organization_id,
-                                                      const std::optional<util::Uuid>& outlet_id,
-                                                      int page, int limit,
-                                                      const std::string& search) override;
+  util::Result<models::ListPage<entities::Unit>> ListUnits(
+      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      int limit, const std::string& search) override;
   util::Result<entities::Unit> UpdateUnit(const util::Uuid& id, const util::Uuid& organization_id,
                                           const contract::UpdateUnitRequest& request) override;
   util::Status DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) override;

@@ -31,8 +31,14 @@ class Money {
   constexpr Money operator+(Money other) const { return Money(cents_ + other.cents_); }
   constexpr Money operator-(Money other) const { return Money(cents_ - other.cents_); }
   constexpr Money operator-() const { return Money(-cents_); }
-  constexpr Money& operator+=(Money other) { cents_ += other.cents_; return *this; }
-  constexpr Money& operator-=(Money other) { cents_ -= other.cents_; return *this; }
+  constexpr Money& operator+=(Money other) {
+    cents_ += other.cents_;
+    return *this;
+  }
+  constexpr Money& operator-=(Money other) {
+    cents_ -= other.cents_;
+    return *this;
+  }
   constexpr Money operator*(std::int64_t quantity) const { return Money(cents_ * quantity); }
   constexpr auto operator<=>(const Money&) const = default;
 

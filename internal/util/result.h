@@ -12,11 +12,11 @@ namespace util {
 // The database kinds come from the statement's SQLSTATE, never from its text.
 enum class ErrorKind {
   kInternal,
-  kNotFound,               // a single-row read matched nothing
-  kUniqueViolation,        // 23505: the database refused a duplicate key
-  kForeignKeyViolation,    // 23503: a row names a parent that is not there (or still has children)
-  kDeadlock,               // 40P01: the database broke a lock cycle by failing this transaction
-  kSerializationFailure,   // 40001: a serializable transaction lost to a concurrent one
+  kNotFound,              // a single-row read matched nothing
+  kUniqueViolation,       // 23505: the database refused a duplicate key
+  kForeignKeyViolation,   // 23503: a row names a parent that is not there (or still has children)
+  kDeadlock,              // 40P01: the database broke a lock cycle by failing this transaction
+  kSerializationFailure,  // 40001: a serializable transaction lost to a concurrent one
 };
 
 // An error value. Its message is the text that reaches clients, built by

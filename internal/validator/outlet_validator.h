@@ -10,18 +10,14 @@ class OutletValidator {
  public:
   virtual ~OutletValidator() = default;
 
-  virtual Check ValidateListOutletsRequest(
-      const contract::ListOutletsRequest& request) const = 0;
-  virtual Check ValidateUpdateOutletRequest(
-      const contract::UpdateOutletRequest& request) const = 0;
+  virtual Check ValidateListOutletsRequest(const contract::ListOutletsRequest& request) const = 0;
+  virtual Check ValidateUpdateOutletRequest(const contract::UpdateOutletRequest& request) const = 0;
 };
 
 class OutletValidatorImpl final : public OutletValidator {
  public:
-  Check ValidateListOutletsRequest(
-      const contract::ListOutletsRequest& request) const override;
-  Check ValidateUpdateOutletRequest(
-      const contract::UpdateOutletRequest& request) const override;
+  Check ValidateListOutletsRequest(const contract::ListOutletsRequest& request) const override;
+  Check ValidateUpdateOutletRequest(const contract::UpdateOutletRequest& request) const override;
 };
 
 }  // namespace validator

@@ -22,8 +22,7 @@ Check NonNegative(const char* field, const std::optional<double>& value) {
   return Passed();
 }
 
-Check AtMost(const char* field, const std::optional<std::string>& value,
-                   std::size_t max_length) {
+Check AtMost(const char* field, const std::optional<std::string>& value, std::size_t max_length) {
   if (value.has_value() && value->size() > max_length) {
     return Invalid(std::string(field) + " cannot exceed " + std::to_string(max_length) +
                    " characters");

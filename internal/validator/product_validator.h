@@ -15,18 +15,14 @@ class ProductValidator {
       const contract::CreateProductRequest& request) const = 0;
   virtual Check ValidateUpdateProductRequest(
       const contract::UpdateProductRequest& request) const = 0;
-  virtual Check ValidateListProductsRequest(
-      const contract::ListProductsRequest& request) const = 0;
+  virtual Check ValidateListProductsRequest(const contract::ListProductsRequest& request) const = 0;
 };
 
 class ProductValidatorImpl final : public ProductValidator {
  public:
-  Check ValidateCreateProductRequest(
-      const contract::CreateProductRequest& request) const override;
-  Check ValidateUpdateProductRequest(
-      const contract::UpdateProductRequest& request) const override;
-  Check ValidateListProductsRequest(
-      const contract::ListProductsRequest& request) const override;
+  Check ValidateCreateProductRequest(const contract::CreateProductRequest& request) const override;
+  Check ValidateUpdateProductRequest(const contract::UpdateProductRequest& request) const override;
+  Check ValidateListProductsRequest(const contract::ListProductsRequest& request) const override;
 };
 
 }  // namespace validator

@@ -27,8 +27,7 @@ bool IsAssignableRole(std::string_view role) {
 
 }  // namespace
 
-Check UserValidatorImpl::ValidateCreateUser(
-    const contract::CreateUserRequest& request) const {
+Check UserValidatorImpl::ValidateCreateUser(const contract::CreateUserRequest& request) const {
   if (request.organization_id.IsNil()) return Missing("organization_id is required");
   if (util::TrimSpace(request.email).empty()) return Missing("email is required");
   if (!isValidEmail(request.email)) return Invalid("email format is invalid");
@@ -41,8 +40,7 @@ Check UserValidatorImpl::ValidateCreateUser(
   return Passed();
 }
 
-Check UserValidatorImpl::ValidateUpdateUser(
-    const contract::UpdateUserRequest& request) const {
+Check UserValidatorImpl::ValidateUpdateUser(const contract::UpdateUserRequest& request) const {
   if (!request.name && !request.email && !request.role && !request.outlet_id &&
       !request.is_active && !request.permissions) {
     return Missing("at least one field must be provided for update");
@@ -58,8 +56,7 @@ Check UserValidatorImpl::ValidateUpdateUser(
   return Passed();
 }
 
-Check UserValidatorImpl::ValidateListUsers(
-    const contract::ListUsersRequest& request) const {
+Check UserValidatorImpl::ValidateListUsers(const contract::ListUsersRequest& request) const {
   if (request.page < 1) return Invalid("page must be greater than 0");
   if (request.limit < 1) return Invalid("limit must be greater than 0");
   if (request.limit > util::kMaxLimit) return Invalid("limit cannot exceed 100");

@@ -30,7 +30,7 @@ struct ValidationFailure {
 // request passed; a failed check holds its ValidationFailure.
 class [[nodiscard]] Check {
  public:
-  Check() = default;                                                   // passed
+  Check() = default;                                                  // passed
   Check(ValidationFailure failure) : failure_(std::move(failure)) {}  // NOLINT: implicit on purpose
 
   bool ok() const { return !failure_.has_value(); }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
-
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/validator/validation_failure.h"

@@ -501,8 +501,8 @@ TEST_F(DatabaseTest, ConditionsLeaveJsonbQuestionMarkOperatorsAlone) {
   util::Status checked = db_->InTransaction([](db::Executor& tx) -> util::Status {
     auto made = tx.Exec("CREATE TEMP TABLE jsonb_probe (metadata jsonb) ON COMMIT DROP");
     if (!made.ok()) return made.error();
-    auto inserted = tx.Exec("INSERT INTO jsonb_probe VALUES ($1), ('{}')",
-                            {db::PJson({{"sort_order", 1}})});
+    auto inserted =
+        tx.Exec("INSERT INTO jsonb_probe VALUES ($1), ('{}')", {db::PJson({{"sort_order", 1}})});
     if (!inserted.ok()) return inserted.error();
     db::Conditions with_key;
     with_key.And("metadata ? " + with_key.Bind(db::P("sort_order")));

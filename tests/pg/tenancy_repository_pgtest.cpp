@@ -499,8 +499,8 @@ TEST_F(OutletRepositoryTest, UpdateSavesTheWholeRow) {
   outlet.address = std::nullopt;
   outlet.timezone = "Europe/Paris";
   outlet.currency = "GBP";
-  outlet.tax_rate = util::Rate::FromUnits(0);       // a save stores zero values as given,
-  outlet.is_active = false;  // unlike an insert
+  outlet.tax_rate = util::Rate::FromUnits(0);  // a save stores zero values as given,
+  outlet.is_active = false;                    // unlike an insert
   ASSERT_TRUE(repo_->Update(*db_, outlet).ok());
   EXPECT_GT(outlet.updated_at, first_updated_at);
 

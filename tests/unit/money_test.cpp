@@ -22,12 +22,8 @@ TEST(Money, ReadsTheDecimalTheClientWrote) {
     double value;
     std::int64_t cents;
   } cases[] = {
-      {1.005, 101},   // the double is 1.00499999...; the client wrote 1.005
-      {-1.005, -101},
-      {2.675, 268},
-      {0.125, 13},
-      {-0.125, -13},
-      {19.99, 1999},
+      {1.005, 101},  // the double is 1.00499999...; the client wrote 1.005
+      {-1.005, -101}, {2.675, 268}, {0.125, 13}, {-0.125, -13}, {19.99, 1999},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -53,7 +49,7 @@ TEST(Money, RateTimesMoneyRoundsHalfAwayFromZero) {
       {"100.00", "0.1000", "10.00"},
       {"1.005", "1.0000", "1.01"},
       {"0.00", "0.0825", "0.00"},
-      {"-5.50", "0.1100", "-0.61"},   // -0.605
+      {"-5.50", "0.1100", "-0.61"},                          // -0.605
       {"92233720368547.75", "0.9999", "92224496996510.90"},  // no overflow on the way
   };
   for (const auto& c : cases) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-using validator::UserValidatorImpl;
 using validator::Check;
+using validator::UserValidatorImpl;
 using CheckCall = std::function<Check(const UserValidatorImpl&)>;
 
 const util::Uuid kSomeID = *util::Uuid::Parse("6f1c2d3e-4a5b-4c6d-8e7f-901234567890");
