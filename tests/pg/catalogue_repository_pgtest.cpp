@@ -21,6 +21,7 @@
 #include "internal/repository/product_variant_repository.h"
 #include "internal/util/clock.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -167,10 +168,6 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
     if (!any) return util::NotFoundError();
     return util::Ok();
   };
-  const auto status = [](const auto& result) -> util::Status {
-    if (!result.ok()) return result.error();
-    return util::Ok();
-  };
   using Operation = std::function<util::Status(db::Executor&, const util::Uuid& organization_id)>;
   struct Case {
     std::string name;
@@ -183,7 +180,7 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
   const std::vector<Case> cases = {
       {"category GetByID",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(categories_->GetByID(e, org, category_id));
+         return testsupport::StatusOf(categories_->GetByID(e, org, category_id));
        }},
       {"category ShareLockCategory",
        [&](db::Executor& e, const util::Uuid& org) {
@@ -191,12 +188,12 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        }},
       {"category GetByIDForUpdate",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(categories_->GetByIDForUpdate(e, org, category_id));
+         return testsupport::StatusOf(categories_->GetByIDForUpdate(e, org, category_id));
        }},
       {"category CountProducts",
        [&](db::Executor& e, const util::Uuid& org) {
          const util::Result<std::int64_t> count = categories_->CountProducts(e, org, category_id);
-         if (!count.ok()) return status(count);
+         if (!count.ok()) return testsupport::StatusOf(count);
          return found(*count == 1);
        }},
       {"category Update",
@@ -208,25 +205,25 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        }},
       {"product GetByID",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(products_->GetByID(e, org, product_id));
+         return testsupport::StatusOf(products_->GetByID(e, org, product_id));
        }},
       {"product GetByIDForUpdate",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(products_->GetByIDForUpdate(e, org, product_id));
+         return testsupport::StatusOf(products_->GetByIDForUpdate(e, org, product_id));
        }},
       {"product GetWithCategory",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(products_->GetWithCategory(e, org, product_id));
+         return testsupport::StatusOf(products_->GetWithCategory(e, org, product_id));
        }},
       {"product GetRelations",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(products_->GetRelations(e, org, product_id));
+         return testsupport::StatusOf(products_->GetRelations(e, org, product_id));
        }},
       {"product ShareLockProducts",
        [&](db::Executor& e, const util::Uuid& org) {
          const util::Result<std::vector<util::Uuid>> locked =
              products_->ShareLockProducts(e, org, {product_id});
-         if (!locked.ok()) return status(locked);
+         if (!locked.ok()) return testsupport::StatusOf(locked);
          return found(!locked->empty());
        }},
       {"product Update",
@@ -238,13 +235,13 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        }},
       {"variant GetByID",
        [&](db::Executor& e, const util::Uuid& org) {
-         return status(variants_->GetByID(e, org, variant_id));
+         return testsupport::StatusOf(variants_->GetByID(e, org, variant_id));
        }},
       {"variant GetByProductID",
        [&](db::Executor& e, const util::Uuid& org) {
          const util::Result<std::vector<entities::ProductVariant>> listed =
              variants_->GetByProductID(e, org, product_id);
-         if (!listed.ok()) return status(listed);
+         if (!listed.ok()) return testsupport::StatusOf(listed);
          return found(!listed->empty());
        }},
       {"variant Update",

@@ -10,15 +10,12 @@
 #include "internal/entities/ingredient.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/unit_repository.h"
+#include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 
 namespace {
 
-template <typename T>
-util::Status StatusOf(const util::Result<T>& result) {
-  if (!result.ok()) return result.error();
-  return util::Ok();
-}
+using testsupport::StatusOf;
 
 class IngredientRepositoryTest : public testsupport::PgTest {
  protected:
@@ -153,36 +150,27 @@ TEST_F(IngredientRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
   foreign_ingredient.name = "Renamed";
   foreign_ingredient.stock = 1;
 
-  struct Case {
-    std::string operation;
-    std::function<util::Status()> run;
-  };
-  const Case cases[] = {
-      {"unit GetByID", [&] { return StatusOf(units_.GetByID(*db_, gram.id, other)); }},
-      {"unit Update", [&] { return units_.Update(*db_, foreign_unit); }},
-      {"unit Delete", [&] { return units_.Delete(*db_, gram.id, other); }},
-      {"ingredient GetByID", [&] { return StatusOf(repo_.GetByID(*db_, salt.id, other)); }},
-      {"ingredient Update", [&] { return repo_.Update(*db_, foreign_ingredient); }},
-      {"ingredient UpdateStock", [&] { return repo_.UpdateStock(*db_, salt.id, 100, other); }},
-      {"ingredient Delete", [&] { return repo_.Delete(*db_, salt.id, other); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
-    const util::Status missed = c.run();
-    ASSERT_FALSE(missed.ok());
-    EXPECT_TRUE(missed.error().IsNotFound());
-    EXPECT_EQ(missed.error().message, "sql: no rows in result set");
-  }
-
-  const entities::Unit unit_after = ReadUnit(gram.id);
-  EXPECT_EQ(unit_after.name, "Gram");
-  EXPECT_EQ(unit_after.updated_at, gram.updated_at);
-  const entities::Ingredient after = Read(salt.id);
-  EXPECT_EQ(after.name, "Salt");
-  EXPECT_EQ(after.stock, 500);
-  EXPECT_EQ(after.updated_at, salt.updated_at);
-  ASSERT_TRUE(after.unit.has_value());
-  EXPECT_EQ(after.unit->id, gram.id);
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"unit GetByID", [&] { return StatusOf(units_.GetByID(*db_, gram.id, other)); }},
+          {"unit Update", [&] { return units_.Update(*db_, foreign_unit); }},
+          {"unit Delete", [&] { return units_.Delete(*db_, gram.id, other); }},
+          {"ingredient GetByID", [&] { return StatusOf(repo_.GetByID(*db_, salt.id, other)); }},
+          {"ingredient Update", [&] { return repo_.Update(*db_, foreign_ingredient); }},
+          {"ingredient UpdateStock", [&] { return repo_.UpdateStock(*db_, salt.id, 100, other); }},
+          {"ingredient Delete", [&] { return repo_.Delete(*db_, salt.id, other); }},
+      },
+      "sql: no rows in result set", [&] {
+        const entities::Unit unit_after = ReadUnit(gram.id);
+        EXPECT_EQ(unit_after.name, "Gram");
+        EXPECT_EQ(unit_after.updated_at, gram.updated_at);
+        const entities::Ingredient after = Read(salt.id);
+        EXPECT_EQ(after.name, "Salt");
+        EXPECT_EQ(after.stock, 500);
+        EXPECT_EQ(after.updated_at, salt.updated_at);
+        ASSERT_TRUE(after.unit.has_value());
+        EXPECT_EQ(after.unit->id, gram.id);
+      });
 }
 
 TEST_F(IngredientRepositoryTest, ReadsNeverJoinAUnitOfAnotherOrganization) {

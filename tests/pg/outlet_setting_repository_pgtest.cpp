@@ -15,6 +15,7 @@
 #include "internal/entities/outlet_setting.h"
 #include "internal/repository/outlet_setting_repository.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/test_env.h"
@@ -190,53 +191,35 @@ TEST_F(OutletSettingRepositoryTest, AnotherOrganizationsSettingIsNotFoundNorChan
   entities::OutletSetting save_as_stranger = setting;
   save_as_stranger.value = "Taken over";
 
-  // Each answers Ok when the stranger reached the setting.
-  struct Case {
-    const char* operation;
-    std::function<util::Status()> run;
-    bool reports_not_found;  // the deletes without a row count answer Ok
-  };
+  // A list read counts as found when the stranger saw any row.
   const auto seen = [](const util::Result<std::vector<entities::OutletSetting>>& rows) {
     if (!rows.ok()) return util::Status(rows.error());
     return rows->empty() ? util::Status(util::NotFoundError()) : util::Ok();
   };
-  const Case cases[] = {
-      {"GetByID",
-       [&] {
-         auto found = repo_->GetByID(*db_, stranger, setting.id);
-         return found.ok() ? util::Ok() : util::Status(found.error());
-       },
-       true},
-      {"GetByOutletIDAndKey",
-       [&] {
-         auto found = repo_->GetByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key);
-         return found.ok() ? util::Ok() : util::Status(found.error());
-       },
-       true},
-      {"GetByOutletID", [&] { return seen(repo_->GetByOutletID(*db_, stranger, outlet_id_)); },
-       true},
-      {"GetPrinterSettingsByOutletID",
-       [&] { return seen(repo_->GetPrinterSettingsByOutletID(*db_, stranger, outlet_id_)); }, true},
-      {"Update", [&] { return repo_->Update(*db_, stranger, save_as_stranger); }, true},
-      {"Delete", [&] { return repo_->Delete(*db_, stranger, setting.id); }, false},
-      {"DeleteByOutletIDAndKey",
-       [&] { return repo_->DeleteByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key); },
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
-    const util::Status status = c.run();
-    if (c.reports_not_found) {
-      ASSERT_FALSE(status.ok());
-      EXPECT_TRUE(status.error().IsNotFound()) << status.error().message;
-    } else {
-      EXPECT_TRUE(status.ok()) << status.error().message;
-    }
-    auto stored = repo_->GetByID(*db_, organization_id_, setting.id);
-    ASSERT_TRUE(stored.ok()) << stored.error().message;
-    EXPECT_EQ(stored->value, "Mine");
-    EXPECT_EQ(stored->updated_at, setting.updated_at);
-  }
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"GetByID",
+           [&] { return testsupport::StatusOf(repo_->GetByID(*db_, stranger, setting.id)); }},
+          {"GetByOutletIDAndKey",
+           [&] {
+             return testsupport::StatusOf(
+                 repo_->GetByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key));
+           }},
+          {"GetByOutletID", [&] { return seen(repo_->GetByOutletID(*db_, stranger, outlet_id_)); }},
+          {"GetPrinterSettingsByOutletID",
+           [&] { return seen(repo_->GetPrinterSettingsByOutletID(*db_, stranger, outlet_id_)); }},
+          {"Update", [&] { return repo_->Update(*db_, stranger, save_as_stranger); }},
+          {"Delete", [&] { return repo_->Delete(*db_, stranger, setting.id); }, false},
+          {"DeleteByOutletIDAndKey",
+           [&] { return repo_->DeleteByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key); },
+           false},
+      },
+      "record not found", [&] {
+        auto stored = repo_->GetByID(*db_, organization_id_, setting.id);
+        ASSERT_TRUE(stored.ok()) << stored.error().message;
+        EXPECT_EQ(stored->value, "Mine");
+        EXPECT_EQ(stored->updated_at, setting.updated_at);
+      });
 }
 
 // The migration that added the unique index, run against a session-local

@@ -16,6 +16,7 @@
 #include "internal/repository/outlet_repository.h"
 #include "internal/util/clock.h"
 #include "internal/util/uuid.h"
+#include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -615,36 +616,20 @@ TEST_F(OutletRepositoryTest, AnotherOrganizationsOutletIsNotFoundNorChanged) {
   save_as_stranger.organization_id = stranger;
   save_as_stranger.name = "Taken over";
 
-  struct Case {
-    const char* operation;
-    std::function<util::Status()> run;
-    bool reports_not_found;  // the writes by id without a row count answer Ok
-  };
-  const Case cases[] = {
-      {"GetByID",
-       [&] {
-         const util::Result<entities::Outlet> found = repo_->GetByID(*db_, stranger, outlet.id);
-         return found.ok() ? util::Ok() : util::Status(found.error());
-       },
-       true},
-      {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }, true},
-      {"UpdateActiveStatus",
-       [&] { return repo_->UpdateActiveStatus(*db_, stranger, outlet.id, false); }, false},
-      {"Delete", [&] { return repo_->Delete(*db_, stranger, outlet.id); }, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
-    const util::Status status = c.run();
-    if (c.reports_not_found) {
-      ASSERT_FALSE(status.ok());
-      ExpectNotFound(status.error());
-    } else {
-      EXPECT_TRUE(status.ok()) << status.error().message;
-    }
-    auto stored = Stored(outlet);
-    ASSERT_TRUE(stored.ok()) << stored.error().message;
-    ExpectSameOutlet(*stored, outlet);
-  }
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"GetByID",
+           [&] { return testsupport::StatusOf(repo_->GetByID(*db_, stranger, outlet.id)); }},
+          {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }},
+          {"UpdateActiveStatus",
+           [&] { return repo_->UpdateActiveStatus(*db_, stranger, outlet.id, false); }, false},
+          {"Delete", [&] { return repo_->Delete(*db_, stranger, outlet.id); }, false},
+      },
+      "record not found", [&] {
+        auto stored = Stored(outlet);
+        ASSERT_TRUE(stored.ok()) << stored.error().message;
+        ExpectSameOutlet(*stored, outlet);
+      });
 
   for (const auto& [id, taken] :
        {std::pair{outlet.id, true}, std::pair{util::Uuid::NewV4(), false}}) {

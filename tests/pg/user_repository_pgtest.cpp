@@ -13,6 +13,7 @@
 #include "internal/repository/user_repository.h"
 #include "internal/util/clock.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/test_env.h"
@@ -215,42 +216,26 @@ TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
   save_as_stranger.name = "Taken over";
   clock_->Set(user.updated_at + std::chrono::hours(1));
 
-  struct Case {
-    const char* operation;
-    std::function<util::Status()> run;
-    bool reports_not_found;  // the writes by id without a row count answer Ok
-  };
-  const Case cases[] = {
-      {"GetByID",
-       [&] {
-         const util::Result<entities::User> found = repo_->GetByID(*db_, stranger, user.id);
-         return found.ok() ? util::Ok() : util::Status(found.error());
-       },
-       true},
-      {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }, true},
-      {"UpdatePassword",
-       [&] { return repo_->UpdatePassword(*db_, stranger, user.id, "$2b$10$strangershash"); },
-       false},
-      {"UpdateActiveStatus",
-       [&] { return repo_->UpdateActiveStatus(*db_, stranger, user.id, false); }, false},
-      {"Delete", [&] { return repo_->Delete(*db_, stranger, user.id); }, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
-    const util::Status status = c.run();
-    if (c.reports_not_found) {
-      ASSERT_FALSE(status.ok());
-      EXPECT_TRUE(status.error().IsNotFound()) << status.error().message;
-    } else {
-      EXPECT_TRUE(status.ok()) << status.error().message;
-    }
-    const util::Result<entities::User> stored = Stored(user);
-    ASSERT_TRUE(stored.ok()) << stored.error().message;
-    EXPECT_EQ(stored->name, user.name);
-    EXPECT_EQ(stored->password_hash, user.password_hash);
-    EXPECT_TRUE(stored->is_active);
-    EXPECT_EQ(stored->updated_at, user.updated_at);
-  }
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"GetByID",
+           [&] { return testsupport::StatusOf(repo_->GetByID(*db_, stranger, user.id)); }},
+          {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }},
+          {"UpdatePassword",
+           [&] { return repo_->UpdatePassword(*db_, stranger, user.id, "$2b$10$strangershash"); },
+           false},
+          {"UpdateActiveStatus",
+           [&] { return repo_->UpdateActiveStatus(*db_, stranger, user.id, false); }, false},
+          {"Delete", [&] { return repo_->Delete(*db_, stranger, user.id); }, false},
+      },
+      "record not found", [&] {
+        const util::Result<entities::User> stored = Stored(user);
+        ASSERT_TRUE(stored.ok()) << stored.error().message;
+        EXPECT_EQ(stored->name, user.name);
+        EXPECT_EQ(stored->password_hash, user.password_hash);
+        EXPECT_TRUE(stored->is_active);
+        EXPECT_EQ(stored->updated_at, user.updated_at);
+      });
   // The token check's reload is the one read that looks past the organization.
   const util::Result<entities::User> token_user = repo_->GetByIDInAnyOrganization(*db_, user.id);
   ASSERT_TRUE(token_user.ok()) << token_user.error().message;
