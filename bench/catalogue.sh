@@ -2,8 +2,9 @@
 # Catalogue reads on a throwaway stack with 10,000 products in one
 # organization (two variants on most products): a product list page of 10
 # (category and variants loaded) and a product by id, with wrk at 64
-# connections. Also counts the SQL statements each request runs, to show that
-# a page loads its relations in a fixed number of queries.
+# connections. Also counts the SQL statements each request runs (product and
+# variant reads), to show that a page loads its relations in a fixed number of
+# queries and that a read by id is one scoped statement.
 #   bench/catalogue.sh              # 10 s per run
 #   DURATION=30s bench/catalogue.sh
 #   BENCH_PG_MAX_IDLE=64 bench/catalogue.sh   # keep every pooled connection open
@@ -95,11 +96,15 @@ statements_per_request() {
 }
 
 sample_id=$(bench_sql -At -c "SELECT id FROM products ORDER BY random() LIMIT 1")
+sample_variant=$(bench_sql -At -c "SELECT id FROM product_variants ORDER BY random() LIMIT 1")
+variant_owner=$(bench_sql -At -c "SELECT product_id FROM product_variants WHERE id = '$sample_variant'")
 variants=$(bench_sql -At -c 'SELECT count(*) FROM product_variants')
 echo "machine: $(nproc) cores; $PRODUCTS products, 10 categories, $variants variants"
 statements_per_request "list, page of 10" "/api/v1/products?page=500&limit=10"
 statements_per_request "list, page of 100" "/api/v1/products?page=50&limit=100"
 statements_per_request "product by id" "/api/v1/products/$sample_id"
+statements_per_request "variant by id" "/api/v1/product-variants/$sample_variant"
+statements_per_request "variants of a product" "/api/v1/products/$variant_owner/variants"
 
 out=$(wrk -t4 -c64 -d"${DURATION:-10s}" --latency -s "$list_lua" "$BENCH_URL")
 bench_wrk_summary "GET /api/v1/products?page=<random>&limit=10" <<<"$out"
