@@ -94,8 +94,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto product_variant_repository =
       std::make_shared<repository::ProductVariantRepositoryImpl>(clock);
 
-  // Processors; the sign-up, the category delete and the product writes also need
-  // the database for their transactions.
+  // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
       db_, user_repository, organization_repository, outlet_repository);
   auto organization_processor = std::make_shared<processor::OrganizationProcessorImpl>(

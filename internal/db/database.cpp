@@ -384,6 +384,17 @@ Conditions& Conditions::Equals(std::string_view column, Param value) {
   return And(std::string(column) + " = " + Bind(std::move(value)));
 }
 
+Conditions& Conditions::ContainsInAny(std::initializer_list<std::string_view> columns,
+                                      const std::string& text) {
+  const std::string pattern = Bind(P("%" + text + "%"));
+  std::string condition;
+  for (const std::string_view column : columns) {
+    condition += condition.empty() ? "(" : " OR ";
+    condition += std::string(column) + " ILIKE " + pattern;
+  }
+  return And(condition + ")");
+}
+
 std::string Conditions::Where() const { return clause_; }
 
 util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,11 @@ class Conditions {
   Conditions& And(std::string condition);
   // "column = $n", or "column IS NULL" for a NULL value.
   Conditions& Equals(std::string_view column, Param value);
+  // "(a ILIKE $n OR b ILIKE $n ...)" with the one pattern "%text%": some
+  // column holds the text, in any letter case; the text's own % and _ keep
+  // their pattern meaning.
+  Conditions& ContainsInAny(std::initializer_list<std::string_view> columns,
+                            const std::string& text);
 
   // " WHERE ..." or the empty text.
   std::string Where() const;

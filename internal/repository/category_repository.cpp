@@ -55,10 +55,7 @@ db::Conditions Where(const CategoryFilter& filter) {
   db::Conditions where;
   where.Equals("organization_id", db::P(filter.organization_id));
   if (filter.business_type.has_value()) where.Equals("business_type", db::P(*filter.business_type));
-  if (filter.search.has_value()) {
-    const std::string pattern = where.Bind(db::P("%" + *filter.search + "%"));
-    where.And("(name ILIKE " + pattern + " OR description ILIKE " + pattern + ")");
-  }
+  if (filter.search.has_value()) where.ContainsInAny({"name", "description"}, *filter.search);
   return where;
 }
 

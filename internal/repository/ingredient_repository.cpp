@@ -47,9 +47,7 @@ db::Conditions ListConditions(const IngredientFilter& filter) {
   db::Conditions where;
   where.Equals("i.organization_id", db::P(filter.organization_id));
   if (filter.outlet_id.has_value()) where.Equals("i.outlet_id", db::P(*filter.outlet_id));
-  if (filter.search.has_value()) {
-    where.And("i.name ILIKE " + where.Bind(db::P("%" + *filter.search + "%")));
-  }
+  if (filter.search.has_value()) where.ContainsInAny({"i.name"}, *filter.search);
   if (filter.is_semi_finished.has_value()) {
     where.Equals("i.is_semi_finished", db::P(*filter.is_semi_finished));
   }

@@ -129,9 +129,7 @@ db::Conditions Where(const ProductFilter& filter) {
   if (filter.business_type.has_value()) where.Equals("business_type", db::P(*filter.business_type));
   if (filter.is_active.has_value()) where.Equals("is_active", db::P(*filter.is_active));
   if (filter.search.has_value()) {
-    const std::string pattern = where.Bind(db::P("%" + *filter.search + "%"));
-    where.And("(name ILIKE " + pattern + " OR description ILIKE " + pattern + " OR sku ILIKE " +
-              pattern + ")");
+    where.ContainsInAny({"name", "description", "sku"}, *filter.search);
   }
   if (filter.price_min.has_value()) {
     where.And("price >= " + where.Bind(db::PDecimal(*filter.price_min)));

@@ -24,10 +24,7 @@ db::Conditions ListConditions(const UnitFilter& filter) {
   db::Conditions where;
   where.Equals("organization_id", db::P(filter.organization_id));
   if (filter.outlet_id.has_value()) where.Equals("outlet_id", db::P(*filter.outlet_id));
-  if (filter.search.has_value()) {
-    const std::string pattern = where.Bind(db::P("%" + *filter.search + "%"));
-    where.And("(name ILIKE " + pattern + " OR abbreviation ILIKE " + pattern + ")");
-  }
+  if (filter.search.has_value()) where.ContainsInAny({"name", "abbreviation"}, *filter.search);
   return where;
 }
 

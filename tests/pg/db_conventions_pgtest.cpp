@@ -494,6 +494,11 @@ TEST(DatabaseConditionsTest, BindsEachValueOnceAndJoinsWithAnd) {
             "ILIKE $2) AND price >= $3");
   EXPECT_EQ(where.params(), (db::Params{db::P("org"), db::P("%tea%"), db::P("1.50")}));
   EXPECT_EQ(db::Conditions().Where(), "");
+
+  db::Conditions search;
+  search.Equals("organization_id", db::P("org")).ContainsInAny({"name", "sku"}, "te_a");
+  EXPECT_EQ(search.Where(), " WHERE organization_id = $1 AND (name ILIKE $2 OR sku ILIKE $2)");
+  EXPECT_EQ(search.params(), (db::Params{db::P("org"), db::P("%te_a%")}));
 }
 
 TEST_F(DatabaseTest, ConditionsLeaveJsonbQuestionMarkOperatorsAlone) {
