@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <future>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,18 +13,17 @@
 #include "internal/db/statement.h"
 #include "internal/repository/inventory_repository.h"
 #include "internal/util/uuid.h"
+#include "tests/support/concurrency.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using repository::LockedStock;
+using testsupport::Signal;
 using testsupport::UniqueSuffix;
 
 using IntegrityTest = testsupport::PgTest;
-
-// How long a test waits for another transaction before it gives up.
-constexpr std::chrono::seconds kPatience{30};
 
 std::string Named(const std::string& prefix) { return prefix + " " + UniqueSuffix(); }
 std::string UniqueEmail() { return "integrity-" + UniqueSuffix() + "@example.com"; }
@@ -344,40 +341,6 @@ TEST_F(IntegrityTest, LinksWithoutAKeyAcceptWhatTheServerWrites) {
 // Stock row locks
 // ---------------------------------------------------------------------------
 
-// A one-shot signal between the threads of a test. Waits give up after
-// kPatience, so a broken run fails instead of hanging.
-class Signal {
- public:
-  void Raise() { promise_.set_value(); }
-  bool Wait() const { return future_.wait_for(kPatience) == std::future_status::ready; }
-
- private:
-  std::promise<void> promise_;
-  std::shared_future<void> future_ = promise_.get_future().share();
-};
-
-util::Result<std::int64_t> BackendPid(db::Executor& tx) {
-  auto rows = tx.Exec("SELECT pg_backend_pid() AS pid");
-  if (!rows.ok()) return rows.error();
-  return (*rows)[0].Int("pid");
-}
-
-// Polls until the backend pid waits for a lock another backend holds.
-bool WaitUntilWaiting(db::Executor& probe, std::int64_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto rows =
-        probe.Exec("SELECT cardinality(pg_blocking_pids($1::int)) > 0 AS waiting", {db::P(pid)});
-    if (!rows.ok()) {
-      ADD_FAILURE() << rows.error().message;
-      return false;
-    }
-    if ((*rows)[0].Bool("waiting")) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 util::Uuid AddProduct(db::Executor& executor, const World& w) {
   return Insert(executor,
                 "INSERT INTO products (id, organization_id, category_id, name, price) "
@@ -460,9 +423,7 @@ class StockLockTest : public IntegrityTest {
                                                      std::atomic<std::int64_t>& pid,
                                                      Signal& started) {
     return db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<LockedStock>> {
-      auto backend = BackendPid(tx);
-      if (!backend.ok()) return backend.error();
-      pid = *backend;
+      pid = testsupport::BackendPid(tx);
       started.Raise();
       auto locked = Lock(tx, product_ids);
       if (!locked.ok()) return locked.error();
@@ -496,9 +457,7 @@ TEST_F(StockLockTest, CrossingTransactionsLockingInOneStatementBothCommit) {
   util::Status holder = util::Error("not run");
   std::thread holder_thread([&] {
     holder = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-      auto backend = BackendPid(tx);
-      if (!backend.ok()) return backend.error();
-      holder_pid = *backend;
+      holder_pid = testsupport::BackendPid(tx);
       if (auto locked = Lock(tx, {low_}); !locked.ok()) return locked.error();
       holder_holds.Raise();
       if (!holder_may_end.Wait()) return util::Error("the holder was never let go");
@@ -515,11 +474,13 @@ TEST_F(StockLockTest, CrossingTransactionsLockingInOneStatementBothCommit) {
   });
 
   if (first_started.Wait()) {
-    EXPECT_TRUE(WaitUntilWaiting(*db_, first_pid)) << "the first transaction never waited";
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(*db_, first_pid))
+        << "the first transaction never waited";
   }
   first_waits.Raise();
   if (second_started.Wait()) {
-    EXPECT_TRUE(WaitUntilWaiting(*db_, second_pid)) << "the second transaction never waited";
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(*db_, second_pid))
+        << "the second transaction never waited";
   }
   holder_may_end.Raise();
   holder_thread.join();
@@ -551,9 +512,7 @@ TEST_F(StockLockTest, CrossingTransactionsLockingRowByRowDeadlock) {
   util::Status first = util::Error("not run");
   std::thread first_thread([&] {
     first = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-      auto backend = BackendPid(tx);
-      if (!backend.ok()) return backend.error();
-      first_pid = *backend;
+      first_pid = testsupport::BackendPid(tx);
       if (auto locked = Lock(tx, {low_}); !locked.ok()) return locked.error();
       first_holds.Raise();
       if (!second_holds.Wait()) return util::Error("no word that the second transaction holds");
@@ -574,7 +533,8 @@ TEST_F(StockLockTest, CrossingTransactionsLockingRowByRowDeadlock) {
   });
 
   if (second_holds.Wait()) {
-    EXPECT_TRUE(WaitUntilWaiting(*db_, first_pid)) << "the first transaction never waited";
+    EXPECT_TRUE(testsupport::WaitUntilBlocked(*db_, first_pid))
+        << "the first transaction never waited";
   }
   first_waits.Raise();
   first_thread.join();

@@ -31,8 +31,15 @@ std::int64_t BackendPid(db::Executor& executor) {
   return own.ok() ? (*own)[0].Int("pid") : 0;
 }
 
+namespace {
+
+// How long a test waits for another thread or transaction before it gives up.
+constexpr std::chrono::seconds kPatience{20};
+
+}  // namespace
+
 bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waiters) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < deadline) {
     const util::Result<std::int64_t> blocked = db::QueryCount(
         observer,
@@ -44,5 +51,22 @@ bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waite
   }
   return false;
 }
+
+bool WaitUntilBlocked(db::Executor& observer, std::int64_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const util::Result<db::Rows> rows =
+        observer.Exec("SELECT cardinality(pg_blocking_pids($1::int)) > 0 AS waiting", {db::P(pid)});
+    if (!rows.ok()) {
+      ADD_FAILURE() << rows.error().message;
+      return false;
+    }
+    if ((*rows)[0].Bool("waiting")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool Signal::Wait() const { return future_.wait_for(kPatience) == std::future_status::ready; }
 
 }  // namespace testsupport

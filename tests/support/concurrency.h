@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "internal/db/database.h"
@@ -21,5 +22,21 @@ std::int64_t BackendPid(db::Executor& executor);
 // pid (false after 20 seconds), asking through observer (the pool): the moment
 // a racing request is known to be mid-way, without guessing with sleeps.
 bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waiters);
+
+// Waits until the backend pid itself waits for a lock another backend holds
+// (false after 20 seconds).
+bool WaitUntilBlocked(db::Executor& observer, std::int64_t pid);
+
+// A one-shot signal between the threads of a test. A wait gives up after 20
+// seconds, so a broken run fails instead of hanging.
+class Signal {
+ public:
+  void Raise() { promise_.set_value(); }
+  bool Wait() const;
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> future_ = promise_.get_future().share();
+};
 
 }  // namespace testsupport
