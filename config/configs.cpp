@@ -151,6 +151,7 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadText(server, "port", cfg.server.port);
     ReadText(server, "common-url", cfg.server.base_url);
     ReadText(server, "local-url", cfg.server.local_url);
+    ReadInt(server, "threads", cfg.server.threads);
 
     const YAML::Node pg = Section(root, "postgresql");
     ReadText(pg, "host", cfg.postgresql.host);
@@ -165,6 +166,8 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadInt(pg, "max-open-connections-in-second", cfg.postgresql.max_open_connections);
     ReadInt(pg, "connection-max-life-time-in-second",
             cfg.postgresql.connection_max_lifetime_seconds);
+    ReadInt(pg, "statement-timeout-in-millisecond", cfg.postgresql.statement_timeout_ms);
+    ReadInt(pg, "connection-wait-timeout-in-millisecond", cfg.postgresql.acquire_timeout_ms);
 
     const YAML::Node token = Section(Section(root, "jwt"), "token");
     ReadInt(token, "expires-ttl", cfg.jwt.token.expires_ttl);

@@ -13,6 +13,7 @@ struct Server {
   std::string port;
   std::string base_url;   // "common-url"; kept for operators, unused by the server
   std::string local_url;  // "local-url"; unused
+  int threads = 0;        // event-loop threads; 0: one per core
 };
 
 struct Database {
@@ -27,6 +28,9 @@ struct Database {
   int max_idle_connections = 0;  // "max-idle-connections-in-second", a count
   int max_open_connections = 0;  // "max-open-connections-in-second", a count
   std::int64_t connection_max_lifetime_seconds = 0;
+  // 0 keeps the pool's defaults (30 s each).
+  std::int64_t statement_timeout_ms = 0;  // "statement-timeout-in-millisecond"
+  std::int64_t acquire_timeout_ms = 0;    // "connection-wait-timeout-in-millisecond"
 
   // libpq connection string; every value is quoted, so passwords with spaces
   // or quotes work. The session time zone is always UTC.

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   if (util::Status ready = application.Initialize(cfg); !ready.ok()) {
     logger::StdFatal("Failed to initialize application: " + ready.error().message);
   }
-  if (util::Status served = application.Start(cfg.Port()); !served.ok()) {
+  if (util::Status served = application.Start(cfg.server); !served.ok()) {
     logger::StdFatal("Failed to start server: " + served.error().message);
   }
   return 0;

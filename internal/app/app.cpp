@@ -153,9 +153,11 @@ util::Status App::Initialize(const config::Config& config) {
   return util::Ok();
 }
 
-util::Status App::Start(const std::string& port) {
+util::Status App::Start(const config::Server& settings) {
+  const std::string& port = settings.port;
   server::ServerOptions options;
   options.port = port;
+  options.threads = settings.threads;
   server::HttpServer http_server(options, [this](http::Request& request, http::Response& response) {
     router_->Dispatch(request, response);
   });

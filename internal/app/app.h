@@ -21,9 +21,9 @@ class App {
   // Builds every component once, bottom-up: repositories, processors,
   // services, validators, guards, handlers, router.
   util::Status Initialize(const config::Config& config);
-  // Serves on the port until SIGINT or SIGTERM, then shuts down gracefully
-  // within 30 seconds.
-  util::Status Start(const std::string& port);
+  // Serves on the configured port with the configured number of event loops
+  // until SIGINT or SIGTERM, then shuts down gracefully within 30 seconds.
+  util::Status Start(const config::Server& settings);
 
  private:
   std::shared_ptr<db::Database> db_;

@@ -1,16 +1,19 @@
 #include "internal/db/database.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "internal/db/statement.h"
 #include "internal/util/decimal.h"
+#include "internal/util/socket_wait.h"
 
 namespace db {
 namespace {
@@ -46,46 +49,6 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
   return error;
 }
 
-util::Result<Rows> Run(PGconn* conn, std::string_view sql, const Params& params) {
-  std::vector<const char*> values;
-  values.reserve(params.size());
-  for (const Param& param : params) {
-    // Parameters travel as C strings and PostgreSQL text cannot hold NUL:
-    // refuse such a value rather than store it cut short.
-    if (param && param->find('\0') != std::string::npos) {
-      return util::Error("invalid text value: contains a NUL character");
-    }
-    values.push_back(param ? param->c_str() : nullptr);
-  }
-  const std::string statement(sql);
-  PGresult* raw = PQexecParams(conn, statement.c_str(), static_cast<int>(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0);
-  std::shared_ptr<PGresult> result(raw, PQclear);
-  const ExecStatusType status = raw == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(raw);
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) return StatementError(conn, raw);
-  return Rows(std::move(result));
-}
-
-// An idle connection has nothing to read; input or a hang-up means the server
-// has closed it meanwhile (a restart, an administrator's kill), and using it
-// would fail the next statement.
-bool StillOpen(PGconn* conn) {
-  if (PQstatus(conn) != CONNECTION_OK) return false;
-  pollfd socket{PQsocket(conn), POLLIN | POLLRDHUP, 0};
-  return poll(&socket, 1, 0) == 0;
-}
-
-class ConnectionExecutor final : public Executor {
- public:
-  explicit ConnectionExecutor(PGconn* conn) : conn_(conn) {}
-  util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
-    return Run(conn_, sql, params);
-  }
-
- private:
-  PGconn* conn_;
-};
-
 }  // namespace
 
 // ---- rows -------------------------------------------------------------------
@@ -94,6 +57,10 @@ Rows::Rows(std::shared_ptr<pg_result> result) : result_(std::move(result)) {}
 
 std::size_t Rows::size() const {
   return result_ ? static_cast<std::size_t>(PQntuples(result_.get())) : 0;
+}
+
+std::string_view Rows::Command() const {
+  return result_ ? std::string_view(PQcmdStatus(result_.get())) : std::string_view();
 }
 
 std::int64_t Rows::affected() const {
@@ -196,100 +163,314 @@ Json Row::JsonArray(std::string_view column) const {
 
 // ---- pool -------------------------------------------------------------------
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Statements a connection keeps prepared; beyond them it sends unnamed ones,
+// so no caller can make a connection hold unbounded server memory.
+constexpr std::size_t kMaxPreparedPerConnection = 500;
+// How long after its statement_timeout the database may take to answer with
+// the cancellation before the connection counts as unanswering.
+constexpr std::chrono::milliseconds kAnswerGrace{2'000};
+
+// An idle connection has nothing to read; input or a hang-up means the server
+// has closed it meanwhile (a restart, an administrator's kill), and using it
+// would fail the next statement. One non-blocking peek, outside the pool lock.
+bool StillOpen(PGconn* conn) {
+  if (PQstatus(conn) != CONNECTION_OK) return false;
+  char byte = 0;
+  const ssize_t peeked = recv(PQsocket(conn), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+struct TransparentHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+struct PostgresDatabase::Connection {
+  PGconn* raw = nullptr;
+  Clock::time_point opened;
+  // Statement text -> the name it is prepared under on this connection.
+  std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>> prepared;
+  // Set when the connection cannot be trusted any more (no answer in time, a
+  // broken link); such a connection is closed instead of going back.
+  bool broken = false;
+
+  ~Connection() {
+    if (raw != nullptr) PQfinish(raw);
+  }
+};
+
+namespace {
+
+using Connection = PostgresDatabase::Connection;
+
+util::Error NoAnswer(Connection& c, std::chrono::milliseconds waited) {
+  c.broken = true;
+  return util::Error("database did not answer within " + std::to_string(waited.count()) + "ms");
+}
+
+// Sends what libpq has buffered, then collects the statement's result.
+util::Result<Rows> AwaitResult(Connection& c, util::Deadline deadline,
+                               std::chrono::milliseconds budget) {
+  util::SocketWaiter& waiter = util::CurrentWaiter();
+  while (true) {
+    const int flushed = PQflush(c.raw);
+    if (flushed == 0) break;
+    if (flushed < 0) {
+      c.broken = true;
+      return StatementError(c.raw, nullptr);
+    }
+    if (!waiter.Wait(PQsocket(c.raw), util::Readiness::kWritable, deadline)) {
+      return NoAnswer(c, budget);
+    }
+  }
+  std::shared_ptr<PGresult> first;
+  while (true) {
+    while (PQisBusy(c.raw)) {
+      if (!waiter.Wait(PQsocket(c.raw), util::Readiness::kReadable, deadline)) {
+        return NoAnswer(c, budget);
+      }
+      if (PQconsumeInput(c.raw) == 0) {
+        c.broken = true;
+        return StatementError(c.raw, nullptr);
+      }
+    }
+    PGresult* next = PQgetResult(c.raw);
+    if (next == nullptr) break;
+    if (first == nullptr) {
+      first.reset(next, PQclear);
+    } else {
+      PQclear(next);
+    }
+  }
+  if (PQstatus(c.raw) != CONNECTION_OK) c.broken = true;
+  const ExecStatusType status = first == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(first.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    return StatementError(c.raw, first.get());
+  }
+  return Rows(std::move(first));
+}
+
+// The name sql is prepared under on c, preparing it first if needed; nullptr
+// when c keeps no more prepared statements.
+util::Result<const std::string*> PreparedName(Connection& c, std::string_view sql,
+                                              int param_count, util::Deadline deadline,
+                                              std::chrono::milliseconds budget) {
+  if (auto found = c.prepared.find(sql); found != c.prepared.end()) return &found->second;
+  if (c.prepared.size() >= kMaxPreparedPerConnection) return nullptr;
+  std::string name = "s" + std::to_string(c.prepared.size() + 1);
+  const std::string text(sql);
+  if (PQsendPrepare(c.raw, name.c_str(), text.c_str(), param_count, nullptr) == 0) {
+    c.broken = PQstatus(c.raw) != CONNECTION_OK;
+    return StatementError(c.raw, nullptr);
+  }
+  if (util::Result<Rows> prepared = AwaitResult(c, deadline, budget); !prepared.ok()) {
+    return prepared.error();
+  }
+  return &c.prepared.emplace(text, std::move(name)).first->second;
+}
+
+util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
+                       std::chrono::milliseconds statement_timeout) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const Param& param : params) {
+    // Parameters travel as C strings and PostgreSQL text cannot hold NUL:
+    // refuse such a value rather than store it cut short.
+    if (param && param->find('\0') != std::string::npos) {
+      return util::Error("invalid text value: contains a NUL character");
+    }
+    values.push_back(param ? param->c_str() : nullptr);
+  }
+  const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
+  const util::Deadline deadline = Clock::now() + budget;
+  const int count = static_cast<int>(values.size());
+  util::Result<const std::string*> name = PreparedName(c, sql, count, deadline, budget);
+  if (!name.ok()) return name.error();
+  int sent = 0;
+  if (*name != nullptr) {
+    sent = PQsendQueryPrepared(c.raw, (*name)->c_str(), count, values.data(), nullptr, nullptr, 0);
+  } else {
+    const std::string text(sql);
+    sent = PQsendQueryParams(c.raw, text.c_str(), count, nullptr, values.data(), nullptr, nullptr,
+                             0);
+  }
+  if (sent == 0) {
+    c.broken = PQstatus(c.raw) != CONNECTION_OK;
+    return StatementError(c.raw, nullptr);
+  }
+  return AwaitResult(c, deadline, budget);
+}
+
+class ConnectionExecutor final : public Executor {
+ public:
+  ConnectionExecutor(Connection& c, std::chrono::milliseconds statement_timeout)
+      : c_(c), statement_timeout_(statement_timeout) {}
+  util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
+    return Run(c_, sql, params, statement_timeout_);
+  }
+
+ private:
+  Connection& c_;
+  std::chrono::milliseconds statement_timeout_;
+};
+
+}  // namespace
+
 struct PostgresDatabase::Pool {
-  struct Connection {
-    PGconn* raw = nullptr;
-    std::chrono::steady_clock::time_point opened;
+  // A request waiting for a connection: handed one, or the right to open one.
+  struct Waiting {
+    util::WakeUp wake;
+    std::unique_ptr<Connection> handed;
+    bool may_open = false;
   };
 
   std::string conninfo;
   PoolOptions options;
-  std::mutex mutex;
-  std::condition_variable available;
-  std::vector<Connection> idle;
-  int open = 0;  // idle plus leased
+  std::mutex mutex;  // guards the fields below; nothing under it makes a system call
+  std::vector<std::unique_ptr<Connection>> idle;
+  std::deque<std::shared_ptr<Waiting>> waiting;  // first come, first served
+  int open = 0;                                  // idle, leased and being opened
 
   bool Expired(const Connection& c) const {
-    return options.max_lifetime.count() > 0 &&
-           std::chrono::steady_clock::now() - c.opened >= options.max_lifetime;
+    return options.max_lifetime.count() > 0 && Clock::now() - c.opened >= options.max_lifetime;
   }
 
-  util::Result<Connection> Acquire() {
-    std::vector<Connection> expired;
-    {
-      std::unique_lock lock(mutex);
-      const auto deadline = std::chrono::steady_clock::now() + options.acquire_timeout;
-      while (true) {
-        while (!idle.empty()) {
-          Connection c = idle.back();
+  util::Result<std::unique_ptr<Connection>> Acquire() {
+    const util::Deadline deadline = Clock::now() + options.acquire_timeout;
+    while (true) {
+      std::unique_ptr<Connection> c;
+      bool may_open = false;
+      std::shared_ptr<Waiting> waiter;
+      {
+        std::lock_guard lock(mutex);
+        if (!idle.empty()) {
+          c = std::move(idle.back());
           idle.pop_back();
-          if (!Expired(c) && StillOpen(c.raw)) {
-            lock.unlock();
-            for (const Connection& old : expired) PQfinish(old.raw);
-            return c;
-          }
-          expired.push_back(c);
-          --open;
-        }
-        if (open < options.max_open) {
-          ++open;  // reserve the slot; connect outside the lock
-          break;
-        }
-        if (available.wait_until(lock, deadline) == std::cv_status::timeout && idle.empty() &&
-            open >= options.max_open) {
-          lock.unlock();
-          for (const Connection& old : expired) PQfinish(old.raw);
-          return util::Error("database connection pool exhausted: no connection within " +
-                             std::to_string(options.acquire_timeout.count()) + "s");
+        } else if (open < options.max_open) {
+          ++open;
+          may_open = true;
+        } else {
+          waiter = std::make_shared<Waiting>();
+          waiting.push_back(waiter);
         }
       }
+      if (waiter != nullptr) {
+        const bool woken = waiter->wake.Wait(deadline);
+        std::lock_guard lock(mutex);
+        if (!woken && waiter->handed == nullptr && !waiter->may_open) {
+          std::erase(waiting, waiter);
+          return util::Error("database connection pool exhausted: no connection within " +
+                             std::to_string(options.acquire_timeout.count()) + "ms");
+        }
+        c = std::move(waiter->handed);
+        may_open = waiter->may_open;
+      }
+      if (may_open) return Connect();
+      if (!Expired(*c) && StillOpen(c->raw)) return c;
+      Close(std::move(c));
     }
-    for (const Connection& old : expired) PQfinish(old.raw);
-    PGconn* raw = PQconnectdb(conninfo.c_str());
-    if (raw == nullptr || PQstatus(raw) != CONNECTION_OK) {
-      util::Error error(TrimmedMessage(raw ? PQerrorMessage(raw) : "out of memory"));
-      if (raw != nullptr) PQfinish(raw);
-      Forget();
-      return error;
-    }
-    return Connection{raw, std::chrono::steady_clock::now()};
   }
 
-  void Release(Connection c) {
-    const bool reusable = PQstatus(c.raw) == CONNECTION_OK &&
-                          PQtransactionStatus(c.raw) == PQTRANS_IDLE && !Expired(c);
+  // Opens a connection in the slot the caller holds; the slot is given up
+  // when that fails.
+  util::Result<std::unique_ptr<Connection>> Connect() {
+    auto c = std::make_unique<Connection>();
+    c->raw = PQconnectStart(conninfo.c_str());
+    util::Status started = Handshake(*c);
+    if (started.ok() && PQsetnonblocking(c->raw, 1) != 0) started = StatementError(c->raw, nullptr);
+    if (started.ok()) {
+      const std::string timeout = std::to_string(options.statement_timeout.count());
+      util::Result<Rows> set = Run(*c, "SELECT set_config('statement_timeout', $1, false)",
+                                   {timeout}, options.statement_timeout);
+      if (!set.ok()) started = set.error();
+    }
+    if (!started.ok()) {
+      Close(std::move(c));
+      return started.error();
+    }
+    c->opened = Clock::now();
+    return c;
+  }
+
+  util::Status Handshake(Connection& c) const {
+    if (c.raw == nullptr) return util::Error("out of memory");
+    const util::Deadline deadline = Clock::now() + options.connect_timeout;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK) {
+      if (polling == PGRES_POLLING_FAILED || PQstatus(c.raw) == CONNECTION_BAD) {
+        return util::Error(TrimmedMessage(PQerrorMessage(c.raw)));
+      }
+      const util::Readiness readiness = polling == PGRES_POLLING_READING
+                                            ? util::Readiness::kReadable
+                                            : util::Readiness::kWritable;
+      if (!util::CurrentWaiter().Wait(PQsocket(c.raw), readiness, deadline)) {
+        return util::Error("database connection not established within " +
+                           std::to_string(options.connect_timeout.count()) + "ms");
+      }
+      polling = PQconnectPoll(c.raw);
+    }
+    return util::Ok();
+  }
+
+  void Release(std::unique_ptr<Connection> c) {
+    const bool reusable = !c->broken && PQstatus(c->raw) == CONNECTION_OK &&
+                          PQtransactionStatus(c->raw) == PQTRANS_IDLE && !Expired(*c);
+    if (!reusable) return Close(std::move(c));
+    std::shared_ptr<Waiting> waiter;
     {
       std::lock_guard lock(mutex);
-      if (reusable && static_cast<int>(idle.size()) < options.max_idle) {
-        idle.push_back(c);
-        available.notify_one();
-        return;
+      if (waiting.empty()) {
+        if (static_cast<int>(idle.size()) < options.max_idle) {
+          idle.push_back(std::move(c));
+          return;
+        }
+      } else {
+        waiter = std::move(waiting.front());
+        waiting.pop_front();
+        waiter->handed = std::move(c);
       }
-      --open;
-      available.notify_one();
     }
-    PQfinish(c.raw);
+    if (waiter != nullptr) return waiter->wake.Fire();
+    Close(std::move(c));
   }
 
-  void Forget() {
-    std::lock_guard lock(mutex);
-    --open;
-    available.notify_one();
+  // Closes c (or gives up a slot that holds none); the slot passes to the
+  // first waiting request, which opens a connection in it.
+  void Close(std::unique_ptr<Connection> c) {
+    std::shared_ptr<Waiting> waiter;
+    {
+      std::lock_guard lock(mutex);
+      if (waiting.empty()) {
+        --open;
+      } else {
+        waiter = std::move(waiting.front());
+        waiting.pop_front();
+        waiter->may_open = true;
+      }
+    }
+    c.reset();
+    if (waiter != nullptr) waiter->wake.Fire();
   }
 };
 
 // Hands a connection back to the pool however the borrower leaves.
 class PostgresDatabase::Lease {
  public:
-  Lease(Pool& pool, Pool::Connection c) : pool_(pool), c_(c) {}
-  ~Lease() { pool_.Release(c_); }
+  Lease(Pool& pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {}
+  ~Lease() { pool_.Release(std::move(c_)); }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
-  PGconn* get() const { return c_.raw; }
+  Connection& get() const { return *c_; }
 
  private:
   Pool& pool_;
-  Pool::Connection c_;
+  std::unique_ptr<Connection> c_;
 };
 
 PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
@@ -300,44 +481,44 @@ PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
   pool_->options = options;
 }
 
-PostgresDatabase::~PostgresDatabase() {
-  for (const Pool::Connection& c : pool_->idle) PQfinish(c.raw);
-}
+PostgresDatabase::~PostgresDatabase() = default;
 
 util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
-  util::Result<Pool::Connection> c = pool_->Acquire();
+  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
-  Lease lease(*pool_, *c);
-  return Run(lease.get(), sql, params);
+  Lease lease(*pool_, std::move(*c));
+  return Run(lease.get(), sql, params, pool_->options.statement_timeout);
 }
 
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
-  util::Result<Pool::Connection> c = pool_->Acquire();
+  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
-  Lease lease(*pool_, *c);
-  if (auto begun = Run(lease.get(), "BEGIN", {}); !begun.ok()) return begun.error();
+  Lease lease(*pool_, std::move(*c));
+  ConnectionExecutor tx(lease.get(), pool_->options.statement_timeout);
+  if (auto begun = tx.Exec("BEGIN", {}); !begun.ok()) return begun.error();
 
-  // Rolls back on every way out that is not a successful commit.
+  // Rolls back on every way out that is not a successful commit. A rollback
+  // that fails leaves the connection out of the idle state, and the pool
+  // closes it.
   struct RollbackGuard {
-    PGconn* conn;
+    ConnectionExecutor& tx;
     bool done = false;
     ~RollbackGuard() {
-      if (!done) PQclear(PQexec(conn, "ROLLBACK"));
+      if (!done) (void)tx.Exec("ROLLBACK", {});
     }
-  } guard{lease.get()};
+  } guard{tx};
 
-  ConnectionExecutor tx(lease.get());
   util::Status outcome = body(tx);
   if (!outcome.ok()) return outcome;
   guard.done = true;
-  std::shared_ptr<PGresult> committed(PQexec(lease.get(), "COMMIT"), PQclear);
-  if (committed == nullptr || PQresultStatus(committed.get()) != PGRES_COMMAND_OK) {
+  util::Result<Rows> committed = tx.Exec("COMMIT", {});
+  if (!committed.ok()) {
     guard.done = false;
-    return StatementError(lease.get(), committed.get());
+    return committed.error();
   }
   // The server answers COMMIT of a transaction aborted by a failed statement
   // with a rollback, not with an error.
-  if (std::string_view(PQcmdStatus(committed.get())) == "ROLLBACK") {
+  if (committed->Command() == "ROLLBACK") {
     return util::Error("commit unexpectedly resulted in rollback");
   }
   return util::Ok();
@@ -356,10 +537,21 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
   options.max_idle =
       settings.max_idle_connections > 0 ? settings.max_idle_connections : options.max_open;
   options.max_lifetime = settings.ConnectionMaxLifetime();
-  // A database host that does not answer fails a connection attempt after 10 s
-  // instead of the minutes TCP would wait, so requests fail rather than hang.
-  auto database =
-      std::make_shared<PostgresDatabase>(settings.DSN() + " connect_timeout='10'", options);
+  if (settings.statement_timeout_ms > 0) {
+    options.statement_timeout = std::chrono::milliseconds(settings.statement_timeout_ms);
+  }
+  if (settings.acquire_timeout_ms > 0) {
+    options.acquire_timeout = std::chrono::milliseconds(settings.acquire_timeout_ms);
+  }
+  // Keepalives find a database host that vanished while a connection sat
+  // idle; tcp_user_timeout drops a connection whose sent data stays
+  // unacknowledged, instead of the minutes TCP would retry.
+  const std::string conninfo =
+      settings.DSN() +
+      " connect_timeout='10' keepalives='1' keepalives_idle='30' keepalives_interval='10'"
+      " keepalives_count='3' tcp_user_timeout='" +
+      std::to_string(options.statement_timeout.count() + kAnswerGrace.count()) + "'";
+  auto database = std::make_shared<PostgresDatabase>(conninfo, options);
   if (util::Status pinged = database->Ping(); !pinged.ok()) return pinged.error();
   std::printf("Successfully connected to PostgreSQL database\n");
   std::fflush(stdout);

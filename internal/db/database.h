@@ -67,6 +67,8 @@ class Rows {
   Row operator[](std::size_t index) const { return Row(result_.get(), static_cast<int>(index)); }
   // Rows changed by an INSERT, UPDATE or DELETE.
   std::int64_t affected() const;
+  // The command tag ("INSERT 0 1", "ROLLBACK", ...).
+  std::string_view Command() const;
 
  private:
   std::shared_ptr<pg_result> result_;
@@ -121,7 +123,13 @@ struct PoolOptions {
   int max_open = 20;
   int max_idle = 20;
   std::chrono::seconds max_lifetime{0};  // 0 keeps connections for ever
-  std::chrono::seconds acquire_timeout{30};
+  // The longest a statement waits for a free connection.
+  std::chrono::milliseconds acquire_timeout{30'000};
+  // The database ends a statement that runs longer (its statement_timeout);
+  // the pool gives up on a database that does not answer at all (stopped, or
+  // its host gone) a moment after that, and drops the connection.
+  std::chrono::milliseconds statement_timeout{30'000};
+  std::chrono::milliseconds connect_timeout{10'000};
 };
 
 class PostgresDatabase;
@@ -129,7 +137,11 @@ class PostgresDatabase;
 // Opens the pool on the configured database and pings it once.
 util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Database& settings);
 
-// A bounded pool of libpq connections shared by all requests.
+// A bounded pool of libpq connections shared by all requests. Statements are
+// prepared once per connection and sent in libpq's non-blocking mode; every
+// wait (for a free connection, a connect, a result) goes through the current
+// util::SocketWaiter, so on the server's event loops it suspends the request's
+// coroutine instead of holding a thread, and each wait has a deadline.
 class PostgresDatabase final : public Database {
  public:
   PostgresDatabase(std::string conninfo, PoolOptions options);
@@ -138,6 +150,7 @@ class PostgresDatabase final : public Database {
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
   util::Status Ping();
 
+  struct Connection;
   struct Pool;
   class Lease;
 

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <boost/asio/dispatch.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/spawn.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
 #include <charconv>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_set>
@@ -21,8 +22,12 @@
 
 #include "internal/contract/response.h"
 #include "internal/logger/app_logger.h"
+#include "internal/util/socket_wait.h"
 
 namespace server {
+
+class Session;
+
 namespace {
 
 namespace asio = boost::asio;
@@ -30,12 +35,108 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
-// Handlers may wait on the database, so there are more threads than cores:
-// while some wait, the others keep serving.
-int DefaultThreads() {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::max(8, cores * 2);
-}
+// A waiting handler holds no thread, so one loop per core keeps them all busy.
+int DefaultThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Each request's handler runs on a stack of its own. Pages are committed only
+// when touched; the guard page below turns an overflow into a crash instead
+// of silent corruption.
+constexpr std::size_t kHandlerStackSize = 256 * 1024;
+// Stacks a loop keeps for reuse: a fresh one costs mmap, mprotect and munmap.
+constexpr std::size_t kStacksKeptPerLoop = 128;
+
+class StackCache {
+ public:
+  StackCache() : make_(kHandlerStackSize) {}
+  ~StackCache() {
+    for (boost::context::stack_context& stack : free_) make_.deallocate(stack);
+  }
+  StackCache(const StackCache&) = delete;
+  StackCache& operator=(const StackCache&) = delete;
+
+  boost::context::stack_context Take() {
+    if (free_.empty()) return make_.allocate();
+    boost::context::stack_context stack = free_.back();
+    free_.pop_back();
+    return stack;
+  }
+  void Give(boost::context::stack_context& stack) {
+    if (free_.size() < kStacksKeptPerLoop) {
+      free_.push_back(stack);
+    } else {
+      make_.deallocate(stack);
+    }
+  }
+
+ private:
+  boost::context::protected_fixedsize_stack make_;
+  std::vector<boost::context::stack_context> free_;
+};
+
+// The stack allocator handed to asio::spawn; one loop's cache, used only on
+// that loop's thread.
+struct LoopStacks {
+  StackCache* cache;
+  boost::context::stack_context allocate() { return cache->Take(); }
+  void deallocate(boost::context::stack_context& stack) { cache->Give(stack); }
+};
+
+// One event loop and the thread that runs it. A connection lives on one loop
+// for its whole life, and so do the coroutines of its requests: nothing of a
+// request is shared with another thread, and no lock is taken per request.
+struct Loop {
+  StackCache stacks;  // outlives io, whose destruction may still free stacks
+  asio::io_context io{1};
+  asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
+  std::unordered_set<std::shared_ptr<Session>> sessions;  // this loop's thread only
+  std::thread thread;
+};
+
+// How a handler's coroutine waits for a database socket: the socket joins the
+// loop's epoll set for the wait, and the coroutine is resumed by readiness or
+// by the deadline's timer. Registering per wait reports a socket that is
+// ready already, which an edge-triggered registration kept across waits would
+// miss.
+class LoopWaiter final : public util::SocketWaiter {
+ public:
+  LoopWaiter(asio::io_context& io, asio::yield_context yield) : io_(io), yield_(std::move(yield)) {}
+
+  bool Wait(int fd, util::Readiness readiness, util::Deadline deadline) override {
+    auto watch = std::make_shared<Watch>(io_);
+    beast::error_code ec;
+    watch->socket.assign(fd, ec);
+    if (ec) return true;  // the socket's own next call reports what is wrong
+    watch->timer.expires_at(deadline);
+    watch->timer.async_wait([watch](beast::error_code timer_ec) {
+      if (!timer_ec) {
+        beast::error_code ignored;
+        watch->socket.cancel(ignored);
+      }
+    });
+    // Other coroutines run on this thread until this one resumes.
+    util::SocketWaiter* self = util::ExchangeCurrentWaiter(nullptr);
+    watch->socket.async_wait(readiness == util::Readiness::kReadable
+                                 ? asio::posix::stream_descriptor::wait_read
+                                 : asio::posix::stream_descriptor::wait_write,
+                             yield_[ec]);
+    util::ExchangeCurrentWaiter(self);
+    watch->timer.cancel();
+    return ec != asio::error::operation_aborted;
+  }
+
+ private:
+  struct Watch {
+    asio::posix::stream_descriptor socket;
+    asio::steady_timer timer;
+    explicit Watch(asio::io_context& io) : socket(io), timer(io) {}
+    ~Watch() {
+      if (socket.is_open()) socket.release();  // the socket is libpq's to close
+    }
+  };
+
+  asio::io_context& io_;
+  asio::yield_context yield_;
+};
 
 std::string BodyTooLargeAnswer(std::size_t limit) {
   const contract::Response envelope = contract::BuildErrorResponse({contract::NewResponseError(
@@ -45,59 +146,53 @@ std::string BodyTooLargeAnswer(std::size_t limit) {
 
 }  // namespace
 
-class Session;
-
 struct HttpServer::Impl {
   ServerOptions options;
   RequestHandler handler;
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-  asio::steady_timer accept_retry{io};
-  std::vector<std::thread> threads;
-
-  std::mutex mutex;
-  std::condition_variable drained;
-  std::unordered_set<std::shared_ptr<Session>> sessions;
-  int in_flight = 0;  // requests read and not yet answered
+  std::vector<std::unique_ptr<Loop>> loops;
+  tcp::acceptor acceptor;  // on the first loop
+  asio::steady_timer accept_retry;
+  std::size_t next_loop = 0;  // the accepting loop's thread only
+  std::atomic<int> open_sessions{0};
+  std::atomic<int> in_flight{0};  // requests read and not yet answered
   std::atomic<bool> shutting_down{false};
 
-  Impl(ServerOptions opts, RequestHandler h) : options(std::move(opts)), handler(std::move(h)) {}
+  Impl(ServerOptions opts, RequestHandler h)
+      : options(std::move(opts)),
+        handler(std::move(h)),
+        loops(MakeLoops(options.threads)),
+        acceptor(loops.front()->io),
+        accept_retry(loops.front()->io) {}
+
+  static std::vector<std::unique_ptr<Loop>> MakeLoops(int count) {
+    std::vector<std::unique_ptr<Loop>> loops;
+    for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<Loop>());
+    return loops;
+  }
 
   void Accept();
-  void Forget(const std::shared_ptr<Session>& session) {
-    std::lock_guard lock(mutex);
-    sessions.erase(session);
-    drained.notify_all();
-  }
-  void RequestStarted() {
-    std::lock_guard lock(mutex);
-    ++in_flight;
-  }
-  void RequestFinished() {
-    std::lock_guard lock(mutex);
-    --in_flight;
-    drained.notify_all();
-  }
 };
 
-// One connection. Everything it does runs on its strand, one step at a time:
-// read a request, hand it to the handler, write the answer, read the next.
+// One connection. Everything it does runs on its loop, one step at a time:
+// read a request, run the handler in a coroutine, write the answer, read the
+// next.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer::Impl& server)
-      : stream_(std::move(socket)), server_(server) {}
+  Session(tcp::socket socket, Loop& loop, HttpServer::Impl& server)
+      : stream_(std::move(socket)), loop_(loop), server_(server) {}
 
   void Start() {
-    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+    asio::post(loop_.io, [self = shared_from_this()] {
+      self->loop_.sessions.insert(self);
+      self->ReadHeader();
+    });
   }
 
-  // Called at shutdown: an idle connection is closed now, a busy one (also one
-  // that has sent part of a request) after its answer.
+  // Called on the loop at shutdown: an idle connection is closed now, a busy
+  // one (also one that has sent part of a request) after its answer.
   void CloseIfIdle() {
-    asio::post(stream_.get_executor(), [self = shared_from_this()] {
-      const bool request_begun = self->parser_ && self->parser_->got_some();
-      if (!self->busy_ && !request_begun) self->Close();
-    });
+    const bool request_begun = parser_ && parser_->got_some();
+    if (!busy_ && !request_begun) Close();
   }
 
  private:
@@ -173,16 +268,31 @@ class Session : public std::enable_shared_from_this<Session> {
     keep_alive_ = message.keep_alive();
     version_ = message.version();
 
-    server_.RequestStarted();
+    ++server_.in_flight;
     stream_.expires_never();  // the handler's time is not the client's read time
+    asio::spawn(
+        loop_.io, std::allocator_arg, LoopStacks{&loop_.stacks},
+        [self = shared_from_this(), request = std::move(request)](asio::yield_context yield) mutable {
+          self->Handle(request, std::move(yield));
+        },
+        asio::detached);
+  }
+
+  // Runs in the request's coroutine: database waits suspend it, and the loop
+  // serves other connections meanwhile.
+  void Handle(http::Request& request, asio::yield_context yield) {
+    LoopWaiter waiter(loop_.io, std::move(yield));
     http::Response response;
-    try {
-      server_.handler(request, response);
-    } catch (const std::exception& e) {
-      // The pipeline's recovery step answers failures; this is the last line.
-      logger::NonContext().Error(std::string("unhandled failure: ") + e.what());
-      response = http::Response{};
-      response.status = 500;
+    {
+      util::ScopedWaiter current(waiter);
+      try {
+        server_.handler(request, response);
+      } catch (const std::exception& e) {
+        // The pipeline's recovery step answers failures; this is the last line.
+        logger::NonContext().Error(std::string("unhandled failure: ") + e.what());
+        response = http::Response{};
+        response.status = 500;
+      }
     }
     WriteAnswer(std::move(response));
   }
@@ -217,7 +327,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bhttp::async_write(
         stream_, *out,
         [self = shared_from_this(), out, counted, unread_input](beast::error_code ec, std::size_t) {
-          if (counted) self->server_.RequestFinished();
+          if (counted) --self->server_.in_flight;
           self->busy_ = false;
           if (ec) return self->Close();
           if (unread_input) return self->LingerThenClose();
@@ -251,10 +361,12 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.socket().close(ignored);
-    server_.Forget(shared_from_this());
+    --server_.open_sessions;
+    loop_.sessions.erase(shared_from_this());
   }
 
   beast::tcp_stream stream_;
+  Loop& loop_;
   HttpServer::Impl& server_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -268,7 +380,10 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  // New connections go to the loops in turn.
+  Loop& loop = *loops[next_loop];
+  next_loop = (next_loop + 1) % loops.size();
+  acceptor.async_accept(loop.io, [this, &loop](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       // Out of file descriptors and the like: pause rather than spin.
@@ -281,12 +396,8 @@ void HttpServer::Impl::Accept() {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    auto session = std::make_shared<Session>(std::move(socket), *this);
-    {
-      std::lock_guard lock(mutex);
-      sessions.insert(session);
-    }
-    session->Start();
+    ++open_sessions;
+    std::make_shared<Session>(std::move(socket), loop, *this)->Start();
     if (!shutting_down) Accept();
   });
 }
@@ -297,9 +408,9 @@ HttpServer::HttpServer(ServerOptions options, RequestHandler handler) {
 }
 
 HttpServer::~HttpServer() {
-  impl_->io.stop();
-  for (std::thread& thread : impl_->threads) {
-    if (thread.joinable()) thread.join();
+  for (auto& loop : impl_->loops) loop->io.stop();
+  for (auto& loop : impl_->loops) {
+    if (loop->thread.joinable()) loop->thread.join();
   }
 }
 
@@ -333,32 +444,32 @@ util::Status HttpServer::Listen() {
 
 void HttpServer::Serve() {
   impl_->Accept();
-  for (int i = 0; i < impl_->options.threads; ++i) {
-    impl_->threads.emplace_back([this] { impl_->io.run(); });
+  for (auto& loop : impl_->loops) {
+    loop->thread = std::thread([&io = loop->io] { io.run(); });
   }
-  for (std::thread& thread : impl_->threads) thread.join();
-  impl_->threads.clear();
+  for (auto& loop : impl_->loops) loop->thread.join();
 }
 
 util::Status HttpServer::Shutdown(std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
   impl_->shutting_down = true;
-  asio::post(impl_->io, [this] {
+  asio::post(impl_->loops.front()->io, [this] {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
   });
-  std::vector<std::shared_ptr<Session>> open;
-  {
-    std::lock_guard lock(impl_->mutex);
-    open.assign(impl_->sessions.begin(), impl_->sessions.end());
+  for (auto& loop : impl_->loops) {
+    asio::post(loop->io, [&loop = *loop] {
+      const std::vector<std::shared_ptr<Session>> open(loop.sessions.begin(), loop.sessions.end());
+      for (const auto& session : open) session->CloseIfIdle();
+    });
   }
-  for (const auto& session : open) session->CloseIfIdle();
-  open.clear();
-
-  std::unique_lock lock(impl_->mutex);
-  const bool finished = impl_->drained.wait_for(
-      lock, deadline, [this] { return impl_->in_flight == 0 && impl_->sessions.empty(); });
-  lock.unlock();
-  impl_->io.stop();
+  // Requests in flight finish on their loops; nothing here holds them up.
+  bool finished = false;
+  while (!(finished = impl_->in_flight == 0 && impl_->open_sessions == 0) &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (auto& loop : impl_->loops) loop->io.stop();
   if (!finished) return util::Error("context deadline exceeded");
   return util::Ok();
 }
