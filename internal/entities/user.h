@@ -32,4 +32,17 @@ struct User {
   util::Timestamp updated_at{};
 };
 
+// The columns of a user the token guard reads on every guarded request: who
+// the caller is, where, in which role, and whether still allowed in. A record
+// of its own rather than a part-filled User, so that no reader can take a
+// name, permissions or password hash that were never read.
+struct TokenHolder {
+  util::Uuid id;
+  util::Uuid organization_id;
+  std::optional<util::Uuid> outlet_id;
+  std::string email;
+  std::string role;
+  bool is_active = false;
+};
+
 }  // namespace entities

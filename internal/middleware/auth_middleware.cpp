@@ -26,7 +26,7 @@ router::Middleware AuthMiddleware::RequireAuth() const {
       WriteAuthError(response, 401, "Authorization token is required");
       return;
     }
-    util::Result<contract::UserResponse> user = service->ValidateToken(*token);
+    util::Result<entities::TokenHolder> user = service->Authenticate(*token);
     if (!user.ok()) {
       logger::NonContext()
           .WithError(user.error())
@@ -34,17 +34,17 @@ router::Middleware AuthMiddleware::RequireAuth() const {
       WriteAuthError(response, 401, "Invalid or expired token");
       return;
     }
-    appcontext::Caller caller;
-    caller.user_id = util::Uuid::ParseOrNil(user->id);
-    caller.organization_id = util::Uuid::ParseOrNil(user->organization_id);
-    if (user->outlet_id.has_value()) caller.outlet_id = util::Uuid::Parse(*user->outlet_id);
-    caller.role = user->role;
-    request.context.SetCaller(std::move(caller));
+    request.context.SetCaller(appcontext::Caller{
+        .user_id = user->id,
+        .organization_id = user->organization_id,
+        .outlet_id = user->outlet_id,
+        .role = user->role,
+    });
     // The log fields name the caller's own organization, not the client's header.
     using Key = appcontext::RequestContext::Key;
     request.context.Set(Key::kUserRole, user->role);
-    request.context.Set(Key::kOrganizationID, user->organization_id);
-    request.context.Set(Key::kUserID, user->id);
+    request.context.Set(Key::kOrganizationID, user->organization_id.ToString());
+    request.context.Set(Key::kUserID, user->id.ToString());
     logger::NonContext().Info("AuthMiddleware::RequireAuth -> User authenticated: " + user->email);
     next();
   };

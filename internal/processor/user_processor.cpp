@@ -105,6 +105,13 @@ util::Result<models::UserResponse> UserProcessorImpl::GetUserByID(const util::Uu
   return mappers::UserEntityToModel(*user);
 }
 
+util::Result<entities::TokenHolder> UserProcessorImpl::GetTokenHolder(
+    const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<entities::TokenHolder> holder = users_->GetTokenHolder(*db_, organization_id, id);
+  if (!holder.ok()) return holder.error().Wrap("user not found");
+  return holder;
+}
+
 util::Result<models::UserResponse> UserProcessorImpl::GetUserByEmail(const std::string& email) {
   util::Result<entities::User> user = users_->GetByEmail(*db_, email);
   if (!user.ok()) return user.error().Wrap("user not found");
@@ -139,9 +146,10 @@ util::Status UserProcessorImpl::ChangePassword(const util::Uuid& organization_id
                                                const models::ChangePasswordRequest& request) {
   util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
   if (!user.ok()) return user.error().Wrap("user not found");
-  if (!config::ComparePassword(user->password_hash, request.current_password)) {
-    return util::Error("current password is incorrect");
-  }
+  util::Result<bool> matched =
+      config::ComparePassword(user->password_hash, request.current_password);
+  if (!matched.ok()) return matched.error();
+  if (!*matched) return util::Error("current password is incorrect");
   util::Result<std::string> hash = config::HashPassword(request.new_password);
   if (!hash.ok()) return hash.error().Wrap("failed to hash new password");
   if (util::Status updated = users_->UpdatePassword(*db_, organization_id, id, *hash);

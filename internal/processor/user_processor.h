@@ -28,8 +28,11 @@ class UserProcessor {
   virtual util::Status DeleteUser(const util::Uuid& organization_id, const util::Uuid& id) = 0;
   virtual util::Result<models::UserResponse> GetOrganizationUser(const util::Uuid& organization_id,
                                                                  const util::Uuid& id) = 0;
-  // The user as stored now, whatever the organization: the token check.
+  // The user as stored now, whatever the organization: the token endpoints' answer.
   virtual util::Result<models::UserResponse> GetUserByID(const util::Uuid& id) = 0;
+  // What the token guard needs of the token's user, in the token's organization.
+  virtual util::Result<entities::TokenHolder> GetTokenHolder(const util::Uuid& organization_id,
+                                                             const util::Uuid& id) = 0;
   virtual util::Result<models::UserResponse> GetUserByEmail(const std::string& email) = 0;
   // The row with its password hash, for sign-in.
   virtual util::Result<entities::User> GetUserEntityByEmail(const std::string& email) = 0;
@@ -64,6 +67,8 @@ class UserProcessorImpl final : public UserProcessor {
   util::Result<models::UserResponse> GetOrganizationUser(const util::Uuid& organization_id,
                                                          const util::Uuid& id) override;
   util::Result<models::UserResponse> GetUserByID(const util::Uuid& id) override;
+  util::Result<entities::TokenHolder> GetTokenHolder(const util::Uuid& organization_id,
+                                                     const util::Uuid& id) override;
   util::Result<models::UserResponse> GetUserByEmail(const std::string& email) override;
   util::Result<entities::User> GetUserEntityByEmail(const std::string& email) override;
   util::Result<models::ListUsersResponse> ListUsers(

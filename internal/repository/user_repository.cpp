@@ -15,6 +15,9 @@ constexpr std::string_view kSelectByID =
 constexpr std::string_view kSelectByIDInAnyOrganization =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at FROM users WHERE id = $1";
+constexpr std::string_view kSelectTokenHolder =
+    "SELECT id, organization_id, outlet_id, email, role, is_active FROM users "
+    "WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kSelectByEmail =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at FROM users WHERE email = $1 ORDER BY id LIMIT 1";
@@ -43,6 +46,17 @@ entities::User FromRow(const db::Row& row) {
   user.created_at = row.Time("created_at");
   user.updated_at = row.Time("updated_at");
   return user;
+}
+
+entities::TokenHolder TokenHolderFromRow(const db::Row& row) {
+  entities::TokenHolder holder;
+  holder.id = row.Uuid("id");
+  holder.organization_id = row.Uuid("organization_id");
+  holder.outlet_id = row.OptUuid("outlet_id");
+  holder.email = row.Text("email");
+  holder.role = row.Text("role");
+  holder.is_active = row.Bool("is_active");
+  return holder;
 }
 
 util::Result<entities::User> First(db::Executor& executor, std::string_view sql,
@@ -97,6 +111,14 @@ util::Result<entities::User> UserRepositoryImpl::GetByID(db::Executor& executor,
 util::Result<entities::User> UserRepositoryImpl::GetByIDInAnyOrganization(db::Executor& executor,
                                                                           const util::Uuid& id) {
   return First(executor, kSelectByIDInAnyOrganization, {db::P(id)});
+}
+
+util::Result<entities::TokenHolder> UserRepositoryImpl::GetTokenHolder(
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<db::Rows> rows =
+      db::QueryFirst(executor, kSelectTokenHolder, {db::P(id), db::P(organization_id)});
+  if (!rows.ok()) return rows.error();
+  return TokenHolderFromRow((*rows)[0]);
 }
 
 util::Result<entities::User> UserRepositoryImpl::GetByEmail(db::Executor& executor,

@@ -26,7 +26,8 @@ struct UserFilter {
 // another organization is not found. Two reads have no caller organization
 // and reach every user: GetByEmail (sign-in, and the e-mail being the
 // sign-in name of all organizations) and GetByIDInAnyOrganization (the token
-// check reloads the token's own user before it knows an organization).
+// endpoints answer with the token's own user, whatever organization the
+// token names).
 class UserRepository {
  public:
   virtual ~UserRepository() = default;
@@ -39,6 +40,11 @@ class UserRepository {
                                                const util::Uuid& id) = 0;
   virtual util::Result<entities::User> GetByIDInAnyOrganization(db::Executor& executor,
                                                                 const util::Uuid& id) = 0;
+  // The token guard's read on every guarded request: only the columns it uses,
+  // by the token's user and organization claims.
+  virtual util::Result<entities::TokenHolder> GetTokenHolder(db::Executor& executor,
+                                                             const util::Uuid& organization_id,
+                                                             const util::Uuid& id) = 0;
   virtual util::Result<entities::User> GetByEmail(db::Executor& executor,
                                                   const std::string& email) = 0;
   // Whole-row save by id inside the user's own organization (user.organization_id),
@@ -65,6 +71,9 @@ class UserRepositoryImpl final : public UserRepository {
                                        const util::Uuid& id) override;
   util::Result<entities::User> GetByIDInAnyOrganization(db::Executor& executor,
                                                         const util::Uuid& id) override;
+  util::Result<entities::TokenHolder> GetTokenHolder(db::Executor& executor,
+                                                     const util::Uuid& organization_id,
+                                                     const util::Uuid& id) override;
   util::Result<entities::User> GetByEmail(db::Executor& executor,
                                           const std::string& email) override;
   util::Status Update(db::Executor& executor, entities::User& user) override;

@@ -22,6 +22,12 @@ std::optional<std::string> TextClaim(const util::jwt::Json& claims, const char* 
   return it->get<std::string>();
 }
 
+// A claim that must be a UUID's text; nullopt when absent or anything else.
+std::optional<util::Uuid> UuidClaim(const util::jwt::Json& claims, const char* key) {
+  const std::optional<std::string> text = TextClaim(claims, key);
+  return text.has_value() ? util::Uuid::Parse(*text) : std::nullopt;
+}
+
 std::int64_t NumberClaim(const util::jwt::Json& claims, const char* key) {
   const auto it = claims.find(key);
   return it != claims.end() && it->is_number() ? static_cast<std::int64_t>(it->get<double>()) : 0;
@@ -54,15 +60,13 @@ util::Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const
   if (!verified.ok()) return verified.error();
   const util::jwt::Json& json = *verified;
 
-  const std::optional<std::string> user_id = TextClaim(json, "user_id");
-  const std::optional<util::Uuid> parsed_id =
-      user_id.has_value() ? util::Uuid::Parse(*user_id) : std::nullopt;
-  if (!parsed_id.has_value()) return util::Error("invalid token");
+  const std::optional<util::Uuid> user_id = UuidClaim(json, "user_id");
+  if (!user_id.has_value()) return util::Error("invalid token");
   Claims claims;
-  claims.user_id = *parsed_id;
+  claims.user_id = *user_id;
   claims.email = TextClaim(json, "email").value_or("");
   claims.role = TextClaim(json, "role").value_or("");
-  claims.organization_id = TextClaim(json, "organization_id").value_or("");
+  claims.organization_id = UuidClaim(json, "organization_id");
   claims.issuer = TextClaim(json, "iss").value_or("");
   claims.subject = TextClaim(json, "sub").value_or("");
   claims.expires_at = NumberClaim(json, "exp");
@@ -97,9 +101,9 @@ util::Result<contract::LoginResponse> AuthServiceImpl::Login(
   util::Result<entities::User> user = users_->GetUserEntityByEmail(request.email);
   if (!user.ok()) return util::Error(std::string(kInvalidCredentials));
   if (!user->is_active) return util::Error(std::string(kDeactivated));
-  if (!config::ComparePassword(user->password_hash, request.password)) {
-    return util::Error(std::string(kInvalidCredentials));
-  }
+  util::Result<bool> matched = config::ComparePassword(user->password_hash, request.password);
+  if (!matched.ok()) return matched.error();
+  if (!*matched) return util::Error(std::string(kInvalidCredentials));
   return IssueLogin(mappers::UserEntityToModel(*user));
 }
 
@@ -107,6 +111,20 @@ util::Result<contract::UserResponse> AuthServiceImpl::ValidateToken(const std::s
   util::Result<models::UserResponse> user = CurrentUser(token);
   if (!user.ok()) return user.error();
   return transformer::UserModelToContract(*user);
+}
+
+util::Result<entities::TokenHolder> AuthServiceImpl::Authenticate(const std::string& token) {
+  util::Result<Claims> claims = parseToken(token);
+  if (!claims.ok()) return claims.error().Wrap("invalid token");
+  if (!claims->organization_id.has_value()) {
+    return util::Error("invalid token: organization_id is missing or not a UUID");
+  }
+  // Reloaded on every check, so a deactivation or a role change counts at once.
+  util::Result<entities::TokenHolder> holder =
+      users_->GetTokenHolder(*claims->organization_id, claims->user_id);
+  if (!holder.ok()) return holder.error();
+  if (!holder->is_active) return util::Error(std::string(kDeactivated));
+  return holder;
 }
 
 util::Result<contract::LoginResponse> AuthServiceImpl::RefreshToken(const std::string& token) {

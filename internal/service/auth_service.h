@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "internal/contract/auth_contract.h"
 #include "internal/contract/user_contract.h"
+#include "internal/entities/user.h"
 #include "internal/processor/user_processor.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
@@ -22,6 +24,11 @@ class AuthService {
   // The token's user as stored now; refuses a bad or expired token and a
   // deleted or deactivated user.
   virtual util::Result<contract::UserResponse> ValidateToken(const std::string& token) = 0;
+  // The guard's check of every guarded request: the token's user in the
+  // token's organization, as stored now, with only the columns the guard uses.
+  // Refuses what ValidateToken refuses, and a token whose organization claim
+  // is missing or not a UUID.
+  virtual util::Result<entities::TokenHolder> Authenticate(const std::string& token) = 0;
   virtual util::Result<contract::LoginResponse> RefreshToken(const std::string& token) = 0;
   virtual util::Status Logout(const std::string& token) = 0;
 };
@@ -31,7 +38,8 @@ struct Claims {
   util::Uuid user_id;
   std::string email;
   std::string role;
-  std::string organization_id;
+  // nullopt when absent or not a UUID's text.
+  std::optional<util::Uuid> organization_id;
   std::string issuer;           // "iss"
   std::string subject;          // "sub": the user id
   std::int64_t expires_at = 0;  // "exp", "nbf", "iat": whole seconds since the epoch
@@ -56,6 +64,7 @@ class AuthServiceImpl final : public AuthService {
 
   util::Result<contract::LoginResponse> Login(const contract::LoginRequest& request) override;
   util::Result<contract::UserResponse> ValidateToken(const std::string& token) override;
+  util::Result<entities::TokenHolder> Authenticate(const std::string& token) override;
   util::Result<contract::LoginResponse> RefreshToken(const std::string& token) override;
   util::Status Logout(const std::string& token) override;
 

@@ -323,6 +323,22 @@ TEST_F(AuthTest, GuardRefusesMissingBadAndStaleTokens) {
   const std::string id = admin.id.ToString();
   const ordered_json hs256 = {{"alg", "HS256"}, {"typ", "JWT"}};
   ASSERT_EQ(Send("GET", OutletPath(), {}, Bearer(token)).status, 200);
+  // The admin's claims as the server issues them.
+  const auto claims = [&](long long nbf_offset = 0, long long exp_offset = 3600) {
+    ordered_json out = TokenClaims(id, nbf_offset, exp_offset);
+    out["organization_id"] = tenant_.organization_id.ToString();
+    return out;
+  };
+  // A well-signed token whose organization claim is the given value; null: none.
+  const auto signed_with_organization = [&](const ordered_json& organization_id) {
+    ordered_json out = claims();
+    if (organization_id.is_null()) {
+      out.erase("organization_id");
+    } else {
+      out["organization_id"] = organization_id;
+    }
+    return Bearer(ForgeToken(hs256, out, kSecret));
+  };
 
   const auto refusal = [](int status, const char* message) {
     return ordered_json{{"error", "auth_error"},
@@ -332,6 +348,7 @@ TEST_F(AuthTest, GuardRefusesMissingBadAndStaleTokens) {
   };
   const ordered_json missing = refusal(401, "Authorization token is required");
   const ordered_json invalid = refusal(401, "Invalid or expired token");
+  const std::string other_organization = testsupport::SeedTenant(*db_).organization_id.ToString();
   struct Case {
     const char* name;
     std::vector<std::string> headers;
@@ -343,19 +360,23 @@ TEST_F(AuthTest, GuardRefusesMissingBadAndStaleTokens) {
       {"lower-case bearer", {"Authorization: bearer " + token}, 401, missing},
       {"two spaces", {"Authorization: Bearer  " + token}, 401, missing},
       {"scheme only", {"Authorization: Bearer"}, 401, missing},
-      {"expired", Bearer(ForgeToken(hs256, TokenClaims(id, -100, -1), kSecret)), 401, invalid},
+      {"expired", Bearer(ForgeToken(hs256, claims(-100, -1), kSecret)), 401, invalid},
       // Two seconds ahead, so the second cannot turn before the server checks it.
-      {"nbf in the future", Bearer(ForgeToken(hs256, TokenClaims(id, 2, 3600), kSecret)), 401,
-       invalid},
-      {"wrong key", Bearer(ForgeToken(hs256, TokenClaims(id), "wrong-key")), 401, invalid},
-      {"alg none", Bearer(ForgeToken({{"alg", "none"}, {"typ", "JWT"}}, TokenClaims(id), "")), 401,
+      {"nbf in the future", Bearer(ForgeToken(hs256, claims(2, 3600), kSecret)), 401, invalid},
+      {"wrong key", Bearer(ForgeToken(hs256, claims(), "wrong-key")), 401, invalid},
+      {"alg none", Bearer(ForgeToken({{"alg", "none"}, {"typ", "JWT"}}, claims(), "")), 401,
        invalid},
       {"HS384 with the secret",
-       Bearer(ForgeToken({{"alg", "HS384"}, {"typ", "JWT"}}, TokenClaims(id), kSecret)), 200,
-       nullptr},
+       Bearer(ForgeToken({{"alg", "HS384"}, {"typ", "JWT"}}, claims(), kSecret)), 200, nullptr},
       {"HS512 with the secret",
-       Bearer(ForgeToken({{"alg", "HS512"}, {"typ", "JWT"}}, TokenClaims(id), kSecret)), 200,
-       nullptr},
+       Bearer(ForgeToken({{"alg", "HS512"}, {"typ", "JWT"}}, claims(), kSecret)), 200, nullptr},
+      // The user is read in the token's organization only.
+      {"no organization claim", signed_with_organization(nullptr), 401, invalid},
+      {"organization claim not a UUID", signed_with_organization("not-a-uuid"), 401, invalid},
+      {"organization claim a number", signed_with_organization(42), 401, invalid},
+      {"another organization", signed_with_organization(other_organization), 401, invalid},
+      {"the superadmin's all-zero organization", signed_with_organization(util::Uuid().ToString()),
+       401, invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

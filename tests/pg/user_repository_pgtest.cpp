@@ -206,6 +206,54 @@ TEST_F(UserRepositoryTest, TimeStampsComeFromTheClock) {
   EXPECT_EQ(stored->updated_at, changed);
 }
 
+// The token guard's read returns every column it uses, for a user of a tenant
+// and for the superadmin, whose organization is the all-zero id. That id is
+// only the superadmin's: it finds no tenant's user, nor does a tenant's find
+// the superadmin.
+TEST_F(UserRepositoryTest, TokenHolderIsFoundByIDInItsOwnOrganizationOnly) {
+  entities::User at_outlet = NewUser(entities::kRoleCashier);
+  at_outlet.outlet_id = tenant_.outlet_id;
+  at_outlet = Inserted(at_outlet);
+  entities::User deactivated = Inserted(NewUser(entities::kRoleManager));
+  ASSERT_TRUE(
+      repo_->UpdateActiveStatus(*db_, deactivated.organization_id, deactivated.id, false).ok());
+  deactivated.is_active = false;
+  entities::User root = NewUser(entities::kRoleSuperAdmin);
+  root.organization_id = util::Uuid();
+  root = Inserted(root);
+
+  for (const entities::User& user : {at_outlet, deactivated, root}) {
+    SCOPED_TRACE(user.role);
+    const util::Result<entities::TokenHolder> holder =
+        repo_->GetTokenHolder(*db_, user.organization_id, user.id);
+    ASSERT_TRUE(holder.ok()) << holder.error().message;
+    EXPECT_EQ(holder->id, user.id);
+    EXPECT_EQ(holder->organization_id, user.organization_id);
+    EXPECT_EQ(holder->outlet_id, user.outlet_id);
+    EXPECT_EQ(holder->email, user.email);
+    EXPECT_EQ(holder->role, user.role);
+    EXPECT_EQ(holder->is_active, user.is_active);
+  }
+
+  struct Miss {
+    const char* name;
+    util::Uuid organization_id;
+    util::Uuid id;
+  };
+  const Miss misses[] = {
+      {"a tenant's user in the all-zero organization", util::Uuid(), at_outlet.id},
+      {"the superadmin in a tenant's organization", tenant_.organization_id, root.id},
+  };
+  for (const Miss& miss : misses) {
+    SCOPED_TRACE(miss.name);
+    const util::Result<entities::TokenHolder> holder =
+        repo_->GetTokenHolder(*db_, miss.organization_id, miss.id);
+    ASSERT_FALSE(holder.ok());
+    EXPECT_TRUE(holder.error().IsNotFound()) << holder.error().message;
+    EXPECT_EQ(holder.error().message, "record not found");
+  }
+}
+
 // Another organization's user id reads as unknown, and no write through it
 // reaches the row.
 TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
@@ -220,6 +268,8 @@ TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
       {
           {"GetByID",
            [&] { return testsupport::StatusOf(repo_->GetByID(*db_, stranger, user.id)); }},
+          {"GetTokenHolder",
+           [&] { return testsupport::StatusOf(repo_->GetTokenHolder(*db_, stranger, user.id)); }},
           {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }},
           {"UpdatePassword",
            [&] { return repo_->UpdatePassword(*db_, stranger, user.id, "$2b$10$strangershash"); },
@@ -236,7 +286,7 @@ TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
         EXPECT_TRUE(stored->is_active);
         EXPECT_EQ(stored->updated_at, user.updated_at);
       });
-  // The token check's reload is the one read that looks past the organization.
+  // The token endpoints' reload is the one read by id that looks past the organization.
   const util::Result<entities::User> token_user = repo_->GetByIDInAnyOrganization(*db_, user.id);
   ASSERT_TRUE(token_user.ok()) << token_user.error().message;
   EXPECT_EQ(token_user->organization_id, user.organization_id);
