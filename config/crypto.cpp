@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "internal/util/worker_pool.h"
 
@@ -23,12 +24,42 @@ bool HasNul(std::string_view text) { return text.find('\0') != std::string_view:
 // cannot start within this time is refused as a server failure.
 constexpr std::chrono::seconds kHashQueueLimit{10};
 
+util::Deadline HashStartBy() { return std::chrono::steady_clock::now() + kHashQueueLimit; }
+
 util::Error HashingBusy() {
   return util::Error("password hashing busy: not started within " +
                      std::to_string(kHashQueueLimit.count()) + "s");
 }
 
 util::Result<std::string> Hash(const std::string& password) {
+  char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+  // A null random source makes libxcrypt draw the salt from the kernel.
+  if (crypt_gensalt_rn("$2b$", kPasswordHashCost, nullptr, 0, salt, sizeof salt) == nullptr) {
+    return util::Error("bcrypt: cannot make a salt");
+  }
+  auto data = NewCryptData();
+  const char* hash = crypt_rn(password.c_str(), salt, data.get(), sizeof *data);
+  if (hash == nullptr || hash[0] == '*') return util::Error("bcrypt: hashing failed");
+  return std::string(hash);
+}
+
+bool Matches(const std::string& hash, const std::string& password) {
+  auto data = NewCryptData();
+  const char* computed = crypt_rn(password.c_str(), hash.c_str(), data.get(), sizeof *data);
+  if (computed == nullptr || computed[0] == '*') return false;
+  const std::string_view result(computed);
+  return result.size() == hash.size() &&
+         CRYPTO_memcmp(result.data(), hash.data(), hash.size()) == 0;
+}
+
+}  // namespace
+
+util::Result<std::string> HashPassword(std::string_view password) {
+  if (HasNul(password)) return util::Error("password contains a NUL byte");
+  // bcrypt reads only the first bytes; a longer password would be cut short unseen.
+  if (password.size() > kMaxPasswordBytes) {
+    return util::Error("bcrypt: password length exceeds 72 bytes");
+  }
   const std::string text(password);
   std::optional<util::Result<std::string>> hash =
       util::CpuPool().Run([&] { return Hash(text); }, HashStartBy());
