@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -546,8 +547,9 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
   // Keepalives find a database host that vanished while a connection sat
   // idle; tcp_user_timeout drops a connection whose sent data stays
   // unacknowledged, instead of the minutes TCP would retry.
+  // The application name tells this process's sessions apart in pg_stat_activity.
   const std::string conninfo =
-      settings.DSN() +
+      settings.DSN() + " application_name='pos-server/" + std::to_string(getpid()) + "'" +
       " connect_timeout='10' keepalives='1' keepalives_idle='30' keepalives_interval='10'"
       " keepalives_count='3' tcp_user_timeout='" +
       std::to_string(options.statement_timeout.count() + kAnswerGrace.count()) + "'";
