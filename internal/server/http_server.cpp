@@ -105,13 +105,12 @@ class LoopWaiter final : public util::SocketWaiter {
     auto watch = std::make_shared<Watch>(io_);
     beast::error_code ec;
     watch->socket.assign(fd, ec);
-    if (ec) return true;  // the socket's own next call reports what is wrong
+    // A socket that cannot be watched counts as unanswering: the caller drops
+    // the connection instead of asking again at once.
+    if (ec) return false;
     watch->timer.expires_at(deadline);
     watch->timer.async_wait([watch](beast::error_code timer_ec) {
-      if (!timer_ec) {
-        beast::error_code ignored;
-        watch->socket.cancel(ignored);
-      }
+      if (!timer_ec && watch->socket.is_open()) watch->socket.cancel(timer_ec);
     });
     // Other coroutines run on this thread until this one resumes.
     util::SocketWaiter* self = util::ExchangeCurrentWaiter(nullptr);
@@ -120,7 +119,10 @@ class LoopWaiter final : public util::SocketWaiter {
                                  : asio::posix::stream_descriptor::wait_write,
                              yield_[ec]);
     util::ExchangeCurrentWaiter(self);
+    // Leave the epoll set now, so the next wait on this socket can join it;
+    // the cancelled timer's handler runs later and finds the watch closed.
     watch->timer.cancel();
+    watch->socket.release();
     return ec != asio::error::operation_aborted;
   }
 
@@ -129,9 +131,6 @@ class LoopWaiter final : public util::SocketWaiter {
     asio::posix::stream_descriptor socket;
     asio::steady_timer timer;
     explicit Watch(asio::io_context& io) : socket(io), timer(io) {}
-    ~Watch() {
-      if (socket.is_open()) socket.release();  // the socket is libpq's to close
-    }
   };
 
   asio::io_context& io_;
