@@ -20,16 +20,17 @@ BENCH_PG_DIR=""
 BENCH_S3_DIR=""
 BENCH_WORK_DIR=""
 BENCH_SERVER_PID=""
-BENCH_SERVER_BIN="$BENCH_ROOT/build/pos-server"
+BENCH_SERVER_BIN="${POS_BUILD_DIR:-$BENCH_ROOT/build}/pos-server"
 
 BENCH_PG_USER=pos_bench
 BENCH_PG_PASSWORD=pos-bench-password
 BENCH_PG_DB=pos_bench
 BENCH_S3_BUCKET=pos-bench
 
+# bench_prepare [build args...]: e.g. `bench_prepare --target pos-server`.
 bench_prepare() {
     "$BENCH_ROOT/scripts/install-deps"
-    "$BENCH_ROOT/scripts/build"
+    "$BENCH_ROOT/scripts/build" "$@"
 }
 
 # A YAML single-quoted scalar: quotes inside are doubled.
@@ -38,9 +39,12 @@ _bench_yaml_quote() {
     printf "'%s'" "${v//\'/\'\'}"
 }
 
-# bench_write_config FILE: the server's infra/local.yaml for the stack.
+# bench_write_config FILE: the server's infra/local.yaml for the stack. Every
+# config written by one shell has the same token secret, so servers started
+# with them accept each other's tokens.
 bench_write_config() {
     local file=$1 q=_bench_yaml_quote
+    : "${BENCH_JWT_SECRET:=bench-jwt-secret-$RANDOM$RANDOM$RANDOM}"
     mkdir -p -- "$(dirname -- "$file")"
     cat >"$file" <<EOF
 server:
@@ -57,7 +61,7 @@ postgresql:
   connection-max-life-time-in-second: 300
 jwt:
   token:
-    secret: $($q "bench-jwt-secret-$RANDOM$RANDOM$RANDOM")
+    secret: $($q "$BENCH_JWT_SECRET")
     expires-ttl: 60
 log:
   log_format: $($q "${BENCH_LOG_FORMAT:-json}")
@@ -95,17 +99,49 @@ bench_start_stack() {
 
     BENCH_PORT=$(free_port)
     BENCH_URL="http://127.0.0.1:$BENCH_PORT"
-    bench_write_config "$BENCH_WORK_DIR/infra/local.yaml"
-
-    (cd "$BENCH_WORK_DIR" && ENV_MODE=local exec "$BENCH_SERVER_BIN") \
-        </dev/null >"$BENCH_WORK_DIR/server.log" 2>&1 &
-    BENCH_SERVER_PID=$!
+    bench_launch_server "$BENCH_SERVER_BIN" "$BENCH_WORK_DIR" "$BENCH_PORT"
+    BENCH_SERVER_PID=$BENCH_LAUNCHED_PID
 
     if ! wait_http "pos-server" "$BENCH_SERVER_PID" "$BENCH_URL/health" \
         "$BENCH_WORK_DIR/server.log"; then
         BENCH_SERVER_PID=""
         return 1
     fi
+}
+
+# bench_launch_server BIN DIR PORT: write DIR/infra/local.yaml for PORT and
+# start BIN in DIR, its output in DIR/server.log. Sets BENCH_LAUNCHED_PID and
+# BENCH_LAUNCHED_AT ($EPOCHREALTIME just before the start); does not wait.
+# shellcheck disable=SC2034 # BENCH_LAUNCHED_AT is for the sourcing bench
+bench_launch_server() {
+    local bin=$1 dir=$2 port=$3
+    BENCH_PORT=$port bench_write_config "$dir/infra/local.yaml"
+    BENCH_LAUNCHED_AT=$EPOCHREALTIME
+    (cd "$dir" && ENV_MODE=local exec "$bin") </dev/null >"$dir/server.log" 2>&1 &
+    BENCH_LAUNCHED_PID=$!
+}
+
+# bench_sql [psql args...]: psql as superuser on the stack's database.
+bench_sql() {
+    pg_psql "$BENCH_PG_DIR" "$BENCH_PG_PORT" -d "$BENCH_PG_DB" "$@"
+}
+
+# bench_sign_up: sign an organization up through the API and log its admin
+# in. Sets BENCH_ORG_ID, BENCH_OUTLET_ID, BENCH_ADMIN_ID and BENCH_TOKEN.
+# shellcheck disable=SC2034 # the BENCH_ ids are for the sourcing bench
+bench_sign_up() {
+    local email="bench-$RANDOM$RANDOM@example.com" password="bench-password" signup
+    signup=$(curl -sf -X POST "$BENCH_URL/api/v1/organizations" -d @- <<EOF
+{"organization_name": "Bench", "plan_type": "basic", "admin_name": "Bench Admin",
+ "admin_email": "$email", "admin_password": "$password",
+ "outlet_name": "Bench Outlet", "outlet_currency": "USD"}
+EOF
+    )
+    BENCH_ORG_ID=$(jq -er '.data.organization.id' <<<"$signup")
+    BENCH_OUTLET_ID=$(jq -er '.data.default_outlet.id' <<<"$signup")
+    BENCH_ADMIN_ID=$(jq -er '.data.admin_user.id' <<<"$signup")
+    BENCH_TOKEN=$(curl -sf -X POST "$BENCH_URL/api/v1/auth/login" \
+        -d "{\"email\": \"$email\", \"password\": \"$password\"}" | jq -er '.data.token')
 }
 
 # Stop whatever bench_start_stack started and remove its folders.

@@ -1,0 +1,467 @@
+#!/usr/bin/env bash
+# Read endpoints next to what is under them, in one run on a throwaway stack
+# (10,000 products in 10 categories, two variants on most products):
+#   GET /health                         next to nginx answering the same body
+#   GET /api/v1/outlets/detail/:id      next to pgbench running the same SQL
+#   GET /api/v1/products?page=&limit=10 next to pgbench running the same SQL
+#   GET /api/v1/products/:id            next to pgbench running the same SQL
+# wrk -t2 -c64 and pgbench -M prepared -c64 -j2 on loopback, the same duration.
+# A pgbench script runs the statements of one request: the token check's user
+# reload and the endpoint's reads. After each endpoint the statements the
+# server ran (pg_stat_statements) are compared with the script's, and a
+# WARNING names any difference. The client CPU column is the CPU time of wrk
+# or pgbench over the run's wall time: near the thread count, the client was
+# the limit (for /health wrk then runs again with -t4).
+# Also: the server's peak and current RSS after the load, and its start-up
+# time (start to the first answer on /health, best of 5).
+#   bench/reads.sh                  # 10 s per run
+#   DURATION=30s bench/reads.sh
+#   POS_BUILD_DIR=/path/to/build bench/reads.sh   # that build's pos-server
+#   BEFORE_BIN=/path/to/old/pos-server bench/reads.sh   # the same runs on
+#                                   # a second server, same data and config
+set -euo pipefail
+
+# shellcheck source=lib.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+
+PRODUCTS=10000
+PICKS=1000      # product ids wrk draws from
+SCRIPT_PICKS=4  # products (and pages' ids) pgbench draws from, see its scripts
+CONNECTIONS=64
+DURATION=${DURATION:-10s}
+REF_ROLE=pos_bench_ref # pgbench's role, so its statements count apart
+REF_PASSWORD=pos-bench-ref-password
+
+# The token check's user reload, as the server runs it.
+USER_RELOAD='SELECT id, organization_id, outlet_id, email, role, is_active FROM users
+WHERE id = :user_id AND organization_id = :org_id;'
+
+if [[ -n "${BEFORE_BIN:-}" && ! -x "$BEFORE_BIN" ]]; then
+    echo "reads: BEFORE_BIN is not an executable: $BEFORE_BIN" >&2
+    exit 1
+fi
+NGINX_BIN=$(command -v nginx || true)
+if [[ -z "$NGINX_BIN" && -x /usr/sbin/nginx ]]; then
+    NGINX_BIN=/usr/sbin/nginx
+fi
+
+bench_prepare --target pos-server
+
+BEFORE_PID=""
+NGINX_PID=""
+stop_all() {
+    if [[ -n "$BEFORE_PID" ]]; then stop_pid "$BEFORE_PID"; fi
+    if [[ -n "$NGINX_PID" ]]; then stop_pid "$NGINX_PID"; fi
+    bench_stop_stack
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
+bench_sign_up
+
+echo "reads: seeding $PRODUCTS products" >&2
+bench_sql -v org="$BENCH_ORG_ID" -v products="$PRODUCTS" \
+    -v ref_role="$REF_ROLE" -v ref_password="$REF_PASSWORD" -v owner="$BENCH_PG_USER" <<'SQL'
+INSERT INTO categories (organization_id, name, description, metadata)
+SELECT :'org', 'Category ' || c, 'Bench category ' || c, '{"sort_order": 0}'
+FROM generate_series(1, 10) AS c;
+INSERT INTO products (organization_id, category_id, sku, name, description, price, cost,
+                      metadata, created_at, updated_at)
+SELECT :'org', (SELECT id FROM categories WHERE organization_id = :'org'
+                AND name = 'Category ' || (1 + p % 10)),
+       'SKU-' || p, 'Product ' || p, 'Bench product ' || p, 1 + (p % 5000) / 100.0,
+       (p % 5000) / 200.0, '{"station": "grill"}', now(), now()
+FROM generate_series(1, :products) AS p;
+INSERT INTO product_variants (product_id, name, price_modifier, cost)
+SELECT p.id, v.name, v.modifier, 0
+FROM products p CROSS JOIN (VALUES ('Small', -0.50), ('Large', 1.50)) AS v (name, modifier)
+WHERE p.organization_id = :'org' AND right(p.sku, 1) NOT IN ('0', '3', '6');
+VACUUM ANALYZE;
+CREATE EXTENSION IF NOT EXISTS pg_stat_statements;
+CREATE ROLE :"ref_role" LOGIN PASSWORD :'ref_password' IN ROLE :"owner";
+SQL
+
+WORK=$BENCH_WORK_DIR/reads
+mkdir -p "$WORK"
+
+# --- What the clients send ----------------------------------------------------
+
+pages=$((PRODUCTS / 10))
+cat >"$WORK/list.lua" <<EOF
+request = function()
+  return wrk.format("GET", "/api/v1/products?page=" .. math.random(1, $pages) .. "&limit=10")
+end
+EOF
+
+# Random products: id, its id as an array, its category's id as an array.
+bench_sql -At -F ' ' -v n="$PICKS" >"$WORK/products.txt" <<'SQL'
+SELECT id, ARRAY[id], ARRAY[category_id] FROM products ORDER BY random() LIMIT :n;
+SQL
+{
+    echo "local ids = {"
+    awk '{ printf "\"%s\",\n", $1 }' "$WORK/products.txt"
+    echo "}"
+    echo 'request = function()'
+    echo '  return wrk.format("GET", "/api/v1/products/" .. ids[math.random(1, #ids)])'
+    echo 'end'
+} >"$WORK/get.lua"
+
+# Random pages' product ids and category ids, in the server's page order, for
+# the pgbench scripts' category and variant reads.
+bench_sql -At -F ' ' -v org="$BENCH_ORG_ID" -v n="$SCRIPT_PICKS" -v pages="$pages" \
+    >"$WORK/pages.txt" <<'SQL'
+SELECT array_agg(p.id ORDER BY p.created_at, p.id),
+       array_agg(p.category_id ORDER BY p.created_at, p.id)
+FROM (SELECT page FROM generate_series(1, :pages) AS page ORDER BY random() LIMIT :n) AS pages
+CROSS JOIN LATERAL (SELECT id, category_id, created_at FROM products
+                    WHERE organization_id = :'org' ORDER BY created_at, id
+                    LIMIT 10 OFFSET (page - 1) * 10) AS p
+GROUP BY page;
+SQL
+
+# The statements one request runs, as pgbench scripts. pgbench draws numbers
+# but not strings, so a script is written per picked product or page (@K@
+# names its -D variables) and pgbench draws a script per transaction. A page
+# script draws its offset, the one value that changes a page's cost (all rows
+# sit in shared buffers), and reads its pick's categories and variants. Few
+# picks: pgbench prepares a script's statements on each connection when it
+# first draws it, blocking the thread, which on a loaded machine costs seconds.
+cat >"$WORK/outlet.sql" <<EOF
+$USER_RELOAD
+SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
+       created_at, updated_at
+FROM outlets WHERE id = :outlet_id AND organization_id = :org_id;
+EOF
+cat >"$WORK/list.template" <<EOF
+\set offset 10 * random(0, $((pages - 1)))
+$USER_RELOAD
+SELECT COUNT(*) AS count FROM products WHERE organization_id = :org_id;
+SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
+       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
+       updated_at
+FROM products WHERE organization_id = :org_id ORDER BY created_at, id
+LIMIT :limit OFFSET :offset;
+SELECT id, organization_id, name, description, business_type, metadata, created_at, updated_at
+FROM categories WHERE id = ANY(:categories_@K@::uuid[]) AND organization_id = :org_id;
+SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at
+FROM product_variants WHERE product_id = ANY(:products_@K@::uuid[]) ORDER BY created_at, id;
+EOF
+cat >"$WORK/get.template" <<EOF
+$USER_RELOAD
+SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
+       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
+       updated_at
+FROM products WHERE id = :id_@K@ AND organization_id = :org_id;
+SELECT id, organization_id, name, description, business_type, metadata, created_at, updated_at
+FROM categories WHERE id = ANY(:categories_@K@::uuid[]) AND organization_id = :org_id;
+SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at
+FROM product_variants WHERE product_id = ANY(:products_@K@::uuid[]) ORDER BY created_at, id;
+EOF
+
+COMMON_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID"
+    -D "outlet_id=$BENCH_OUTLET_ID" -D limit=10)
+OUTLET_ARGS=("${COMMON_ARGS[@]}" -f "$WORK/outlet.sql")
+LIST_ARGS=("${COMMON_ARGS[@]}")
+GET_ARGS=("${COMMON_ARGS[@]}")
+k=0
+while read -r products categories; do
+    k=$((k + 1))
+    sed "s/@K@/$k/g" "$WORK/list.template" >"$WORK/list.$k.sql"
+    LIST_ARGS+=(-D "products_$k=$products" -D "categories_$k=$categories"
+        -f "$WORK/list.$k.sql")
+done <"$WORK/pages.txt"
+k=0
+while ((k < SCRIPT_PICKS)) && read -r id products categories; do
+    k=$((k + 1))
+    sed "s/@K@/$k/g" "$WORK/get.template" >"$WORK/get.$k.sql"
+    GET_ARGS+=(-D "id_$k=$id" -D "products_$k=$products"
+        -D "categories_$k=$categories" -f "$WORK/get.$k.sql")
+done <"$WORK/products.txt"
+
+# --- Measuring -----------------------------------------------------------------
+
+ROWS=()    # name, req/s, p50, p99, reference, ratio, client CPU (tab-separated)
+NOTES=()   # lines printed under the table
+RUN_RPS="" # of the last run_wrk or run_pgbench
+RUN_CPU="" # CPU seconds per wall second of that client
+RUN_COUNT=""
+
+# timed_client FILE CMD...: run CMD, its output in FILE; sets RUN_CPU.
+timed_client() {
+    local file=$1 times TIMEFORMAT='%R %U %S'
+    shift
+    times=$({ time "$@" >"$file" 2>&1; } 2>&1) || {
+        cat "$file" >&2
+        return 1
+    }
+    RUN_CPU=$(awk '{ printf "%.2f", ($2 + $3) / $1 }' <<<"$times")
+}
+
+# The CPU column: busy threads of all the client's threads, flagged when the
+# client kept them all busy.
+cpu_cell() {
+    awk -v cpu="$1" -v threads="$2" 'BEGIN {
+        printf "%.2f/%d%s", cpu, threads, (cpu >= 0.9 * threads ? " (client-bound)" : "") }'
+}
+
+# wrk's latency ("523.00us", "1.02ms", "1.20s") in ms.
+wrk_ms() {
+    awk -v v="$1" 'BEGIN {
+        unit["us"] = 0.001; unit["ms"] = 1; unit["s"] = 1000; unit["m"] = 60000
+        u = v; sub(/^[0-9.]+/, "", u)
+        printf "%.2fms", v * unit[u] }'
+}
+
+# run_wrk NAME THREADS URL [wrk args...]: adds a row without a reference.
+run_wrk() {
+    local name=$1 threads=$2 url=$3 out="$WORK/wrk.out" p50 p99
+    shift 3
+    echo "reads: $name (wrk -t$threads)" >&2
+    timed_client "$out" wrk "-t$threads" "-c$CONNECTIONS" "-d$DURATION" --latency "$@" "$url"
+    RUN_RPS=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$out")
+    RUN_COUNT=$(awk '/ requests in / { print $1 }' "$out")
+    p50=$(wrk_ms "$(awk '$1 == "50%" { print $2 }' "$out")")
+    p99=$(wrk_ms "$(awk '$1 == "99%" { print $2 }' "$out")")
+    ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$p50"$'\t'"$p99"$'\t-\t-\t'"$(cpu_cell "$RUN_CPU" "$threads")")
+    if grep -qE 'Socket errors|Non-2xx' "$out"; then
+        NOTES+=("$name: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
+    fi
+}
+
+# run_pgbench NAME SCRIPT_ARGS...: adds a row without a reference.
+run_pgbench() {
+    local name=$1 out="$WORK/pgbench.out" seconds=${DURATION%s} latencies
+    shift
+    case "$seconds" in
+        *m) seconds=$((${seconds%m} * 60)) ;;
+        *h) seconds=$((${seconds%h} * 3600)) ;;
+    esac
+    echo "reads: $name (pgbench)" >&2
+    rm -f "$WORK"/pgbench_log.*
+    timed_client "$out" env PGPASSWORD="$REF_PASSWORD" "$PG_BIN/pgbench" -h 127.0.0.1 \
+        -p "$BENCH_PG_PORT" -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j 2 \
+        -T "$seconds" -l --log-prefix="$WORK/pgbench_log" "$@" "$BENCH_PG_DB"
+    RUN_RPS=$(awk '/^tps = / { printf "%.0f", $3 }' "$out")
+    RUN_COUNT=$(awk '/^number of transactions actually processed:/ { print $NF }' "$out")
+    # Column 3 of pgbench's transaction log is the latency in microseconds.
+    latencies=$(cat "$WORK"/pgbench_log.* | awk '{ print $3 }' | sort -n | awk '
+        { l[NR] = $1 }
+        END { printf "%.2fms\t%.2fms", l[int(NR * 0.50) + 1] / 1000, l[int(NR * 0.99) + 1] / 1000 }')
+    ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$latencies"$'\t-\t-\t'"$(cpu_cell "$RUN_CPU" 2)")
+}
+
+# with_reference ROW_INDEX REFERENCE_RPS LABEL: fill in a row's reference and ratio.
+with_reference() {
+    local i=$1 ref=$2 label=$3 name rps p50 p99 cpu
+    IFS=$'\t' read -r name rps p50 p99 _ _ cpu <<<"${ROWS[$i]}"
+    ROWS[i]="$name"$'\t'"$rps"$'\t'"$p50"$'\t'"$p99"$'\t'"$ref $label"$'\t'"$(
+        awk -v a="$rps" -v b="$ref" 'BEGIN { printf "%.2f", a / b }')"$'\t'"$cpu"
+}
+
+# statements ROLE CALLS: the statements ROLE ran since the last reset at least
+# once in two of CALLS requests, as "queryid<TAB>text", by queryid (the
+# statement's normalized form: whitespace and constants do not count).
+statements() {
+    bench_sql -At -F $'\t' -v role="$1" -v calls="$2" <<'SQL' | LC_ALL=C sort
+SELECT s.queryid, regexp_replace(s.query, '\s+', ' ', 'g')
+FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid
+WHERE r.rolname = :'role' AND s.calls * 2 >= :calls
+  AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database());
+SQL
+}
+
+reset_statements() {
+    bench_sql -c 'SELECT pg_stat_statements_reset()' >/dev/null
+}
+
+# warn_drift NAME SERVER_STATEMENTS SCRIPT_STATEMENTS: a WARNING for each
+# statement only one side ran.
+warn_drift() {
+    local name=$1 line
+    while IFS=$'\t' read -r _ line; do
+        echo "WARNING: $name: the server runs a statement the pgbench script does not: $line"
+    done < <(LC_ALL=C join -t $'\t' -v 1 "$2" "$3")
+    while IFS=$'\t' read -r _ line; do
+        echo "WARNING: $name: the pgbench script runs a statement the server does not: $line"
+    done < <(LC_ALL=C join -t $'\t' -v 2 "$2" "$3")
+}
+
+# measure_endpoint NAME PATH [LUA] -- PGBENCH_ARGS...: wrk on each server, then
+# pgbench on the same statements; the server rows get pgbench as reference.
+measure_endpoint() {
+    local name=$1 path=$2 lua=() rows=() servers=("$BENCH_URL") labels=("") i
+    shift 2
+    if [[ $1 != -- ]]; then
+        lua=(-s "$1")
+        shift
+    fi
+    shift
+    if [[ -n "$BEFORE_PID" ]]; then
+        servers+=("$BEFORE_URL")
+        labels+=(" (before)")
+    fi
+    for i in "${!servers[@]}"; do
+        reset_statements
+        run_wrk "$name${labels[$i]}" 2 "${servers[$i]}$path" \
+            -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}"
+        rows+=($((${#ROWS[@]} - 1)))
+        statements "$BENCH_PG_USER" "$RUN_COUNT" >"$WORK/statements.$i"
+    done
+    reset_statements
+    run_pgbench "pgbench, the same SQL" "$@"
+    statements "$REF_ROLE" "$RUN_COUNT" >"$WORK/statements.pgbench"
+    for i in "${!servers[@]}"; do
+        with_reference "${rows[$i]}" "$RUN_RPS" pgbench
+        warn_drift "$name${labels[$i]}" "$WORK/statements.$i" "$WORK/statements.pgbench"
+    done
+}
+
+# first_answer PORT PID: poll GET /health as fast as bash can (no process
+# per try) until it answers 200; fails when PID is gone or after 30 s.
+first_answer() {
+    local port=$1 pid=$2 status deadline=$((${EPOCHREALTIME/[.,]/} + 30000000))
+    while ((${EPOCHREALTIME/[.,]/} < deadline)); do
+        if { exec 3<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null; then
+            printf 'GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+            status=""
+            read -r -t 5 status <&3 || true
+            exec 3<&-
+            if [[ $status == "HTTP/1.1 200"* ]]; then return 0; fi
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+    done
+    return 1
+}
+
+# start_up_ms BIN: ms from starting BIN to its first answer on /health, the
+# best of 5 starts against the stack's database.
+start_up_ms() {
+    local bin=$1 dir="$WORK/start-up" best="" ms
+    for _ in 1 2 3 4 5; do
+        bench_launch_server "$bin" "$dir" "$(free_port)"
+        if ! first_answer "$BENCH_PORT" "$BENCH_LAUNCHED_PID"; then
+            stop_pid "$BENCH_LAUNCHED_PID"
+            tail -n 20 "$dir/server.log" >&2
+            return 1
+        fi
+        ms=$(awk -v a="$BENCH_LAUNCHED_AT" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+        stop_pid "$BENCH_LAUNCHED_PID"
+        if [[ -z "$best" ]] || awk -v a="$ms" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+            best=$ms
+        fi
+    done
+    echo "$best"
+}
+
+# memory PID: "peak VmHWM, now VmRSS" of a running process.
+memory() {
+    awk '/^VmHWM:/ { peak = $2 } /^VmRSS:/ { now = $2 }
+         END { printf "peak %.1f MiB, now %.1f MiB", peak / 1024, now / 1024 }' "/proc/$1/status"
+}
+
+# nginx answering the server's /health body, on a free port in the work dir.
+start_nginx() {
+    local dir="$WORK/nginx" body
+    mkdir -p "$dir"
+    body=$(curl -sf "$BENCH_URL/health")
+    NGINX_PORT=$(free_port)
+    cat >"$dir/nginx.conf" <<EOF
+daemon off;
+worker_processes auto;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $dir/body;
+  proxy_temp_path $dir/proxy;
+  fastcgi_temp_path $dir/fastcgi;
+  uwsgi_temp_path $dir/uwsgi;
+  scgi_temp_path $dir/scgi;
+  server {
+    listen 127.0.0.1:$NGINX_PORT;
+    location = /health {
+      default_type application/json;
+      return 200 '$body';
+    }
+  }
+}
+EOF
+    "$NGINX_BIN" -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" </dev/null \
+        >"$dir/nginx.out" 2>&1 &
+    NGINX_PID=$!
+    wait_http nginx "$NGINX_PID" "http://127.0.0.1:$NGINX_PORT/health" "$dir/error.log"
+}
+
+if [[ -n "${BEFORE_BIN:-}" ]]; then
+    before_port=$(free_port)
+    BEFORE_URL="http://127.0.0.1:$before_port"
+    mkdir -p "$WORK/before"
+    bench_launch_server "$BEFORE_BIN" "$WORK/before" "$before_port"
+    BEFORE_PID=$BENCH_LAUNCHED_PID
+    wait_http "before pos-server" "$BEFORE_PID" "$BEFORE_URL/health" "$WORK/before/server.log"
+fi
+if [[ -n "$NGINX_BIN" ]]; then
+    start_nginx
+else
+    NOTES+=("nginx is not installed (apt-get install nginx-light): no nginx row")
+fi
+
+# /health, with -t4 too when two wrk threads were the limit.
+health_at() {
+    local threads=$1 rows=() i
+    run_wrk "GET /health -t$threads" "$threads" "$BENCH_URL/health"
+    rows+=($((${#ROWS[@]} - 1)))
+    if [[ -n "$BEFORE_PID" ]]; then
+        run_wrk "GET /health -t$threads (before)" "$threads" "$BEFORE_URL/health"
+        rows+=($((${#ROWS[@]} - 1)))
+    fi
+    if [[ -n "$NGINX_PID" ]]; then
+        run_wrk "nginx, the same body -t$threads" "$threads" "http://127.0.0.1:$NGINX_PORT/health"
+        for i in "${rows[@]}"; do with_reference "$i" "$RUN_RPS" nginx; done
+    fi
+}
+# Other work on the machine skews every row: say how busy it was.
+load_before=$(cut -d ' ' -f 1 /proc/loadavg)
+health_at 2
+if printf '%s\n' "${ROWS[@]}" | grep -q 'client-bound'; then
+    NOTES+=("two wrk threads were the limit on /health: also run with -t4")
+    rows_at_2=${#ROWS[@]}
+    health_at 4
+    if printf '%s\n' "${ROWS[@]:rows_at_2}" | grep -q 'client-bound'; then
+        NOTES+=("four wrk threads were the limit too: those /health rows are wrk's limit")
+    fi
+fi
+
+measure_endpoint "GET /api/v1/outlets/detail/:id" "/api/v1/outlets/detail/$BENCH_OUTLET_ID" \
+    -- "${OUTLET_ARGS[@]}"
+measure_endpoint "GET /api/v1/products?page=<random>&limit=10" "" "$WORK/list.lua" \
+    -- "${LIST_ARGS[@]}"
+measure_endpoint "GET /api/v1/products/:id (random of $PICKS)" "" "$WORK/get.lua" \
+    -- "${GET_ARGS[@]}"
+
+NOTES+=("server RSS after the load: $(memory "$BENCH_SERVER_PID")")
+if [[ -n "$BEFORE_PID" ]]; then
+    NOTES+=("before server RSS after the load: $(memory "$BEFORE_PID")")
+fi
+echo "reads: start-up times" >&2
+start_up=$(start_up_ms "$BENCH_SERVER_BIN")
+NOTES+=("server start-up to the first /health answer: $start_up ms (best of 5)")
+if [[ -n "$BEFORE_PID" ]]; then
+    start_up=$(start_up_ms "$BEFORE_BIN")
+    NOTES+=("before server start-up to the first /health answer: $start_up ms (best of 5)")
+fi
+
+variants=$(bench_sql -At -c 'SELECT count(*) FROM product_variants')
+echo "machine: $(nproc) cores, load average $load_before as the runs began"
+echo "data: $PRODUCTS products, 10 categories, $variants variants;" \
+    "$CONNECTIONS connections, $DURATION per run;" \
+    "wrk draws from $PICKS products and $pages pages, pgbench from $SCRIPT_PICKS products and" \
+    "$pages page offsets"
+{
+    printf 'name\treq/s\tp50\tp99\treference\tratio\tclient CPU\n'
+    printf '%s\n' "${ROWS[@]}"
+} | column -t -s $'\t'
+printf '%s\n' "${NOTES[@]}"
