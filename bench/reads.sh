@@ -58,6 +58,9 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Every pooled connection stays open, as pgbench's do: with fewer idle ones
+# kept, a pool under 64 clients keeps closing and reopening connections.
+export BENCH_PG_MAX_IDLE=${BENCH_PG_MAX_IDLE:-$CONNECTIONS}
 BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
 bench_sign_up
 
@@ -303,6 +306,10 @@ measure_endpoint() {
         labels+=(" (before)")
     fi
     for i in "${!servers[@]}"; do
+        # pgbench opens its connections before its clock starts; the servers
+        # open and prepare theirs in a warm-up run, so both measure steady state.
+        wrk -t2 "-c$CONNECTIONS" -d2s -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}" \
+            "${servers[$i]}$path" >/dev/null
         reset_statements
         run_wrk "$name${labels[$i]}" 2 "${servers[$i]}$path" \
             -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}"

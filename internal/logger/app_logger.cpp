@@ -1,40 +1,37 @@
 #include "internal/logger/app_logger.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "internal/logger/line_writer.h"
 #include "internal/util/time_util.h"
 
 namespace logger {
 namespace {
 
+// Text waiting for the writer; a logging thread that finds the queue full waits.
+constexpr std::size_t kQueueBytes = 4 << 20;
+
 struct ProcessLog {
-  std::shared_ptr<spdlog::logger> out;
+  LineWriter writer{NewStdoutSink(), kQueueBytes};
+  // Written once by Setup before any request is served; read-only afterwards.
   Level level = Level::kInfo;
   bool json = false;
 };
 
-// Written once by Setup before any request is served; read-only afterwards.
-std::shared_ptr<spdlog::logger> NewOutput(std::shared_ptr<spdlog::sinks::sink> sink) {
-  if (!sink) sink = std::make_shared<spdlog::sinks::stdout_sink_mt>();
-  auto out = std::make_shared<spdlog::logger>("pos", std::move(sink));
-  out->set_pattern("%v");  // lines are formatted here, not by spdlog
-  out->set_level(spdlog::level::trace);
-  out->flush_on(spdlog::level::trace);
-  return out;
-}
-
 ProcessLog& Process() {
-  static ProcessLog log{NewOutput(nullptr), Level::kInfo, false};
-  return log;
+  // Never destroyed, so lines logged while static objects are destroyed still
+  // get written; what is queued at exit is written then.
+  static ProcessLog* const log = [] {
+    auto* created = new ProcessLog();
+    std::atexit([] { Process().writer.Stop(); });
+    return created;
+  }();
+  return *log;
 }
 
 std::string Lower(std::string_view text) {
@@ -58,22 +55,29 @@ std::string TextValue(std::string_view value) {
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string FormatLine(Level level, std::string_view message, const Fields& fields, bool json) {
-  const std::string time = util::FormatLocalRfc3339(std::chrono::system_clock::now());
+// The line without its time stamp, which the writer puts in.
+PendingLine FormatLine(Level level, std::string_view message, const Fields& fields, bool json) {
+  PendingLine line;
+  line.time = std::chrono::system_clock::now();
   // Keys in ascending order, as the fields of one entry are a set.
   std::map<std::string, std::string> sorted;
   for (const auto& [key, value] : fields) sorted[key] = value;
   if (json) {
     sorted["level"] = std::string(LevelName(level));
     sorted["msg"] = std::string(message);
-    sorted["time"] = time;
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : sorted) line[key] = value;
-    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    sorted["time"] = "";  // the writer puts it in
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : sorted) object[key] = value;
+    line.text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Found nowhere else: a quote inside a string is escaped.
+    const std::string_view empty_time = "\"time\":\"\"";
+    line.time_at = line.text.find(empty_time) + empty_time.size() - 1;
+    return line;
   }
-  std::string line =
-      "time=\"" + time + "\" level=" + std::string(LevelName(level)) + " msg=" + TextValue(message);
-  for (const auto& [key, value] : sorted) line += " " + key + "=" + TextValue(value);
+  line.text = "time=\"";
+  line.time_at = line.text.size();
+  line.text += "\" level=" + std::string(LevelName(level)) + " msg=" + TextValue(message);
+  for (const auto& [key, value] : sorted) line.text += " " + key + "=" + TextValue(value);
   return line;
 }
 
@@ -119,12 +123,14 @@ void Setup(std::string_view level, std::string_view format,
     std::exit(1);
   }
   ProcessLog& log = Process();
-  log.out = NewOutput(std::move(sink));
+  log.writer.UseSink(sink ? std::move(sink) : NewStdoutSink());
   log.level = *parsed;
   log.json = format == "json";
 }
 
 bool Enabled(Level level) { return level <= Process().level; }
+
+void Flush() { Process().writer.Flush(); }
 
 Entry Entry::WithField(std::string key, std::string value) const {
   Entry copy = *this;
@@ -134,8 +140,8 @@ Entry Entry::WithField(std::string key, std::string value) const {
 
 void Entry::Log(Level level, std::string_view message) const {
   if (!Enabled(level)) return;
-  const ProcessLog& log = Process();
-  log.out->log(spdlog::level::info, FormatLine(level, message, fields_, log.json));
+  ProcessLog& log = Process();
+  log.writer.Write(FormatLine(level, message, fields_, log.json));
 }
 
 Entry NonContext() { return Entry(); }

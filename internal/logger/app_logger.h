@@ -24,8 +24,14 @@ std::string_view LevelName(Level level);
 // Builds the process log on standard output: JSON lines when format is
 // exactly "json", text lines otherwise. An unknown level ends the process
 // with exit status 1. A sink may be given instead of standard output (tests).
+// Lines logged before go to the earlier output.
 void Setup(std::string_view level, std::string_view format,
            std::shared_ptr<spdlog::sinks::sink> sink = nullptr);
+
+// A thread of the log's own writes the lines; logging only queues them. Flush
+// returns once the lines logged before it are written (or after a few
+// seconds). At exit (return from main, std::exit) the queued lines are written.
+void Flush();
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

@@ -27,11 +27,51 @@ bool Expect(std::string_view text, std::size_t& pos, char c) {
   return true;
 }
 
-std::tm LocalTm(std::chrono::system_clock::time_point t) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+std::tm LocalTm(std::time_t seconds) {
   std::tm tm{};
   localtime_r(&seconds, &tm);
   return tm;
+}
+
+std::tm LocalTm(std::chrono::system_clock::time_point t) {
+  return LocalTm(std::chrono::system_clock::to_time_t(t));
+}
+
+// The broken-down time of a wall-clock reading counted in seconds since 1970-01-01 00:00.
+std::tm WallClockTm(std::time_t wall_seconds, long utc_offset_seconds) {
+  using namespace std::chrono;
+  const sys_seconds wall{seconds{wall_seconds}};
+  const auto day = floor<days>(wall);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> tod{wall - day};
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(ymd.year()) - 1900;
+  tm.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+  tm.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  tm.tm_hour = static_cast<int>(tod.hours().count());
+  tm.tm_min = static_cast<int>(tod.minutes().count());
+  tm.tm_sec = static_cast<int>(tod.seconds().count());
+  tm.tm_gmtoff = utc_offset_seconds;
+  return tm;
+}
+
+// The inverse of WallClockTm's date and time fields.
+std::time_t WallClockSeconds(const std::tm& tm) {
+  using namespace std::chrono;
+  const sys_days day{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
+  return (day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec})
+      .time_since_epoch()
+      .count();
+}
+
+std::string LocalRfc3339Text(const std::tm& tm) {
+  const long offset_minutes = tm.tm_gmtoff / 60;
+  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", tm.tm_year + 1900,
+                                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  if (offset_minutes == 0) return text + "Z";
+  const long magnitude = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  return text + fmt::format("{}{:02}:{:02}", offset_minutes < 0 ? '-' : '+', magnitude / 60,
+                            magnitude % 60);
 }
 
 }  // namespace
@@ -60,14 +100,22 @@ std::string FormatRfc3339(Timestamp t) {
 }
 
 std::string FormatLocalRfc3339(std::chrono::system_clock::time_point t) {
-  const std::tm tm = LocalTm(t);
-  const long offset_minutes = tm.tm_gmtoff / 60;
-  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", tm.tm_year + 1900,
-                                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  if (offset_minutes == 0) return text + "Z";
-  const long magnitude = offset_minutes < 0 ? -offset_minutes : offset_minutes;
-  return text + fmt::format("{}{:02}:{:02}", offset_minutes < 0 ? '-' : '+', magnitude / 60,
-                            magnitude % 60);
+  return LocalRfc3339Text(LocalTm(t));
+}
+
+const std::string& LocalRfc3339Formatter::Format(std::chrono::system_clock::time_point t) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+  if (seconds == text_second_) return text_;
+  const auto minute = std::chrono::floor<std::chrono::minutes>(std::chrono::seconds{seconds});
+  if (minute != zone_minute_) {
+    const std::tm tm = LocalTm(seconds);
+    wall_clock_ahead_ = WallClockSeconds(tm) - seconds;
+    utc_offset_ = tm.tm_gmtoff;
+    zone_minute_ = minute;
+  }
+  text_ = LocalRfc3339Text(WallClockTm(seconds + wall_clock_ahead_, utc_offset_));
+  text_second_ = seconds;
+  return text_;
 }
 
 std::string FormatLocalDateTime(std::chrono::system_clock::time_point t) {

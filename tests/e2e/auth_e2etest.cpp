@@ -441,6 +441,7 @@ TEST_F(AuthTest, TheSecretAndPasswordsNeverReachTheLog) {
   Login(admin.email, "wrong-password-in-flight");
   Send("GET", "/api/v1/auth/validate", {}, Bearer(token));
   Send("GET", OutletPath(), {}, Bearer(ForgeToken({{"alg", "HS256"}}, TokenClaims("x"), "k")));
+  server_->AwaitLog();
   const std::string logs = server_->Stdout() + server_->Stderr();
   EXPECT_THAT(logs, Not(HasSubstr(kSecret)));
   EXPECT_THAT(logs, Not(HasSubstr(admin.password)));

@@ -31,6 +31,7 @@ class ServiceFrameTest : public testsupport::ApiTest {
   // The log lines whose CorrelationID field is id.
   static std::vector<nlohmann::ordered_json> LinesOf(const std::string& id) {
     std::vector<nlohmann::ordered_json> found;
+    server_->AwaitLog();
     for (auto& line : server_->JsonLogLines()) {
       if (line.value("CorrelationID", "") == id) found.push_back(std::move(line));
     }

@@ -198,6 +198,7 @@ TEST_F(StartupTest, StartMessages) {
   const std::string err = server.Stderr();
   EXPECT_TRUE(HasDatedLine(err, "Server starting on port " + std::to_string(server.port()))) << err;
 
+  server.AwaitLog();
   const std::string out = server.Stdout();
   const auto connected = out.find("Successfully connected to PostgreSQL database\n");
   ASSERT_NE(connected, std::string::npos) << out;

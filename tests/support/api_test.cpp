@@ -31,6 +31,7 @@ HttpAnswer ApiTest::Send(const std::string& method, const std::string& path,
 }
 
 bool ApiTest::Logged(const std::string& message) {
+  server_->AwaitLog();
   for (const nlohmann::ordered_json& line : server_->JsonLogLines()) {
     if (line.value("msg", "") == message) return true;
   }

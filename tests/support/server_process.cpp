@@ -189,6 +189,13 @@ int ServerProcess::WaitExit(int timeout_ms) {
 std::string ServerProcess::Stdout() const { return ReadAll(work_dir_ + "/stdout.log"); }
 std::string ServerProcess::Stderr() const { return ReadAll(work_dir_ + "/stderr.log"); }
 
+void ServerProcess::AwaitLog() const {
+  static int marks = 0;
+  const std::string mark = "log-mark-" + std::to_string(++marks);
+  Client().Get("/health", {"debug-id: " + mark});
+  WaitUntil([&] { return Stdout().find(mark) != std::string::npos; });
+}
+
 std::vector<nlohmann::ordered_json> ServerProcess::JsonLogLines() const {
   std::vector<nlohmann::ordered_json> lines;
   std::istringstream in(Stdout());

@@ -50,6 +50,10 @@ class ServerProcess {
   std::string Stderr() const;
   // The standard-output lines that parse as JSON objects.
   std::vector<nlohmann::ordered_json> JsonLogLines() const;
+  // Returns once the log lines of the requests answered so far are written:
+  // the server writes its log from a thread of its own, in order, so a health
+  // check's line marks the point. Needs the info level.
+  void AwaitLog() const;
 
   unsigned short port() const { return port_; }
   HttpClient Client() const { return HttpClient("http://127.0.0.1:" + std::to_string(port_)); }

@@ -1,22 +1,33 @@
 // The process log: level names, the JSON and text line formats, the level
-// filter and the request loggers.
+// filter, the request loggers, and the writer thread behind them.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fmt/format.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <latch>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "internal/appcontext/context.h"
 #include "internal/logger/app_logger.h"
 #include "internal/logger/context_logger.h"
+#include "internal/logger/line_writer.h"
+#include "internal/util/time_util.h"
 
 namespace {
 
@@ -78,6 +89,7 @@ class LoggerTest : public testing::Test {
     logger::Setup(level, format, std::make_shared<spdlog::sinks::ostream_sink_mt>(out_));
   }
   std::vector<std::string> Lines() const {
+    logger::Flush();
     std::vector<std::string> lines;
     std::istringstream in(out_.str());
     std::string line;
@@ -230,6 +242,158 @@ TEST_F(LoggerTest, ContextLoggerCarriesRequestFieldsAndMethod) {
   EXPECT_EQ(info_line["level"], "info");
   EXPECT_EQ(info_line["msg"], "voided");
   EXPECT_FALSE(info_line.contains("Error"));
+}
+
+// Runs body(0) to body(threads - 1) on threads of their own, started at once.
+void RunAtOnce(int threads, const std::function<void(int)>& body) {
+  std::latch start(threads);
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      start.arrive_and_wait();
+      body(t);
+    });
+  }
+  for (std::thread& thread : running) thread.join();
+}
+
+// Each written line names its thread and its number within that thread.
+void ExpectEveryLineInThreadOrder(const std::vector<std::pair<int, int>>& written, int threads,
+                                  int lines_per_thread) {
+  std::vector<int> next(threads, 0);
+  for (const auto& [thread, number] : written) {
+    ASSERT_TRUE(thread >= 0 && thread < threads) << thread;
+    ASSERT_EQ(number, next[thread]) << "thread " << thread;
+    ++next[thread];
+  }
+  EXPECT_EQ(next, std::vector<int>(threads, lines_per_thread));
+}
+
+TEST_F(LoggerTest, ManyThreadsAtOnceLoseNoLineAndKeepTheirOrder) {
+  constexpr int kThreads = 16;
+  constexpr int kLines = 5000;  // more text than the queue holds
+  Capture("info", "json");
+  RunAtOnce(kThreads, [](int thread) {
+    for (int n = 0; n < kLines; ++n) {
+      logger::NonContext()
+          .WithField("thread", std::to_string(thread))
+          .WithField("n", std::to_string(n))
+          .Info("stock updated");
+    }
+  });
+
+  std::vector<std::pair<int, int>> written;
+  for (const std::string& line : Lines()) {
+    const json parsed = json::parse(line, nullptr, false);
+    ASSERT_TRUE(parsed.is_object()) << line;
+    written.emplace_back(std::stoi(parsed["thread"].get<std::string>()),
+                         std::stoi(parsed["n"].get<std::string>()));
+  }
+  ExpectEveryLineInThreadOrder(written, kThreads, kLines);
+}
+
+TEST(LineWriter, AFullQueueMakesLoggersWaitAndStopWritesEverything) {
+  constexpr int kThreads = 8;
+  constexpr int kLines = 1000;
+  std::ostringstream out;
+  {
+    // Room for a few lines: nearly every line waits for the writer.
+    logger::LineWriter writer(std::make_shared<spdlog::sinks::ostream_sink_mt>(out), 64);
+    RunAtOnce(kThreads, [&writer](int thread) {
+      for (int n = 0; n < kLines; ++n) {
+        logger::PendingLine line;
+        line.text = std::to_string(thread) + " " + std::to_string(n) + " ";
+        line.time_at = line.text.size();
+        line.time = std::chrono::system_clock::now();
+        writer.Write(std::move(line));
+      }
+    });
+  }  // the writer stops here
+
+  std::vector<std::pair<int, int>> written;
+  std::istringstream lines(out.str());
+  std::string line;
+  const std::regex shape(
+      "(\\d+) (\\d+) \\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})");
+  while (std::getline(lines, line)) {
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(line, parts, shape)) << line;
+    written.emplace_back(std::stoi(parts[1]), std::stoi(parts[2]));
+  }
+  ExpectEveryLineInThreadOrder(written, kThreads, kLines);
+}
+
+TEST_F(LoggerTest, TimeIsTheLocalTimeOfTheLogCall) {
+  const std::regex text_time("time=\"([^\"]*)\" .*");
+  for (const char* format : {"text", "json"}) {
+    Capture("info", format);
+    const auto before = std::chrono::system_clock::now();
+    logger::NonContext().Info("now");
+    const auto after = std::chrono::system_clock::now();
+
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u) << format;
+    std::string time;
+    if (std::string_view(format) == "json") {
+      time = json::parse(lines[0])["time"];
+    } else {
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_match(lines[0], parts, text_time)) << lines[0];
+      time = parts[1];
+    }
+    EXPECT_THAT(time,
+                testing::AnyOf(util::FormatLocalRfc3339(before), util::FormatLocalRfc3339(after)))
+        << format;
+  }
+}
+
+// Standard error, taking a while over each batch, so that lines are still
+// queued when the process is told to end.
+class SlowStderrSink final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::fwrite(msg.payload.data(), 1, msg.payload.size(), stderr);
+  }
+  void flush_() override { std::fflush(stderr); }
+};
+
+// True when text holds "msg=line-0" to "msg=line-<count - 1>", in this order.
+bool HoldsNumberedLines(const std::string& text, int count) {
+  const std::string mark = "msg=line-";
+  int next = 0;
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    if (std::atoi(text.c_str() + at + mark.size()) != next) return false;
+    ++next;
+  }
+  return next == count;
+}
+
+TEST(LoggerExitDeathTest, QueuedLinesAreWrittenBeforeTheProcessEnds) {
+  constexpr int kLines = 20000;
+  const struct {
+    const char* name;
+    std::function<void()> end;
+    int status;
+  } cases[] = {
+      {"std::exit", [] { std::exit(3); }, 3},
+      {"StdFatal", [] { logger::StdFatal("cannot go on"); }, 1},
+  };
+  // A new process rather than a fork, so that its log has a writer thread of its own.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          logger::Setup("info", "text", std::make_shared<SlowStderrSink>());
+          for (int n = 0; n < kLines; ++n) logger::NonContext().Info("line-" + std::to_string(n));
+          c.end();
+        },
+        testing::ExitedWithCode(c.status),
+        testing::Truly([](const std::string& err) { return HoldsNumberedLines(err, kLines); }))
+        << c.name;
+  }
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class PipelineTest : public testing::Test {
   }
 
   std::vector<json> LogLines() const {
+    logger::Flush();
     std::vector<json> lines;
     std::istringstream in(log_.str());
     std::string line;
@@ -203,6 +204,7 @@ TEST_F(PipelineTest, NoAccessLogLineBelowInfo) {
   router::Router router;
   UseGlobalSteps(router);
   Send(router, MakeRequest("GET", "/x"));
+  logger::Flush();
   EXPECT_EQ(log_.str(), "");
 }
 

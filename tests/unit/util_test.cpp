@@ -215,6 +215,49 @@ TEST_F(LocalTimeTest, OffsetAndDateTimeTexts) {
   }
 }
 
+TEST_F(LocalTimeTest, FormatterAskingTheZoneOncePerMinuteWritesTheSameTexts) {
+  struct Line {
+    util::Timestamp t;
+    const char* text;
+  };
+  // Instants in log order: within one second, one minute, and across the
+  // daylight-saving changes of each zone.
+  const struct {
+    const char* tz;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3",
+       {
+           {At(2026, 3, 29, 0, 59, 59, 900000), "2026-03-29T01:59:59+01:00"},
+           {At(2026, 3, 29, 1, 0, 0), "2026-03-29T03:00:00+02:00"},
+           {At(2026, 3, 29, 1, 0, 0, 400000), "2026-03-29T03:00:00+02:00"},
+           {At(2026, 3, 29, 1, 0, 59), "2026-03-29T03:00:59+02:00"},
+           {At(2026, 10, 25, 0, 59, 59), "2026-10-25T02:59:59+02:00"},
+           {At(2026, 10, 25, 1, 0, 0), "2026-10-25T02:00:00+01:00"},
+       }},
+      {"NST+03:30NDT,M3.2.0,M11.1.0",
+       {
+           {At(2026, 3, 8, 5, 29, 59), "2026-03-08T01:59:59-03:30"},
+           {At(2026, 3, 8, 5, 30, 0), "2026-03-08T03:00:00-02:30"},
+           {At(2026, 12, 31, 23, 59, 59), "2026-12-31T20:29:59-03:30"},
+       }},
+      {"UTC0",
+       {
+           {At(2026, 12, 31, 23, 59, 59, 999999), "2026-12-31T23:59:59Z"},
+           {At(2027, 1, 1, 0, 0, 0), "2027-01-01T00:00:00Z"},
+       }},
+  };
+  for (const auto& c : cases) {
+    Zone(c.tz);
+    util::LocalRfc3339Formatter formatter;
+    for (const Line& line : c.lines) {
+      const auto instant = std::chrono::system_clock::time_point(line.t);
+      EXPECT_EQ(util::FormatLocalRfc3339(instant), line.text) << c.tz;
+      EXPECT_EQ(formatter.Format(instant), line.text) << c.tz;
+    }
+  }
+}
+
 // ---- fixed-point decimals -----------------------------------------------------
 
 TEST(ParseFixed, Table) {
