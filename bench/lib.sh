@@ -9,7 +9,7 @@
 #   wrk ... "$BENCH_URL/health"
 #
 # Settings (environment): BENCH_LOG_LEVEL (error), BENCH_LOG_FORMAT (json),
-# BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
+# BENCH_SERVER_THREADS (0: one per core), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
 # postgres -c options).
 
 BENCH_ROOT=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
@@ -49,6 +49,7 @@ bench_write_config() {
     cat >"$file" <<EOF
 server:
   port: $($q "$BENCH_PORT")
+  threads: ${BENCH_SERVER_THREADS:-0}
 postgresql:
   host: $($q 127.0.0.1)
   port: $($q "$BENCH_PG_PORT")

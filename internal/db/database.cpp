@@ -175,6 +175,12 @@ constexpr std::size_t kMaxPreparedPerConnection = 500;
 // the cancellation before the connection counts as unanswering.
 constexpr std::chrono::milliseconds kAnswerGrace{2'000};
 
+// True when the socket holds input not read yet.
+bool HasInput(int fd) {
+  char byte = 0;
+  return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 // An idle connection has nothing to read; input or a hang-up means the server
 // has closed it meanwhile (a restart, an administrator's kill), and using it
 // would fail the next statement. One non-blocking peek, outside the pool lock.
@@ -197,11 +203,13 @@ struct PostgresDatabase::Connection {
   Clock::time_point opened;
   // Statement text -> the name it is prepared under on this connection.
   std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>> prepared;
+  util::WatchedSocket socket;
   // Set when the connection cannot be trusted any more (no answer in time, a
   // broken link); such a connection is closed instead of going back.
   bool broken = false;
 
   ~Connection() {
+    socket.Reset(-1);  // out of any event loop's set before the socket closes
     if (raw != nullptr) PQfinish(raw);
   }
 };
@@ -226,16 +234,19 @@ util::Result<Rows> AwaitResult(Connection& c, util::Deadline deadline,
       c.broken = true;
       return StatementError(c.raw, nullptr);
     }
-    if (!waiter.Wait(PQsocket(c.raw), util::Readiness::kWritable, deadline)) {
-      return NoAnswer(c, budget);
-    }
+    if (!waiter.Wait(c.socket, util::Readiness::kWritable, deadline)) return NoAnswer(c, budget);
   }
   std::shared_ptr<PGresult> first;
+  bool read_before = false;
   while (true) {
     while (PQisBusy(c.raw)) {
-      if (!waiter.Wait(PQsocket(c.raw), util::Readiness::kReadable, deadline)) {
+      // libpq reads at most what its buffer holds, and the waiter reports only
+      // input that arrives later: after a read, wait only for an empty socket.
+      const bool more_now = read_before && HasInput(c.socket.fd());
+      if (!more_now && !waiter.Wait(c.socket, util::Readiness::kReadable, deadline)) {
         return NoAnswer(c, budget);
       }
+      read_before = true;
       if (PQconsumeInput(c.raw) == 0) {
         c.broken = true;
         return StatementError(c.raw, nullptr);
@@ -338,12 +349,29 @@ struct PostgresDatabase::Pool {
   std::deque<std::shared_ptr<Waiting>> waiting;  // first come, first served
   int open = 0;                                  // idle, leased and being opened
 
+  // The most recently used idle connection whose socket is registered with
+  // the caller's event loop, else the most recently used one: moving a socket
+  // to another loop costs system calls.
+  std::unique_ptr<Connection> TakeIdle(int home) {
+    auto chosen = std::prev(idle.end());
+    for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
+      if ((*it)->socket.home == home) {
+        chosen = std::prev(it.base());
+        break;
+      }
+    }
+    std::unique_ptr<Connection> c = std::move(*chosen);
+    idle.erase(chosen);
+    return c;
+  }
+
   bool Expired(const Connection& c) const {
     return options.max_lifetime.count() > 0 && Clock::now() - c.opened >= options.max_lifetime;
   }
 
   util::Result<std::unique_ptr<Connection>> Acquire() {
     const util::Deadline deadline = Clock::now() + options.acquire_timeout;
+    const int home = util::CurrentWaiter().Home();
     while (true) {
       std::unique_ptr<Connection> c;
       bool may_open = false;
@@ -351,8 +379,7 @@ struct PostgresDatabase::Pool {
       {
         std::lock_guard lock(mutex);
         if (!idle.empty()) {
-          c = std::move(idle.back());
-          idle.pop_back();
+          c = TakeIdle(home);
         } else if (open < options.max_open) {
           ++open;
           may_open = true;
@@ -386,6 +413,7 @@ struct PostgresDatabase::Pool {
     util::Status started = Handshake(*c);
     if (started.ok() && PQsetnonblocking(c->raw, 1) != 0) started = StatementError(c->raw, nullptr);
     if (started.ok()) {
+      c->socket.Reset(PQsocket(c->raw));
       const std::string timeout = std::to_string(options.statement_timeout.count());
       util::Result<Rows> set = Run(*c, "SELECT set_config('statement_timeout', $1, false)",
                                    {timeout}, options.statement_timeout);

@@ -85,6 +85,7 @@ struct LoopStacks {
 // for its whole life, and so do the coroutines of its requests: nothing of a
 // request is shared with another thread, and no lock is taken per request.
 struct Loop {
+  int index = 0;
   StackCache stacks;  // outlives io, whose destruction may still free stacks
   asio::io_context io{1};
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
@@ -92,48 +93,78 @@ struct Loop {
   std::thread thread;
 };
 
-// How a handler's coroutine waits for a database socket: the socket joins the
-// loop's epoll set for the wait, and the coroutine is resumed by readiness or
-// by the deadline's timer. Registering per wait reports a socket that is
-// ready already, which an edge-triggered registration kept across waits would
-// miss.
+// How a handler's coroutine waits for a socket: the coroutine suspends until
+// the loop's epoll set reports the socket ready or the deadline's timer fires.
 class LoopWaiter final : public util::SocketWaiter {
  public:
-  LoopWaiter(asio::io_context& io, asio::yield_context yield) : io_(io), yield_(std::move(yield)) {}
+  LoopWaiter(asio::io_context& io, int home, asio::yield_context yield)
+      : io_(io), home_(home), yield_(std::move(yield)) {}
 
+  // A one-off socket joins the epoll set for this wait only: registering
+  // reports a socket that is ready already.
   bool Wait(int fd, util::Readiness readiness, util::Deadline deadline) override {
-    auto watch = std::make_shared<Watch>(io_);
+    auto registration = std::make_shared<Registration>(io_);
     beast::error_code ec;
-    watch->socket.assign(fd, ec);
-    // A socket that cannot be watched counts as unanswering: the caller drops
-    // the connection instead of asking again at once.
+    registration->descriptor.assign(fd, ec);
+    // A socket that cannot be watched counts as unanswering: the caller gives
+    // up on it instead of asking again at once.
     if (ec) return false;
-    watch->timer.expires_at(deadline);
-    watch->timer.async_wait([watch](beast::error_code timer_ec) {
-      if (!timer_ec && watch->socket.is_open()) watch->socket.cancel(timer_ec);
+    return Await(registration, readiness, deadline);
+  }
+
+  // A pooled connection's socket stays in its home loop's epoll set. The set
+  // is edge-triggered, so its callers read until the socket is empty before
+  // waiting (which libpq's callers do).
+  bool Wait(util::WatchedSocket& socket, util::Readiness readiness,
+            util::Deadline deadline) override {
+    if (socket.home != home_ || socket.registration == nullptr) {
+      socket.registration.reset();  // leaves the previous loop's set
+      auto registration = std::make_shared<Registration>(io_);
+      beast::error_code ec;
+      registration->descriptor.assign(socket.fd(), ec);
+      if (ec) return false;
+      socket.registration = registration;
+      socket.home = home_;
+    }
+    return Await(std::static_pointer_cast<Registration>(socket.registration), readiness, deadline);
+  }
+
+  int Home() const override { return home_; }
+
+ private:
+  struct Registration : util::WatchedSocket::Registration {
+    asio::posix::stream_descriptor descriptor;
+    // Tells a timer's late handler from the current wait's.
+    std::uint64_t wait_number = 0;
+    explicit Registration(asio::io_context& io) : descriptor(io) {}
+    ~Registration() override {
+      if (descriptor.is_open()) descriptor.release();  // the socket is its owner's to close
+    }
+  };
+
+  bool Await(const std::shared_ptr<Registration>& registration, util::Readiness readiness,
+             util::Deadline deadline) {
+    const std::uint64_t number = ++registration->wait_number;
+    asio::steady_timer timer(io_, deadline);
+    timer.async_wait([weak = std::weak_ptr(registration), number](beast::error_code ec) {
+      const std::shared_ptr<Registration> waiting = weak.lock();
+      if (ec || waiting == nullptr || waiting->wait_number != number) return;
+      waiting->descriptor.cancel(ec);
     });
     // Other coroutines run on this thread until this one resumes.
     util::SocketWaiter* self = util::ExchangeCurrentWaiter(nullptr);
-    watch->socket.async_wait(readiness == util::Readiness::kReadable
-                                 ? asio::posix::stream_descriptor::wait_read
-                                 : asio::posix::stream_descriptor::wait_write,
-                             yield_[ec]);
+    beast::error_code ec;
+    registration->descriptor.async_wait(readiness == util::Readiness::kReadable
+                                            ? asio::posix::stream_descriptor::wait_read
+                                            : asio::posix::stream_descriptor::wait_write,
+                                        yield_[ec]);
     util::ExchangeCurrentWaiter(self);
-    // Leave the epoll set now, so the next wait on this socket can join it;
-    // the cancelled timer's handler runs later and finds the watch closed.
-    watch->timer.cancel();
-    watch->socket.release();
+    ++registration->wait_number;
     return ec != asio::error::operation_aborted;
   }
 
- private:
-  struct Watch {
-    asio::posix::stream_descriptor socket;
-    asio::steady_timer timer;
-    explicit Watch(asio::io_context& io) : socket(io), timer(io) {}
-  };
-
   asio::io_context& io_;
+  int home_;
   asio::yield_context yield_;
 };
 
@@ -165,7 +196,10 @@ struct HttpServer::Impl {
 
   static std::vector<std::unique_ptr<Loop>> MakeLoops(int count) {
     std::vector<std::unique_ptr<Loop>> loops;
-    for (int i = 0; i < count; ++i) loops.push_back(std::make_unique<Loop>());
+    for (int i = 0; i < count; ++i) {
+      loops.push_back(std::make_unique<Loop>());
+      loops.back()->index = i;
+    }
     return loops;
   }
 
@@ -280,7 +314,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Runs in the request's coroutine: database waits suspend it, and the loop
   // serves other connections meanwhile.
   void Handle(http::Request& request, asio::yield_context yield) {
-    LoopWaiter waiter(loop_.io, std::move(yield));
+    LoopWaiter waiter(loop_.io, loop_.index, std::move(yield));
     http::Response response;
     {
       util::ScopedWaiter current(waiter);

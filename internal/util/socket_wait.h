@@ -1,12 +1,38 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 namespace util {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
 enum class Readiness { kReadable, kWritable };
+
+// A socket waited on many times, such as a pooled database connection's. An
+// event loop keeps it registered between waits instead of registering it for
+// each; the registration belongs to one loop (its home) and moves when another
+// loop waits on the socket. Drop the registration before closing the socket.
+class WatchedSocket {
+ public:
+  struct Registration {
+    virtual ~Registration() = default;
+  };
+
+  int fd() const { return fd_; }
+  void Reset(int fd) {
+    registration.reset();
+    home = -1;
+    fd_ = fd;
+  }
+
+  // Kept by the waiter that registered the socket.
+  std::shared_ptr<Registration> registration;
+  int home = -1;
+
+ private:
+  int fd_ = -1;
+};
 
 // How the running code waits for a socket. Request handlers run as coroutines
 // on the server's event loops: there a wait suspends the coroutine and frees
@@ -17,6 +43,13 @@ class SocketWaiter {
   virtual ~SocketWaiter() = default;
   // True when fd is ready; false when the deadline passed first.
   virtual bool Wait(int fd, Readiness readiness, Deadline deadline) = 0;
+  // The same for a socket waited on again and again. An event loop reports
+  // new input only: read until the socket has nothing left before waiting.
+  virtual bool Wait(WatchedSocket& socket, Readiness readiness, Deadline deadline) {
+    return Wait(socket.fd(), readiness, deadline);
+  }
+  // The event loop this waiter runs on; -1 off the loops.
+  virtual int Home() const { return -1; }
 };
 
 // The waiter of the calling code: the running coroutine's, else the blocking one.
