@@ -84,7 +84,9 @@ struct LoopStacks {
 // One event loop and the thread that runs it. A connection lives on one loop
 // for its whole life, and so do the coroutines of its requests: nothing of a
 // request is shared with another thread, and no lock is taken per request.
-struct Loop {
+// Shared: the database sockets registered with it keep it alive, as the pool
+// holding them may outlive the server.
+struct Loop : std::enable_shared_from_this<Loop> {
   int index = 0;
   StackCache stacks;  // outlives io, whose destruction may still free stacks
   asio::io_context io{1};
@@ -97,13 +99,12 @@ struct Loop {
 // the loop's epoll set reports the socket ready or the deadline's timer fires.
 class LoopWaiter final : public util::SocketWaiter {
  public:
-  LoopWaiter(asio::io_context& io, int home, asio::yield_context yield)
-      : io_(io), home_(home), yield_(std::move(yield)) {}
+  LoopWaiter(Loop& loop, asio::yield_context yield) : loop_(loop), yield_(std::move(yield)) {}
 
   // A one-off socket joins the epoll set for this wait only: registering
   // reports a socket that is ready already.
   bool Wait(int fd, util::Readiness readiness, util::Deadline deadline) override {
-    auto registration = std::make_shared<Registration>(io_);
+    auto registration = std::make_shared<Registration>(loop_.shared_from_this());
     beast::error_code ec;
     registration->descriptor.assign(fd, ec);
     // A socket that cannot be watched counts as unanswering: the caller gives
@@ -117,26 +118,28 @@ class LoopWaiter final : public util::SocketWaiter {
   // waiting (which libpq's callers do).
   bool Wait(util::WatchedSocket& socket, util::Readiness readiness,
             util::Deadline deadline) override {
-    if (socket.home != home_ || socket.registration == nullptr) {
+    if (socket.home != loop_.index || socket.registration == nullptr) {
       socket.registration.reset();  // leaves the previous loop's set
-      auto registration = std::make_shared<Registration>(io_);
+      auto registration = std::make_shared<Registration>(loop_.shared_from_this());
       beast::error_code ec;
       registration->descriptor.assign(socket.fd(), ec);
       if (ec) return false;
       socket.registration = registration;
-      socket.home = home_;
+      socket.home = loop_.index;
     }
     return Await(std::static_pointer_cast<Registration>(socket.registration), readiness, deadline);
   }
 
-  int Home() const override { return home_; }
+  int Home() const override { return loop_.index; }
 
  private:
   struct Registration : util::WatchedSocket::Registration {
+    std::shared_ptr<Loop> loop;  // outlives descriptor
     asio::posix::stream_descriptor descriptor;
     // Tells a timer's late handler from the current wait's.
     std::uint64_t wait_number = 0;
-    explicit Registration(asio::io_context& io) : descriptor(io) {}
+    explicit Registration(std::shared_ptr<Loop> home)
+        : loop(std::move(home)), descriptor(loop->io) {}
     ~Registration() override {
       if (descriptor.is_open()) descriptor.release();  // the socket is its owner's to close
     }
@@ -145,7 +148,7 @@ class LoopWaiter final : public util::SocketWaiter {
   bool Await(const std::shared_ptr<Registration>& registration, util::Readiness readiness,
              util::Deadline deadline) {
     const std::uint64_t number = ++registration->wait_number;
-    asio::steady_timer timer(io_, deadline);
+    asio::steady_timer timer(loop_.io, deadline);
     timer.async_wait([weak = std::weak_ptr(registration), number](beast::error_code ec) {
       const std::shared_ptr<Registration> waiting = weak.lock();
       if (ec || waiting == nullptr || waiting->wait_number != number) return;
@@ -163,8 +166,7 @@ class LoopWaiter final : public util::SocketWaiter {
     return ec != asio::error::operation_aborted;
   }
 
-  asio::io_context& io_;
-  int home_;
+  Loop& loop_;
   asio::yield_context yield_;
 };
 
@@ -179,7 +181,7 @@ std::string BodyTooLargeAnswer(std::size_t limit) {
 struct HttpServer::Impl {
   ServerOptions options;
   RequestHandler handler;
-  std::vector<std::unique_ptr<Loop>> loops;
+  std::vector<std::shared_ptr<Loop>> loops;
   tcp::acceptor acceptor;  // on the first loop
   asio::steady_timer accept_retry;
   std::size_t next_loop = 0;  // the accepting loop's thread only
@@ -194,10 +196,10 @@ struct HttpServer::Impl {
         acceptor(loops.front()->io),
         accept_retry(loops.front()->io) {}
 
-  static std::vector<std::unique_ptr<Loop>> MakeLoops(int count) {
-    std::vector<std::unique_ptr<Loop>> loops;
+  static std::vector<std::shared_ptr<Loop>> MakeLoops(int count) {
+    std::vector<std::shared_ptr<Loop>> loops;
     for (int i = 0; i < count; ++i) {
-      loops.push_back(std::make_unique<Loop>());
+      loops.push_back(std::make_shared<Loop>());
       loops.back()->index = i;
     }
     return loops;
@@ -314,7 +316,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Runs in the request's coroutine: database waits suspend it, and the loop
   // serves other connections meanwhile.
   void Handle(http::Request& request, asio::yield_context yield) {
-    LoopWaiter waiter(loop_.io, loop_.index, std::move(yield));
+    LoopWaiter waiter(loop_, std::move(yield));
     http::Response response;
     {
       util::ScopedWaiter current(waiter);
