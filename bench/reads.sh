@@ -345,10 +345,11 @@ first_answer() {
 # start_up_ms BIN: ms from starting BIN to its first answer on /health, the
 # best of 5 starts against the stack's database.
 start_up_ms() {
-    local bin=$1 dir="$WORK/start-up" best="" ms
+    local bin=$1 dir="$WORK/start-up" best="" ms port
     for _ in 1 2 3 4 5; do
-        bench_launch_server "$bin" "$dir" "$(free_port)"
-        if ! first_answer "$BENCH_PORT" "$BENCH_LAUNCHED_PID"; then
+        port=$(free_port)
+        bench_launch_server "$bin" "$dir" "$port"
+        if ! first_answer "$port" "$BENCH_LAUNCHED_PID"; then
             stop_pid "$BENCH_LAUNCHED_PID"
             tail -n 20 "$dir/server.log" >&2
             return 1

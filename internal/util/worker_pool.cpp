@@ -1,10 +1,18 @@
 #include "internal/util/worker_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
 
 namespace util {
+namespace {
+
+constexpr int kNiceness = 10;
+
+}  // namespace
 
 struct WorkerPool::Job {
   enum State { kQueued, kRunning, kDone, kAbandoned };
@@ -51,6 +59,9 @@ bool WorkerPool::Finished(const Job& job) {
 }
 
 void WorkerPool::Serve() {
+  // Below the event loops in priority: a flood of hashing uses the cores the
+  // loops leave idle, and never delays a loop that has work.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   while (true) {
     std::shared_ptr<Job> job;
     {
@@ -73,7 +84,7 @@ void WorkerPool::Serve() {
 }
 
 WorkerPool& CpuPool() {
-  static WorkerPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2)));
+  static WorkerPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   return pool;
 }
 

@@ -48,8 +48,8 @@ class WorkerPool {
   std::vector<std::thread> threads_;
 };
 
-// The process's pool: half the cores (at least one), so the event loops keep
-// cores of their own while it is busy.
+// The process's pool: one thread per core, running below the event loops'
+// priority, so hashing takes only the CPU time the loops leave.
 WorkerPool& CpuPool();
 
 }  // namespace util
