@@ -33,16 +33,30 @@ util::ErrorKind KindOf(const char* sqlstate) {
   if (code == "23503") return util::ErrorKind::kForeignKeyViolation;
   if (code == "40P01") return util::ErrorKind::kDeadlock;
   if (code == "40001") return util::ErrorKind::kSerializationFailure;
+  // Connection exceptions, insufficient resources (too many connections),
+  // operator intervention (shutdown, restart).
+  if (code.starts_with("08") || code.starts_with("53") || code.starts_with("57")) {
+    return util::ErrorKind::kUnavailable;
+  }
   return util::ErrorKind::kInternal;
+}
+
+// A failure to reach the database or keep talking to it. libpq's text names
+// the database's host and port: it is the error's detail, which is logged,
+// and callers (and so clients) see only that the database is unavailable.
+util::Error Unavailable(std::string details) {
+  util::Error error("database unavailable", util::ErrorKind::kUnavailable);
+  error.detail = std::move(details);
+  return error;
 }
 
 // Error texts in the form "ERROR: <message> (SQLSTATE <code>)".
 util::Error StatementError(PGconn* conn, const PGresult* result) {
-  if (result == nullptr) return util::Error(TrimmedMessage(PQerrorMessage(conn)));
+  if (result == nullptr) return Unavailable(TrimmedMessage(PQerrorMessage(conn)));
   const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY);
   const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
   const char* sqlstate = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  if (primary == nullptr) return util::Error(TrimmedMessage(PQresultErrorMessage(result)));
+  if (primary == nullptr) return Unavailable(TrimmedMessage(PQresultErrorMessage(result)));
   std::string message = std::string(severity ? severity : "ERROR") + ": " + primary;
   if (sqlstate != nullptr) message += std::string(" (SQLSTATE ") + sqlstate + ")";
   util::Error error(message, KindOf(sqlstate));
@@ -220,7 +234,8 @@ using Connection = PostgresDatabase::Connection;
 
 util::Error NoAnswer(Connection& c, std::chrono::milliseconds waited) {
   c.broken = true;
-  return util::Error("database did not answer within " + std::to_string(waited.count()) + "ms");
+  return util::Error("database did not answer within " + std::to_string(waited.count()) + "ms",
+                     util::ErrorKind::kUnavailable);
 }
 
 // Sends what libpq has buffered, then collects the statement's result.
@@ -394,7 +409,8 @@ struct PostgresDatabase::Pool {
         if (!woken && waiter->handed == nullptr && !waiter->may_open) {
           std::erase(waiting, waiter);
           return util::Error("database connection pool exhausted: no connection within " +
-                             std::to_string(options.acquire_timeout.count()) + "ms");
+                                 std::to_string(options.acquire_timeout.count()) + "ms",
+                             util::ErrorKind::kUnavailable);
         }
         c = std::move(waiter->handed);
         may_open = waiter->may_open;
@@ -433,14 +449,15 @@ struct PostgresDatabase::Pool {
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
     while (polling != PGRES_POLLING_OK) {
       if (polling == PGRES_POLLING_FAILED || PQstatus(c.raw) == CONNECTION_BAD) {
-        return util::Error(TrimmedMessage(PQerrorMessage(c.raw)));
+        return Unavailable(TrimmedMessage(PQerrorMessage(c.raw)));
       }
       const util::Readiness readiness = polling == PGRES_POLLING_READING
                                             ? util::Readiness::kReadable
                                             : util::Readiness::kWritable;
       if (!util::CurrentWaiter().Wait(PQsocket(c.raw), readiness, deadline)) {
         return util::Error("database connection not established within " +
-                           std::to_string(options.connect_timeout.count()) + "ms");
+                               std::to_string(options.connect_timeout.count()) + "ms",
+                           util::ErrorKind::kUnavailable);
       }
       polling = PQconnectPoll(c.raw);
     }
@@ -582,7 +599,12 @@ util::Result<std::shared_ptr<PostgresDatabase>> NewPostgres(const config::Databa
       " keepalives_count='3' tcp_user_timeout='" +
       std::to_string(options.statement_timeout.count() + kAnswerGrace.count()) + "'";
   auto database = std::make_shared<PostgresDatabase>(conninfo, options);
-  if (util::Status pinged = database->Ping(); !pinged.ok()) return pinged.error();
+  // At start-up the operator reads the reason on the console.
+  if (util::Status pinged = database->Ping(); !pinged.ok()) {
+    util::Error error = pinged.error();
+    if (!error.detail.empty()) error.message += ": " + error.detail;
+    return error;
+  }
   std::printf("Successfully connected to PostgreSQL database\n");
   std::fflush(stdout);
   return database;

@@ -42,7 +42,11 @@ class Entry {
   explicit Entry(Fields fields) : fields_(std::move(fields)) {}
 
   Entry WithField(std::string key, std::string value) const;
-  Entry WithError(const util::Error& error) const { return WithField("error", error.message); }
+  // The error's message; its detail, when it has one, as "error_detail".
+  Entry WithError(const util::Error& error) const {
+    Entry entry = WithField("error", error.message);
+    return error.detail.empty() ? entry : entry.WithField("error_detail", error.detail);
+  }
 
   void Log(Level level, std::string_view message) const;
   void Error(std::string_view message) const { Log(Level::kError, message); }

@@ -17,6 +17,7 @@ enum class ErrorKind {
   kForeignKeyViolation,   // 23503: a row names a parent that is not there (or still has children)
   kDeadlock,              // 40P01: the database broke a lock cycle by failing this transaction
   kSerializationFailure,  // 40001: a serializable transaction lost to a concurrent one
+  kUnavailable,           // the database could not be reached or did not answer in time
 };
 
 // An error value. Its message is the text that reaches clients, built by
@@ -26,6 +27,9 @@ struct Error {
   std::string message;
   ErrorKind kind = ErrorKind::kInternal;
   std::string sqlstate;  // the database's five-character code; empty for other failures
+  // What operators need and clients must not see (a database's host and
+  // port): logged with the error, never part of an answer.
+  std::string detail;
 
   Error() = default;
   explicit Error(std::string msg, ErrorKind k = ErrorKind::kInternal)
@@ -39,6 +43,8 @@ struct Error {
   bool IsNotFound() const { return kind == ErrorKind::kNotFound; }
   bool IsUniqueViolation() const { return kind == ErrorKind::kUniqueViolation; }
   bool IsForeignKeyViolation() const { return kind == ErrorKind::kForeignKeyViolation; }
+  // The service, not the request, failed: the request may succeed later.
+  bool IsUnavailable() const { return kind == ErrorKind::kUnavailable; }
   // A deadlock or serialization failure: the whole transaction may be run again.
   bool IsRetryable() const {
     return kind == ErrorKind::kDeadlock || kind == ErrorKind::kSerializationFailure;

@@ -13,6 +13,7 @@
 #include "internal/db/database.h"
 #include "internal/db/statement.h"
 #include "internal/util/uuid.h"
+#include "tests/support/concurrency.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -161,6 +162,9 @@ TEST_F(DatabaseTest, ErrorKindsComeFromTheSqlstate) {
       {"40P01", util::ErrorKind::kDeadlock, true},
       {"40001", util::ErrorKind::kSerializationFailure, true},
       {"22012", util::ErrorKind::kInternal, false},
+      {"08006", util::ErrorKind::kUnavailable, false},  // connection failure
+      {"53300", util::ErrorKind::kUnavailable, false},  // too many connections
+      {"57P01", util::ErrorKind::kUnavailable, false},  // administrator shutdown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sqlstate);
@@ -481,6 +485,68 @@ TEST_F(DatabaseTest, AcquireFailsWhenPoolStaysExhausted) {
 
   auto recovered = pool.Exec("SELECT 1");
   EXPECT_TRUE(recovered.ok()) << recovered.error().message;
+}
+
+TEST_F(DatabaseTest, AConnectionKeepsABoundedSetOfPreparedStatements) {
+  POS_REQUIRE_ENV("POS_TEST_DSN");
+  ProbePool probe(db::PoolOptions{.max_open = 1, .max_idle = 1});
+  db::PostgresDatabase& pool = probe.database;
+  const std::int64_t pid = testsupport::BackendPid(pool);
+
+  // More distinct texts than a connection keeps prepared: the later ones go
+  // unnamed, and the earlier ones stay answered from their prepared statements.
+  constexpr int kTexts = 600;
+  const auto run = [&](int i) {
+    SCOPED_TRACE("text " + std::to_string(i));
+    auto rows = pool.Exec("SELECT $1::int + " + std::to_string(i) + " AS n", {db::P(1)});
+    ASSERT_TRUE(rows.ok()) << rows.error().message;
+    EXPECT_EQ((*rows)[0].Int("n"), i + 1);
+  };
+  for (int i = 0; i < kTexts; ++i) run(i);
+  for (const int i : {0, kTexts - 1}) run(i);
+
+  EXPECT_EQ(testsupport::BackendPid(pool), pid) << "the connection was replaced";
+  auto prepared = db::QueryCount(pool, "SELECT count(*) AS count FROM pg_prepared_statements", {});
+  ASSERT_TRUE(prepared.ok()) << prepared.error().message;
+  EXPECT_GT(*prepared, 0);
+  EXPECT_LE(*prepared, 500);
+}
+
+TEST_F(DatabaseTest, AStatementThatFailsToPrepareIsNotKept) {
+  POS_REQUIRE_ENV("POS_TEST_DSN");
+  ProbePool probe(db::PoolOptions{.max_open = 1, .max_idle = 1});
+  db::PostgresDatabase& pool = probe.database;
+  const std::int64_t pid = testsupport::BackendPid(pool);
+
+  // Kept under a name, the second try would fail as a missing prepared statement.
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    auto broken = pool.Exec("SELEC $1::int AS n", {db::P(1)});
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error().sqlstate, "42601") << broken.error().message;
+  }
+  auto next = pool.Exec("SELECT $1::int + 1 AS n", {db::P(1)});
+  ASSERT_TRUE(next.ok()) << next.error().message;
+  EXPECT_EQ((*next)[0].Int("n"), 2);
+  EXPECT_EQ(testsupport::BackendPid(pool), pid) << "the connection was replaced";
+}
+
+TEST_F(DatabaseTest, ALargeResultComesBackWhole) {
+  // Several megabytes: libpq reads them in many pieces.
+  constexpr int kRows = 20;
+  constexpr int kWidth = 200'000;
+  auto rows = db_->Exec(
+      "SELECT repeat('x', $1::int) || g AS t FROM generate_series(1, $2::int) g ORDER BY g",
+      {db::P(kWidth), db::P(kRows)});
+  ASSERT_TRUE(rows.ok()) << rows.error().message;
+  ASSERT_EQ(rows->size(), static_cast<std::size_t>(kRows));
+  for (int g = 1; g <= kRows; ++g) {
+    SCOPED_TRACE("row " + std::to_string(g));
+    const std::string text = (*rows)[g - 1].Text("t");
+    const std::string expected = std::string(kWidth, 'x') + std::to_string(g);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "the text differs from the one selected";
+  }
 }
 
 TEST(DatabaseConditionsTest, BindsEachValueOnceAndJoinsWithAnd) {
