@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "internal/db/statement.h"
 #include "tests/support/api_fixture.h"
+#include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/http_client.h"
 #include "tests/support/pg_fixture.h"
@@ -311,6 +313,46 @@ TEST_F(EventLoopTest, ASignInFloodLeavesRoomForNewConnections) {
   for (std::thread& thread : flood) thread.join();
   EXPECT_GT(refused, 0) << "the flood never got an answer";
   EXPECT_EQ(unexpected, 0) << "flood connections that lost their answer";
+}
+
+TEST_F(EventLoopTest, AResultFarLargerThanASocketBufferIsReadWhole) {
+  // About 1.6 MB of rows for one list, read in many pieces through the loop's
+  // waits on the pooled sockets (which report new input only), several lists at once.
+  constexpr int kProducts = 40;
+  constexpr std::size_t kDescriptionLength = 40'000;
+  const util::Uuid category = testsupport::SeedCategory(*db_, tenant_.organization_id);
+  std::map<std::string, std::string> descriptions;  // by product id
+  for (int i = 0; i < kProducts; ++i) {
+    const util::Uuid id = util::Uuid::NewV4();
+    std::string description = "product " + std::to_string(i) + ": " +
+                              std::string(kDescriptionLength, static_cast<char>('a' + i % 26));
+    const util::Status inserted = db::ExecOnly(
+        *db_,
+        "INSERT INTO products (id, organization_id, category_id, name, description, price) "
+        "VALUES ($1, $2, $3, $4, $5, 1)",
+        {db::P(id), db::P(tenant_.organization_id), db::P(category),
+         db::P("Long description " + std::to_string(i)), db::P(description)});
+    ASSERT_TRUE(inserted.ok()) << inserted.error().message;
+    descriptions[id.ToString()] = std::move(description);
+  }
+  StartServer();
+  const auto list = [&](int) { return Call("GET", "/api/v1/products?limit=100"); };
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const HttpAnswer& answer : testsupport::SendAtOnce(4, list)) {
+      ASSERT_EQ(answer.status, 200) << answer.body.substr(0, 500);
+      const nlohmann::ordered_json products = answer.Json()["data"]["products"];
+      ASSERT_EQ(products.size(), descriptions.size());
+      for (const nlohmann::ordered_json& product : products) {
+        const std::string id = product["id"];
+        const auto expected = descriptions.find(id);
+        ASSERT_NE(expected, descriptions.end()) << "unknown product " << id;
+        const std::string description = product["description"];
+        EXPECT_EQ(description.size(), expected->second.size()) << id;
+        EXPECT_TRUE(description == expected->second) << "description of " << id << " differs";
+      }
+    }
+  }
 }
 
 }  // namespace
