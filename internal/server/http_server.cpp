@@ -223,11 +223,12 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // Called on the loop at shutdown: an idle connection is closed now, a busy
-  // one (also one that has sent part of a request) after its answer.
+  // Called on the loop at shutdown: a connection is closed now unless it has
+  // a request whose header was read or an answer still going out; those close
+  // after the answer. Part of a header holds nothing up: a client could
+  // otherwise keep the server from stopping.
   void CloseIfIdle() {
-    const bool request_begun = parser_ && parser_->got_some();
-    if (!busy_ && !request_begun) Close();
+    if (!busy_) Close();
   }
 
  private:
@@ -235,6 +236,9 @@ class Session : public std::enable_shared_from_this<Session> {
     if (server_.shutting_down) return Close();
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.options.header_limit));
+    // The route's limit is known only once the header is read: the parser's
+    // own default must not refuse a Content-Length first.
+    parser_->body_limit(boost::none);
     stream_.expires_after(first_request_ ? server_.options.read_timeout
                                          : server_.options.idle_timeout);
     bhttp::async_read_header(
@@ -246,10 +250,14 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return OnReadError(ec);
     first_request_ = false;
     busy_ = true;
+    if (BodyFramingIsAmbiguous()) return WriteBadRequest();
     const auto& header = parser_->get();
     const std::string_view target(header.target().data(), header.target().size());
     const bool upload = target.substr(0, target.find('?')) == server_.options.upload_path;
     body_limit_ = upload ? server_.options.upload_body_limit : server_.options.body_limit;
+    if (parser_->content_length().value_or(0) > body_limit_) {
+      return WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
+    }
     parser_->body_limit(body_limit_);
     stream_.expires_after(server_.options.read_timeout);
     const auto expect = header[bhttp::field::expect];
@@ -265,6 +273,16 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     ReadBody();
+  }
+
+  // A Transfer-Encoding that does not end in chunked leaves the body's end
+  // unknown, and one next to a Content-Length gives it two ends: a proxy in
+  // front may read another request boundary than this server, and the rest of
+  // the body would be served as a request of its own.
+  bool BodyFramingIsAmbiguous() const {
+    const auto& header = parser_->get();
+    if (header.count(bhttp::field::transfer_encoding) == 0) return false;
+    return !parser_->chunked() || header.count(bhttp::field::content_length) > 0;
   }
 
   void ReadBody() {
@@ -283,7 +301,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return Close();
     }
     if (ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category()) {
-      return WriteRaw(400, "400 Bad Request", "text/plain; charset=utf-8");
+      return WriteBadRequest();
     }
     Close();
   }
@@ -294,7 +312,7 @@ class Session : public std::enable_shared_from_this<Session> {
     http::Request request;
     request.method = std::string(message.method_string());
     if (!request.SetTarget(std::string_view(message.target().data(), message.target().size()))) {
-      return WriteRaw(400, "400 Bad Request", "text/plain; charset=utf-8");
+      return WriteBadRequest();
     }
     for (const auto& field : message.base()) {
       request.headers.Add(std::string(field.name_string()), std::string(field.value()));
@@ -356,6 +374,8 @@ class Session : public std::enable_shared_from_this<Session> {
     Write(out, /*counted=*/false, /*unread_input=*/true);
   }
 
+  void WriteBadRequest() { WriteRaw(400, "400 Bad Request", "text/plain; charset=utf-8"); }
+
   void Write(const std::shared_ptr<bhttp::response<bhttp::string_body>>& out, bool counted,
              bool unread_input = false) {
     stream_.expires_after(server_.options.write_timeout);
@@ -363,9 +383,10 @@ class Session : public std::enable_shared_from_this<Session> {
         stream_, *out,
         [self = shared_from_this(), out, counted, unread_input](beast::error_code ec, std::size_t) {
           if (counted) --self->server_.in_flight;
-          self->busy_ = false;
           if (ec) return self->Close();
+          // Still busy while lingering: closing at once could destroy the answer.
           if (unread_input) return self->LingerThenClose();
+          self->busy_ = false;
           if (!out->keep_alive()) return self->Close();
           self->ReadHeader();
         });
@@ -409,7 +430,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool keep_alive_ = false;
   unsigned version_ = 11;
   bool first_request_ = true;
-  bool busy_ = false;
+  bool busy_ = false;  // from a request's header read until its answer is out
   bool closed_ = false;
   std::array<char, 16 * 1024> drain_buffer_{};
 };
