@@ -223,10 +223,11 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // Called on the loop at shutdown: a connection is closed now unless it has
-  // a request whose header was read or an answer still going out; those close
-  // after the answer. Part of a header holds nothing up: a client could
-  // otherwise keep the server from stopping.
+  // Called on the loop at shutdown: a connection is closed now unless its
+  // request's handler has started (or it was told to go on with 100 Continue)
+  // or an answer is still going out; those close after the answer. Part of a
+  // request holds nothing up: a client could otherwise keep the server from
+  // stopping.
   void CloseIfIdle() {
     if (!busy_) Close();
   }
@@ -249,7 +250,6 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnHeader(beast::error_code ec) {
     if (ec) return OnReadError(ec);
     first_request_ = false;
-    busy_ = true;
     if (BodyFramingIsAmbiguous()) return WriteBadRequest();
     const auto& header = parser_->get();
     const std::string_view target(header.target().data(), header.target().size());
@@ -262,7 +262,9 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.expires_after(server_.options.read_timeout);
     const auto expect = header[bhttp::field::expect];
     if (beast::iequals(expect, "100-continue")) {
-      // Clients such as curl wait for this before sending a large body.
+      // Clients such as curl wait for this before sending a large body. Once
+      // told to go on, the request is in flight: a shutdown waits for it.
+      busy_ = true;
       auto interim = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
                                                                           header.version());
       bhttp::async_write(stream_, *interim,
@@ -308,6 +310,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnBody(beast::error_code ec) {
     if (ec) return OnReadError(ec);
+    busy_ = true;
     bhttp::request<bhttp::string_body> message = parser_->release();
     http::Request request;
     request.method = std::string(message.method_string());
@@ -430,7 +433,8 @@ class Session : public std::enable_shared_from_this<Session> {
   bool keep_alive_ = false;
   unsigned version_ = 11;
   bool first_request_ = true;
-  bool busy_ = false;  // from a request's header read until its answer is out
+  // From the handler's start (or a 100 Continue) until the answer is out.
+  bool busy_ = false;
   bool closed_ = false;
   std::array<char, 16 * 1024> drain_buffer_{};
 };

@@ -123,6 +123,10 @@ TEST_F(HttpFramingShutdownTest, PartlySentRequestsDoNotHoldUpTheStop) {
   ASSERT_TRUE(half_next.Send(health + "\r\n"));
   ASSERT_THAT(half_next.ReadResponse(), StartsWith("HTTP/1.1 200 OK\r\n"));
   ASSERT_TRUE(half_next.Send(health));
+  RawConnection half_body(server.port());  // the header is in, the body is not
+  ASSERT_TRUE(half_body.Send(
+      "POST /api/v1/organizations HTTP/1.1\r\nHost: localhost\r\n"
+      "Content-Type: application/json\r\nContent-Length: 20\r\n\r\n{\"name\":\"a"));
 
   server.Signal(SIGTERM);
   // Well below the 30 s deadline and the read and idle time-outs.
@@ -134,6 +138,8 @@ TEST_F(HttpFramingShutdownTest, PartlySentRequestsDoNotHoldUpTheStop) {
   EXPECT_TRUE(half_first.PeerClosed());
   EXPECT_FALSE(HasSecondAnswer(half_next.ReadUntilClosed()));
   EXPECT_TRUE(half_next.PeerClosed());
+  EXPECT_EQ(half_body.ReadUntilClosed(), "") << "closed without an answer";
+  EXPECT_TRUE(half_body.PeerClosed());
 }
 
 }  // namespace
