@@ -9,6 +9,7 @@
 #   wrk ... "$BENCH_URL/health"
 #
 # Settings (environment): BENCH_LOG_LEVEL (error), BENCH_LOG_FORMAT (json),
+# BENCH_SIGN_IN_LIMIT (0: the failed sign-in brake off, so floods measure hashing),
 # BENCH_SERVER_THREADS (0: one per core), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
 # postgres -c options).
 
@@ -64,6 +65,8 @@ jwt:
   token:
     secret: $($q "$BENCH_JWT_SECRET")
     expires-ttl: 60
+auth:
+  failed-sign-ins-per-email-per-minute: ${BENCH_SIGN_IN_LIMIT:-0}
 log:
   log_format: $($q "${BENCH_LOG_FORMAT:-json}")
   log_level: $($q "${BENCH_LOG_LEVEL:-error}")

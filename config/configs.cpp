@@ -70,6 +70,12 @@ void ReadInt(const YAML::Node& map, std::string_view key, Int& out) {
   out = value;
 }
 
+// An integer that must not be negative.
+void ReadCount(const YAML::Node& map, std::string_view key, int& out) {
+  ReadInt(map, key, out);
+  if (out < 0) throw DecodeError{"'" + std::string(key) + "' must not be negative"};
+}
+
 void ReadBool(const YAML::Node& map, std::string_view key, bool& out) {
   const YAML::Node node = Child(map, key);
   if (!node || node.IsNull()) return;
@@ -172,6 +178,13 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     const YAML::Node token = Section(Section(root, "jwt"), "token");
     ReadInt(token, "expires-ttl", cfg.jwt.token.expires_ttl);
     ReadText(token, "secret", cfg.jwt.token.secret);
+
+    const YAML::Node auth = Section(root, "auth");
+    ReadCount(auth, "failed-sign-ins-per-email-per-minute",
+              cfg.auth_limits.failed_sign_ins_per_email_per_minute);
+    ReadCount(auth, "failed-sign-ins-per-address-per-minute",
+              cfg.auth_limits.failed_sign_ins_per_address_per_minute);
+    ReadCount(auth, "sign-ups-per-address-per-hour", cfg.auth_limits.sign_ups_per_address_per_hour);
 
     const YAML::Node log = Section(root, "log");
     ReadText(log, "log_format", cfg.log.log_format);

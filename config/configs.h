@@ -49,6 +49,15 @@ struct Jwt {
   Token token;
 };
 
+// The brakes on guessing and on mass sign-ups, counted in each instance's
+// memory; 0 turns one off.
+struct AuthLimits {
+  int failed_sign_ins_per_email_per_minute = 10;
+  // Off by default: behind a load balancer every client has the same address.
+  int failed_sign_ins_per_address_per_minute = 0;
+  int sign_ups_per_address_per_hour = 0;
+};
+
 struct Log {
   std::string log_format;
   std::string log_level;
@@ -90,6 +99,7 @@ struct Config {
   Server server;
   Database postgresql;
   Jwt jwt;
+  AuthLimits auth_limits;  // the "auth" section
   Log log;
   S3Config s3;
 

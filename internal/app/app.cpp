@@ -49,6 +49,7 @@
 #include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
 #include "internal/util/clock.h"
+#include "internal/util/rate_limiter.h"
 #include "internal/validator/user_validator.h"
 
 namespace app {
@@ -104,9 +105,10 @@ util::Status App::Initialize(const config::Config& config) {
       db_, outlet_setting_repository, outlet_repository);
   auto category_processor =
       std::make_shared<processor::CategoryProcessorImpl>(db_, category_repository);
-  auto unit_processor = std::make_shared<processor::UnitProcessorImpl>(db_, unit_repository, clock);
+  auto unit_processor = std::make_shared<processor::UnitProcessorImpl>(db_, unit_repository,
+                                                                       outlet_repository, clock);
   auto ingredient_processor = std::make_shared<processor::IngredientProcessorImpl>(
-      db_, ingredient_repository, unit_repository, clock);
+      db_, ingredient_repository, unit_repository, outlet_repository, clock);
   auto product_processor = std::make_shared<processor::ProductProcessorImpl>(
       db_, product_repository, category_repository, product_variant_repository);
   auto product_variant_processor = std::make_shared<processor::ProductVariantProcessorImpl>(
@@ -128,11 +130,21 @@ util::Status App::Initialize(const config::Config& config) {
   auto product_variant_service =
       std::make_shared<service::ProductVariantServiceImpl>(product_variant_processor);
 
+  // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
+  const config::AuthLimits& limits = config.auth_limits;
+  const auto limiter = [&clock](int limit, std::chrono::seconds window) {
+    return std::make_shared<util::RateLimiter>(clock, limit, window);
+  };
+  const handler::SignInBrake sign_in_brake(
+      limiter(limits.failed_sign_ins_per_email_per_minute, std::chrono::minutes(1)),
+      limiter(limits.failed_sign_ins_per_address_per_minute, std::chrono::minutes(1)));
+
   // Guards and handlers.
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
-  handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(auth_service);
-  handlers.auth = std::make_shared<handler::AuthHandler>(auth_service);
+  handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(
+      auth_service, limiter(limits.sign_ups_per_address_per_hour, std::chrono::hours(1)));
+  handlers.auth = std::make_shared<handler::AuthHandler>(auth_service, sign_in_brake);
   handlers.user = std::make_shared<handler::UserHandler>(
       user_service, std::make_shared<validator::UserValidatorImpl>());
   handlers.organization = std::make_shared<handler::OrganizationHandler>(
@@ -144,7 +156,8 @@ util::Status App::Initialize(const config::Config& config) {
   handlers.category = std::make_shared<handler::CategoryHandler>(
       category_service, std::make_shared<validator::CategoryValidatorImpl>());
   handlers.unit = std::make_shared<handler::UnitHandler>(unit_service);
-  handlers.ingredient = std::make_shared<handler::IngredientHandler>(ingredient_service);
+  handlers.ingredient = std::make_shared<handler::IngredientHandler>(
+      ingredient_service, std::make_shared<validator::IngredientValidatorImpl>());
   handlers.product = std::make_shared<handler::ProductHandler>(
       product_service, std::make_shared<validator::ProductValidatorImpl>());
   handlers.product_variant = std::make_shared<handler::ProductVariantHandler>(

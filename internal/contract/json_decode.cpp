@@ -1,5 +1,6 @@
 #include "internal/contract/json_decode.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace contract {
@@ -21,6 +22,35 @@ constexpr int kMaxNestingDepth = 100;
 
 struct NestedTooDeep {};
 
+// The parser reads a NUL byte as the end of the text, so a value followed by
+// one parses. It is trailing data like any other text after the value, refused
+// in the parser's words for a stray character.
+std::string TrailingNulMessage(std::string_view body, std::size_t at) {
+  const std::string_view before = body.substr(0, at);
+  const std::size_t line_start = before.rfind('\n') + 1;  // 0 when on the first line
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  return "parse error at line " + std::to_string(line) + ", column " +
+         std::to_string(at - line_start + 1) +
+         ": syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected "
+         "end of input";
+}
+
+// PostgreSQL text and jsonb cannot hold U+0000, so a string with one (the
+// escape \u0000) would fail only at the database.
+bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// Any string of value, its object keys included; the parse bounds the depth.
+bool HoldsNul(const Json& value) {
+  if (value.is_string()) return HasNul(value.get_ref<const std::string&>());
+  if (value.is_object()) {
+    for (const auto& item : value.items()) {
+      if (HasNul(item.key()) || HoldsNul(item.value())) return true;
+    }
+  }
+  if (value.is_array()) return std::any_of(value.begin(), value.end(), HoldsNul);
+  return false;
+}
+
 }  // namespace
 
 util::Result<Json> ParseObject(std::string_view body, std::string_view record) {
@@ -37,6 +67,9 @@ util::Result<Json> ParseObject(std::string_view body, std::string_view record) {
     return util::Error(ParserMessage(error));
   } catch (const NestedTooDeep&) {
     return util::Error("json: nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+  }
+  if (const std::size_t nul = body.find('\0'); nul != body.npos) {
+    return util::Error(TrailingNulMessage(body, nul));
   }
   if (document.is_null()) return Json::object();
   if (!document.is_object()) {
@@ -62,6 +95,16 @@ const Json* FieldDecoder::Take(std::string_view key, bool (Json::*is_kind)() con
   return &*it;
 }
 
+const Json* FieldDecoder::TakeStored(std::string_view key, bool (Json::*is_kind)() const noexcept,
+                                     std::string_view type_name) {
+  const Json* value = Take(key, is_kind, type_name);
+  if (value != nullptr && HoldsNul(*value)) {
+    Fail("json: NUL character in field " + std::string(record_) + "." + std::string(key));
+    return nullptr;
+  }
+  return value;
+}
+
 std::optional<util::Uuid> FieldDecoder::TakeUuid(std::string_view key) {
   const Json* value = Take(key, &Json::is_string, "uuid");
   if (value == nullptr) return std::nullopt;
@@ -73,11 +116,15 @@ std::optional<util::Uuid> FieldDecoder::TakeUuid(std::string_view key) {
 }
 
 void FieldDecoder::Text(std::string_view key, std::string& out) {
-  if (const Json* value = Take(key, &Json::is_string, "string")) out = value->get<std::string>();
+  if (const Json* value = TakeStored(key, &Json::is_string, "string")) {
+    out = value->get<std::string>();
+  }
 }
 
 void FieldDecoder::Text(std::string_view key, std::optional<std::string>& out) {
-  if (const Json* value = Take(key, &Json::is_string, "string")) out = value->get<std::string>();
+  if (const Json* value = TakeStored(key, &Json::is_string, "string")) {
+    out = value->get<std::string>();
+  }
 }
 
 void FieldDecoder::Bool(std::string_view key, bool& out) {
@@ -130,7 +177,7 @@ void FieldDecoder::NullableUuid(std::string_view key,
 }
 
 void FieldDecoder::Object(std::string_view key, std::optional<Json>& out) {
-  if (const Json* value = Take(key, &Json::is_object, "object")) out = *value;
+  if (const Json* value = TakeStored(key, &Json::is_object, "object")) out = *value;
 }
 
 void FieldDecoder::Objects(std::string_view key,

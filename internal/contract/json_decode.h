@@ -15,10 +15,13 @@ namespace contract {
 // Request bodies are read the way a typed JSON decoder fills a record:
 // malformed JSON and a value of the wrong type fail, unknown keys are ignored,
 // and an absent or null key leaves its field as it is. No field rule is
-// applied here; only the validators check values. The error texts are what
-// clients see as the decoder's message; record names the target record in them.
+// applied here; only the validators check values. One exception: a text or
+// object value holding U+0000, which the database cannot store, fails. The
+// error texts are what clients see as the decoder's message; record names the
+// target record in them.
 
 // The body as one JSON object; the document null reads as an empty object.
+// Text after the value fails, a NUL byte and what follows it included.
 util::Result<Json> ParseObject(std::string_view body, std::string_view record);
 
 // Reads the keys of a parsed object into typed fields, keeping the first failure.
@@ -51,6 +54,10 @@ class FieldDecoder {
   // another kind records the failure. nullptr otherwise.
   const Json* Take(std::string_view key, bool (Json::*is_kind)() const noexcept,
                    std::string_view type_name);
+  // Take for a value stored as text or jsonb: a NUL character in any of its
+  // strings records the failure.
+  const Json* TakeStored(std::string_view key, bool (Json::*is_kind)() const noexcept,
+                         std::string_view type_name);
   std::optional<util::Uuid> TakeUuid(std::string_view key);
   void Fail(std::string message);
 

@@ -1,5 +1,9 @@
 #include "internal/handler/auth_handler.h"
 
+#include <chrono>
+#include <string>
+#include <variant>
+
 #include "internal/util/bearer_token.h"
 #include "internal/util/http_util.h"
 #include "internal/util/record_reply.h"
@@ -19,6 +23,22 @@ void WriteBindingError(const util::RecordReply& reply, std::string message) {
 
 void WriteUnauthorized(const util::RecordReply& reply, std::string message) {
   reply.Error(401, "error", std::move(message));
+}
+
+// A refusal, or (for a failure of the server) a 500 that tells the client its
+// credentials may well be right.
+void WriteFailure(const util::RecordReply& reply, const util::Error& error) {
+  if (error.IsUnavailable()) {
+    reply.Error(500, "service_unavailable", "Service temporarily unavailable");
+    return;
+  }
+  WriteUnauthorized(reply, error.message);
+}
+
+void WriteTooManyAttempts(const util::RecordReply& reply, http::Response& response,
+                          std::chrono::seconds retry_after) {
+  response.headers.Set("Retry-After", std::to_string(retry_after.count()));
+  reply.Error(429, "too_many_requests", "too many failed sign-in attempts, try again later");
 }
 
 // The bearer token, or a 401 "Token is required" answer and nullopt.
@@ -52,12 +72,23 @@ void AuthHandler::Login(http::Request& request, http::Response& response) const 
     WriteBindingError(reply, "Password is required");
     return;
   }
-  util::Result<contract::LoginResponse> login = auth_service_->Login(*body);
-  if (!login.ok()) {
-    reply.LogError("Failed to login", login.error());
-    WriteUnauthorized(reply, login.error().message);
+  // Checked before the user is read or the password hashed: a refused guess costs nothing.
+  std::variant<SignInBrake::Attempt, std::chrono::seconds> attempt =
+      sign_in_brake_.Begin(body->email, request.remote_address);
+  if (const auto* retry_after = std::get_if<std::chrono::seconds>(&attempt)) {
+    reply.LogError("Too many failed sign-in attempts for user = " + body->email);
+    WriteTooManyAttempts(reply, response, *retry_after);
     return;
   }
+  const auto& slots = std::get<SignInBrake::Attempt>(attempt);
+  util::Result<contract::LoginResponse> login = auth_service_->Login(*body);
+  if (!login.ok()) {
+    if (login.error().IsUnavailable()) sign_in_brake_.NotCounted(slots);
+    reply.LogError("Failed to login", login.error());
+    WriteFailure(reply, login.error());
+    return;
+  }
+  sign_in_brake_.Succeeded(slots);
   reply.LogInfo("Successfully logged in user = " + body->email);
   util::HandleResponse(response, request, contract::Response::Success(login->ToJson()),
                        reply.label());
@@ -83,7 +114,7 @@ void AuthHandler::RefreshToken(http::Request& request, http::Response& response)
   util::Result<contract::LoginResponse> refreshed = auth_service_->RefreshToken(*token);
   if (!refreshed.ok()) {
     reply.LogError("Failed to refresh token", refreshed.error());
-    WriteUnauthorized(reply, refreshed.error().message);
+    WriteFailure(reply, refreshed.error());
     return;
   }
   reply.LogInfo("Successfully refreshed token for user = " + refreshed->user.email);
@@ -107,7 +138,7 @@ void AuthHandler::AnswerTokenUser(http::Request& request, http::Response& respon
   const bool is_profile = method == "GetProfile";
   if (!user.ok()) {
     reply.LogError(is_profile ? "Failed to get profile" : "Failed to validate token", user.error());
-    WriteUnauthorized(reply, user.error().message);
+    WriteFailure(reply, user.error());
     return;
   }
   reply.LogInfo((is_profile ? "Successfully retrieved profile for user = "

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "internal/handler/sign_in_brake.h"
 #include "internal/http/http_types.h"
 #include "internal/service/auth_service.h"
 
@@ -11,8 +12,8 @@ namespace handler {
 // bearer token itself where it needs one.
 class AuthHandler {
  public:
-  explicit AuthHandler(std::shared_ptr<service::AuthService> auth_service)
-      : auth_service_(std::move(auth_service)) {}
+  AuthHandler(std::shared_ptr<service::AuthService> auth_service, SignInBrake sign_in_brake)
+      : auth_service_(std::move(auth_service)), sign_in_brake_(std::move(sign_in_brake)) {}
 
   void Login(http::Request& request, http::Response& response) const;
   void Logout(http::Request& request, http::Response& response) const;
@@ -26,6 +27,7 @@ class AuthHandler {
                        std::string_view method) const;
 
   std::shared_ptr<service::AuthService> auth_service_;
+  SignInBrake sign_in_brake_;
 };
 
 }  // namespace handler

@@ -22,6 +22,10 @@ void IngredientHandler::Create(http::Request& request, http::Response& response)
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
                               kMethod, "request binding failed", body.error().message);
   }
+  if (const validator::Check check = validator_->ValidateCreateIngredientRequest(*body); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
+  }
   body->organization_id = request.context.caller().organization_id;
   const util::Result<entities::Ingredient> ingredient = service_->CreateIngredient(*body);
   if (!ingredient.ok()) {
@@ -77,6 +81,10 @@ void IngredientHandler::Update(http::Request& request, http::Response& response)
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
+  }
+  if (const validator::Check check = validator_->ValidateUpdateIngredientRequest(*body); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
   }
   const util::Result<entities::Ingredient> ingredient =
       service_->UpdateIngredient(*id, request.context.caller().organization_id, *body);

@@ -4,6 +4,7 @@
 
 #include "internal/http/http_types.h"
 #include "internal/service/ingredient_service.h"
+#include "internal/validator/ingredient_validator.h"
 
 namespace handler {
 
@@ -11,8 +12,9 @@ namespace handler {
 // envelope, built here; every error has the entity "request".
 class IngredientHandler final {
  public:
-  explicit IngredientHandler(std::shared_ptr<service::IngredientService> service)
-      : service_(std::move(service)) {}
+  IngredientHandler(std::shared_ptr<service::IngredientService> service,
+                    std::shared_ptr<validator::IngredientValidator> validator)
+      : service_(std::move(service)), validator_(std::move(validator)) {}
 
   void Create(http::Request& request, http::Response& response) const;
   void GetAll(http::Request& request, http::Response& response) const;
@@ -22,6 +24,7 @@ class IngredientHandler final {
 
  private:
   std::shared_ptr<service::IngredientService> service_;
+  std::shared_ptr<validator::IngredientValidator> validator_;
 };
 
 }  // namespace handler

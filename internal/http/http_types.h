@@ -35,6 +35,8 @@ struct Request {
   std::string raw_query;  // the query text after "?", undecoded
   Headers headers;
   std::string body;
+  // The peer's IP address as text; empty when the transport does not know it.
+  std::string remote_address;
 
   std::map<std::string, std::string, std::less<>> path_params;
   appcontext::RequestContext context;

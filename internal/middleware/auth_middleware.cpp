@@ -4,14 +4,22 @@
 #include "internal/entities/user.h"
 #include "internal/logger/app_logger.h"
 #include "internal/util/bearer_token.h"
+#include "internal/util/http_util.h"
 #include "internal/util/record_reply.h"
 
 namespace middleware {
 namespace {
 
-void WriteAuthError(http::Response& response, int status, std::string message) {
+constexpr std::string_view kTooManySignUps = "too many sign-ups from this address, try again later";
+
+void WriteAuthError(http::Response& response, int status, std::string error, std::string message) {
   util::RecordReply(response, "AuthMiddleware")
-      .Error(status, "auth_error", std::move(message), contract::Json{{"entity", "auth_handler"}});
+      .Error(status, std::move(error), std::move(message),
+             contract::Json{{"entity", "auth_handler"}});
+}
+
+void WriteAuthError(http::Response& response, int status, std::string message) {
+  WriteAuthError(response, status, "auth_error", std::move(message));
 }
 
 }  // namespace
@@ -27,6 +35,14 @@ router::Middleware AuthMiddleware::RequireAuth() const {
       return;
     }
     util::Result<entities::TokenHolder> user = service->Authenticate(*token);
+    if (!user.ok() && user.error().IsUnavailable()) {
+      // The token may well be good: a client must not drop it for this.
+      logger::NonContext()
+          .WithError(user.error())
+          .Error("AuthMiddleware::RequireAuth -> Cannot check the token");
+      WriteAuthError(response, 500, "service_unavailable", "Service temporarily unavailable");
+      return;
+    }
     if (!user.ok()) {
       logger::NonContext()
           .WithError(user.error())
@@ -46,6 +62,25 @@ router::Middleware AuthMiddleware::RequireAuth() const {
     request.context.Set(Key::kOrganizationID, user->organization_id.ToString());
     request.context.Set(Key::kUserID, user->id.ToString());
     logger::NonContext().Info("AuthMiddleware::RequireAuth -> User authenticated: " + user->email);
+    next();
+  };
+}
+
+router::Middleware AuthMiddleware::LimitSignUps() const {
+  return [limiter = sign_ups_per_address_](http::Request& request, http::Response& response,
+                                           const router::Next& next) {
+    const util::RateLimiter::Admission admission = request.remote_address.empty()
+                                                       ? util::RateLimiter::Admission{}
+                                                       : limiter->Take(request.remote_address);
+    if (!admission.admitted) {
+      logger::NonContext().Error("AuthMiddleware::LimitSignUps -> Too many sign-ups from " +
+                                 request.remote_address);
+      response.headers.Set("Retry-After", std::to_string(admission.retry_after.count()));
+      util::WriteResponse(response, request,
+                          contract::BuildRequestErrorResponse("429", std::string(kTooManySignUps)),
+                          429, "AuthMiddleware::LimitSignUps");
+      return;
+    }
     next();
   };
 }

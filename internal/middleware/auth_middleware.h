@@ -6,17 +6,23 @@
 
 #include "internal/router/router.h"
 #include "internal/service/auth_service.h"
+#include "internal/util/rate_limiter.h"
 
 namespace middleware {
 
 // The guards of the business routes: RequireAuth turns a bearer token into the
-// caller's identity in the request context; the role guards let listed roles pass.
+// caller's identity in the request context; the role guards let listed roles
+// pass. LimitSignUps brakes the public sign-up per client address.
 class AuthMiddleware {
  public:
-  explicit AuthMiddleware(std::shared_ptr<service::AuthService> auth_service)
-      : auth_service_(std::move(auth_service)) {}
+  AuthMiddleware(std::shared_ptr<service::AuthService> auth_service,
+                 std::shared_ptr<util::RateLimiter> sign_ups_per_address)
+      : auth_service_(std::move(auth_service)),
+        sign_ups_per_address_(std::move(sign_ups_per_address)) {}
 
   router::Middleware RequireAuth() const;
+  // Every sign-up request counts; a request without a known address passes.
+  router::Middleware LimitSignUps() const;
   // Roles compare exactly, letter case included.
   router::Middleware RequireRole(std::vector<std::string> roles) const;
   router::Middleware RequireAdminOrManager() const;
@@ -24,6 +30,7 @@ class AuthMiddleware {
 
  private:
   std::shared_ptr<service::AuthService> auth_service_;
+  std::shared_ptr<util::RateLimiter> sign_ups_per_address_;
 };
 
 }  // namespace middleware

@@ -1,5 +1,6 @@
 #include "internal/processor/ingredient_processor.h"
 
+#include "internal/processor/named_outlet.h"
 #include "internal/util/decimal.h"
 #include "internal/util/paging.h"
 
@@ -11,6 +12,11 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::CreateIngredient(
           units_->GetByID(*db_, request.unit_id, request.organization_id);
       !unit.ok()) {
     return unit.error();
+  }
+  if (util::Status outlet =
+          CheckNamedOutlet(*outlets_, *db_, request.organization_id, request.outlet_id);
+      !outlet.ok()) {
+    return outlet.error();
   }
   entities::Ingredient ingredient;
   ingredient.id = util::Uuid::NewV4();
@@ -58,6 +64,10 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(
         !unit.ok()) {
       return unit.error();
     }
+  }
+  if (util::Status outlet = CheckNamedOutlet(*outlets_, *db_, organization_id, request.outlet_id);
+      !outlet.ok()) {
+    return outlet.error();
   }
   ingredient->outlet_id = request.outlet_id;
   ingredient->name = request.name;

@@ -9,6 +9,7 @@
 #include "internal/entities/ingredient.h"
 #include "internal/models/list_page.h"
 #include "internal/repository/ingredient_repository.h"
+#include "internal/repository/outlet_repository.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
@@ -17,7 +18,8 @@ namespace processor {
 
 // The rules of ingredients. Every operation acts inside the caller's
 // organization, and an ingredient's unit must be a unit of that organization;
-// a record of another one is handled like an unknown id. Errors are the
+// a record of another one is handled like an unknown id. So must an outlet a
+// body names ("outlet not found" otherwise). Errors are the
 // repositories', unwrapped ("sql: no rows in result set" for a missing
 // ingredient or unit). Answers carry the joined unit.
 class IngredientProcessor {
@@ -46,10 +48,12 @@ class IngredientProcessorImpl final : public IngredientProcessor {
   IngredientProcessorImpl(std::shared_ptr<db::Database> db,
                           std::shared_ptr<repository::IngredientRepository> ingredients,
                           std::shared_ptr<repository::UnitRepository> units,
+                          std::shared_ptr<repository::OutletRepository> outlets,
                           std::shared_ptr<const util::Clock> clock)
       : db_(std::move(db)),
         ingredients_(std::move(ingredients)),
         units_(std::move(units)),
+        outlets_(std::move(outlets)),
         clock_(std::move(clock)) {}
 
   util::Result<entities::Ingredient> CreateIngredient(
@@ -68,6 +72,7 @@ class IngredientProcessorImpl final : public IngredientProcessor {
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::IngredientRepository> ingredients_;
   std::shared_ptr<repository::UnitRepository> units_;
+  std::shared_ptr<repository::OutletRepository> outlets_;
   std::shared_ptr<const util::Clock> clock_;
 };
 

@@ -1,5 +1,8 @@
 #include "internal/processor/product_variant_processor.h"
 
+#include <cstdint>
+
+#include "internal/constants/catalogue_limits.h"
 #include "internal/mappers/product_variant_mapper.h"
 
 namespace processor {
@@ -7,25 +10,40 @@ util::Error VariantNameTaken(const std::string& name) {
   return util::Error("variant with name '" + name + "' already exists for this product");
 }
 
+util::Error TooManyVariants() { return util::Error(constants::TooManyVariantsMessage()); }
+
+bool IsTooManyVariants(const util::Error& error) {
+  return error.message == constants::TooManyVariantsMessage();
+}
+
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::CreateProductVariant(
     const util::Uuid& organization_id, const models::CreateProductVariantRequest& request) {
-  if (util::Result<entities::Product> product =
-          products_->GetByID(*db_, organization_id, request.product_id);
-      !product.ok()) {
-    return product.error().Wrap("invalid product");
-  }
-  util::Result<bool> taken =
-      variants_->ExistsByName(*db_, request.product_id, request.name, std::nullopt);
-  if (!taken.ok()) return taken.error().Wrap("failed to check variant name uniqueness");
-  if (*taken) return VariantNameTaken(request.name);
-  entities::ProductVariant variant =
-      mappers::CreateProductVariantRequestToEntity(request.product_id, request);
-  // The unique index settles two requests racing for one name.
-  if (util::Status created = variants_->Create(*db_, variant); !created.ok()) {
-    if (created.error().IsUniqueViolation()) return VariantNameTaken(request.name);
-    return created.error().Wrap("failed to create product variant");
-  }
-  return mappers::ProductVariantEntityToResponse(variant);
+  // Counted and inserted under the product's row lock: two adds to a product
+  // one short of the cap wait for each other, and the second sees the first.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::ProductVariantResponse> {
+    if (util::Result<entities::Product> product =
+            products_->GetByIDForUpdate(tx, organization_id, request.product_id);
+        !product.ok()) {
+      return product.error().Wrap("invalid product");
+    }
+    util::Result<std::int64_t> count = variants_->CountByProduct(tx, request.product_id);
+    if (!count.ok()) return count.error().Wrap("failed to count product variants");
+    if (*count >= static_cast<std::int64_t>(constants::kMaxVariantsPerProduct)) {
+      return TooManyVariants();
+    }
+    util::Result<bool> taken =
+        variants_->ExistsByName(tx, request.product_id, request.name, std::nullopt);
+    if (!taken.ok()) return taken.error().Wrap("failed to check variant name uniqueness");
+    if (*taken) return VariantNameTaken(request.name);
+    entities::ProductVariant variant =
+        mappers::CreateProductVariantRequestToEntity(request.product_id, request);
+    // A rename takes no lock: the unique index settles one racing for this name.
+    if (util::Status created = variants_->Create(tx, variant); !created.ok()) {
+      if (created.error().IsUniqueViolation()) return VariantNameTaken(request.name);
+      return created.error().Wrap("failed to create product variant");
+    }
+    return mappers::ProductVariantEntityToResponse(variant);
+  });
 }
 
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::UpdateProductVariant(

@@ -1,11 +1,17 @@
 #include "internal/processor/unit_processor.h"
 
+#include "internal/processor/named_outlet.h"
 #include "internal/util/paging.h"
 
 namespace processor {
 
 util::Result<entities::Unit> UnitProcessorImpl::CreateUnit(
     const contract::CreateUnitRequest& request) {
+  if (util::Status outlet =
+          CheckNamedOutlet(*outlets_, *db_, request.organization_id, request.outlet_id);
+      !outlet.ok()) {
+    return outlet.error();
+  }
   entities::Unit unit;
   unit.id = util::Uuid::NewV4();
   unit.organization_id = request.organization_id;
@@ -41,6 +47,10 @@ util::Result<entities::Unit> UnitProcessorImpl::UpdateUnit(
     const contract::UpdateUnitRequest& request) {
   util::Result<entities::Unit> unit = units_->GetByID(*db_, id, organization_id);
   if (!unit.ok()) return unit.error();
+  if (util::Status outlet = CheckNamedOutlet(*outlets_, *db_, organization_id, request.outlet_id);
+      !outlet.ok()) {
+    return outlet.error();
+  }
   unit->outlet_id = request.outlet_id;
   unit->name = request.name;
   unit->abbreviation = request.abbreviation;

@@ -8,6 +8,7 @@
 #include "internal/db/database.h"
 #include "internal/entities/unit.h"
 #include "internal/models/list_page.h"
+#include "internal/repository/outlet_repository.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
@@ -15,8 +16,9 @@
 namespace processor {
 
 // The rules of units. Every operation acts inside the caller's organization;
-// a unit of another one is handled like an unknown id. Errors are the
-// repository's, unwrapped ("sql: no rows in result set" for a missing unit).
+// a unit of another one is handled like an unknown id. An outlet a body names
+// must be one of the organization's ("outlet not found" otherwise). Errors are
+// the repository's, unwrapped ("sql: no rows in result set" for a missing unit).
 class UnitProcessor {
  public:
   virtual ~UnitProcessor() = default;
@@ -40,8 +42,12 @@ class UnitProcessorImpl final : public UnitProcessor {
  public:
   UnitProcessorImpl(std::shared_ptr<db::Database> db,
                     std::shared_ptr<repository::UnitRepository> units,
+                    std::shared_ptr<repository::OutletRepository> outlets,
                     std::shared_ptr<const util::Clock> clock)
-      : db_(std::move(db)), units_(std::move(units)), clock_(std::move(clock)) {}
+      : db_(std::move(db)),
+        units_(std::move(units)),
+        outlets_(std::move(outlets)),
+        clock_(std::move(clock)) {}
 
   util::Result<entities::Unit> CreateUnit(const contract::CreateUnitRequest& request) override;
   util::Result<entities::Unit> GetUnitByID(const util::Uuid& id,
@@ -56,6 +62,7 @@ class UnitProcessorImpl final : public UnitProcessor {
  private:
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::UnitRepository> units_;
+  std::shared_ptr<repository::OutletRepository> outlets_;
   std::shared_ptr<const util::Clock> clock_;
 };
 

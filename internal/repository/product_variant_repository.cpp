@@ -21,6 +21,8 @@ constexpr std::string_view kSelectByProducts =
 constexpr std::string_view kCountByName =
     "SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1 AND name = $2 "
     "AND ($3::uuid IS NULL OR id <> $3)";
+constexpr std::string_view kCountByProduct =
+    "SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1";
 constexpr std::string_view kUpdate =
     "UPDATE product_variants v SET name = $3, price_modifier = $4, cost = $5, metadata = $6, "
     "updated_at = $7 FROM products p WHERE v.id = $1 AND p.id = v.product_id "
@@ -100,6 +102,11 @@ util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
       db::QueryCount(executor, kCountByName, {db::P(product_id), db::P(name), db::P(exclude_id)});
   if (!count.ok()) return count.error();
   return *count > 0;
+}
+
+util::Result<std::int64_t> ProductVariantRepositoryImpl::CountByProduct(
+    db::Executor& executor, const util::Uuid& product_id) {
+  return db::QueryCount(executor, kCountByProduct, {db::P(product_id)});
 }
 
 util::Status ProductVariantRepositoryImpl::Update(db::Executor& executor,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class ProductVariantRepository {
   virtual util::Result<bool> ExistsByName(db::Executor& executor, const util::Uuid& product_id,
                                           const std::string& name,
                                           const std::optional<util::Uuid>& exclude_id) = 0;
+  // The number of variants of the product. The caller has checked that the
+  // product is the organization's, and holds it locked to add one on the count.
+  virtual util::Result<std::int64_t> CountByProduct(db::Executor& executor,
+                                                    const util::Uuid& product_id) = 0;
   // Saves the name, pricing and metadata of the organization's variant (a
   // variant never moves to another product); sets updated_at and takes the
   // metadata as stored. "record not found" when the organization has no such variant.
@@ -61,6 +66,8 @@ class ProductVariantRepositoryImpl final : public ProductVariantRepository {
   util::Result<bool> ExistsByName(db::Executor& executor, const util::Uuid& product_id,
                                   const std::string& name,
                                   const std::optional<util::Uuid>& exclude_id) override;
+  util::Result<std::int64_t> CountByProduct(db::Executor& executor,
+                                            const util::Uuid& product_id) override;
   util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
                       entities::ProductVariant& variant) override;
   util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,

@@ -36,8 +36,8 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   auth.POST("/refresh", Bind(handlers.auth, &handler::AuthHandler::RefreshToken));
   auth.GET("/validate", Bind(handlers.auth, &handler::AuthHandler::ValidateToken));
   auth.GET("/profile", Bind(handlers.auth, &handler::AuthHandler::GetProfile));
-  api.POST("/organizations",
-           Bind(handlers.organization, &handler::OrganizationHandler::CreateOrganization));
+  api.Group("/organizations", {guard.LimitSignUps()})
+      .POST("", Bind(handlers.organization, &handler::OrganizationHandler::CreateOrganization));
 
   // Everything else needs a token; each resource then names the roles it lets in.
   RouteGroup guarded = router->Group("/api/v1", {guard.RequireAuth()});

@@ -22,6 +22,7 @@
 
 #include "internal/contract/response.h"
 #include "internal/logger/app_logger.h"
+#include "internal/util/memory_release.h"
 #include "internal/util/socket_wait.h"
 
 namespace server {
@@ -321,6 +322,9 @@ class Session : public std::enable_shared_from_this<Session> {
       request.headers.Add(std::string(field.name_string()), std::string(field.value()));
     }
     request.body = std::move(message.body());
+    beast::error_code no_peer;
+    const tcp::endpoint peer = stream_.socket().remote_endpoint(no_peer);
+    if (!no_peer) request.remote_address = peer.address().to_string();
     keep_alive_ = message.keep_alive();
     version_ = message.version();
 
@@ -350,6 +354,9 @@ class Session : public std::enable_shared_from_this<Session> {
         response.status = 500;
       }
     }
+    // The handler's temporaries are freed by now; memory a large request
+    // took goes back to the system instead of staying in this thread's arena.
+    util::ReleaseMemoryAfterLargeRequest(request.body.size(), response.body.size());
     WriteAnswer(std::move(response));
   }
 

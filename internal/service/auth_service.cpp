@@ -11,6 +11,18 @@ namespace {
 constexpr std::string_view kInvalidCredentials = "invalid credentials";
 constexpr std::string_view kDeactivated = "user account is deactivated";
 
+// The server failed (the database, the hashing pool), not the credentials:
+// marked unavailable, so that it is never answered as a refusal.
+util::Error ServerFailure(util::Error error) {
+  error.kind = util::ErrorKind::kUnavailable;
+  return error;
+}
+
+// A user that is not there is a refusal; any other failed read is the server's.
+util::Error ReadFailure(const util::Error& error) {
+  return error.IsNotFound() ? error : ServerFailure(error);
+}
+
 std::int64_t WholeSeconds(util::Timestamp t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
@@ -80,7 +92,7 @@ util::Result<models::UserResponse> AuthServiceImpl::CurrentUser(const std::strin
   if (!claims.ok()) return claims.error().Wrap("invalid token");
   // Reloaded on every check, so a deactivation or a role change counts at once.
   util::Result<models::UserResponse> user = users_->GetUserByID(claims->user_id);
-  if (!user.ok()) return user.error();
+  if (!user.ok()) return ReadFailure(user.error());
   if (!user->is_active) return util::Error(std::string(kDeactivated));
   return user;
 }
@@ -99,10 +111,17 @@ util::Result<contract::LoginResponse> AuthServiceImpl::IssueLogin(
 util::Result<contract::LoginResponse> AuthServiceImpl::Login(
     const contract::LoginRequest& request) {
   util::Result<entities::User> user = users_->GetUserEntityByEmail(request.email);
-  if (!user.ok()) return util::Error(std::string(kInvalidCredentials));
+  if (!user.ok()) {
+    if (!user.error().IsNotFound()) return ServerFailure(user.error());
+    return util::Error(std::string(kInvalidCredentials));
+  }
   if (!user->is_active) return util::Error(std::string(kDeactivated));
+  // Never accepted when set, and bcrypt would compare only the first bytes.
+  if (request.password.size() > config::kMaxPasswordBytes) {
+    return util::Error(std::string(kInvalidCredentials));
+  }
   util::Result<bool> matched = config::ComparePassword(user->password_hash, request.password);
-  if (!matched.ok()) return matched.error();
+  if (!matched.ok()) return ServerFailure(matched.error());
   if (!*matched) return util::Error(std::string(kInvalidCredentials));
   return IssueLogin(mappers::UserEntityToModel(*user));
 }
@@ -122,7 +141,7 @@ util::Result<entities::TokenHolder> AuthServiceImpl::Authenticate(const std::str
   // Reloaded on every check, so a deactivation or a role change counts at once.
   util::Result<entities::TokenHolder> holder =
       users_->GetTokenHolder(*claims->organization_id, claims->user_id);
-  if (!holder.ok()) return holder.error();
+  if (!holder.ok()) return ReadFailure(holder.error());
   if (!holder->is_active) return util::Error(std::string(kDeactivated));
   return holder;
 }

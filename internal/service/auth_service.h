@@ -15,7 +15,9 @@
 
 namespace service {
 
-// Sign-in and the access tokens the guards check.
+// Sign-in and the access tokens the guards check. A failure of the server
+// rather than of the credentials (the database cannot answer, the hashing pool
+// is too busy) is IsUnavailable(); every other error is a refusal.
 class AuthService {
  public:
   virtual ~AuthService() = default;

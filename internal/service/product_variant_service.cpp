@@ -1,5 +1,6 @@
 #include "internal/service/product_variant_service.h"
 
+#include "internal/constants/error_codes.h"
 #include "internal/transformer/product_variant_transformer.h"
 
 namespace service {
@@ -21,8 +22,13 @@ contract::Response VariantAnswer(const util::Result<models::ProductVariantRespon
 
 contract::Response ProductVariantServiceImpl::CreateProductVariant(
     const util::Uuid& organization_id, const contract::CreateProductVariantRequest& request) {
-  return VariantAnswer(processor_->CreateProductVariant(
-      organization_id, transformer::CreateProductVariantRequestToModel(request)));
+  util::Result<models::ProductVariantResponse> created = processor_->CreateProductVariant(
+      organization_id, transformer::CreateProductVariantRequestToModel(request));
+  if (!created.ok() && processor::IsTooManyVariants(created.error())) {
+    return contract::BuildRequestErrorResponse(std::string(constants::kCodeInvalidInput),
+                                               created.error().message);
+  }
+  return VariantAnswer(created);
 }
 
 contract::Response ProductVariantServiceImpl::UpdateProductVariant(

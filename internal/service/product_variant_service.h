@@ -10,7 +10,8 @@ namespace service {
 
 // Each operation answers the finished envelope inside the caller's
 // organization; a processor failure becomes one error with code "900" and
-// entity "product_variant_service".
+// entity "product_variant_service", except a variant added to a full product,
+// which is refused like an invalid request (code "310", entity "request").
 class ProductVariantService {
  public:
   virtual ~ProductVariantService() = default;

@@ -3,6 +3,7 @@
 #include "internal/constants/error_codes.h"
 #include "internal/logger/handler_log.h"
 #include "internal/util/query_util.h"
+#include "internal/util/string_util.h"
 
 namespace util {
 
@@ -68,6 +69,7 @@ std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
   constexpr std::string_view kInvalidPage = "Invalid page parameter";
   constexpr std::string_view kInvalidLimit = "Invalid limit parameter";
   constexpr std::string_view kInvalidOutletID = "Invalid outlet ID";
+  constexpr std::string_view kInvalidSearch = "Invalid search parameter";
   const auto refuse = [&](std::string_view cause, std::string error) {
     RefuseAndLog(response, request, constants::kCodeInvalidInput, std::string(cause), method_name,
                  cause, std::move(error));
@@ -81,6 +83,9 @@ std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
   if (const std::optional<std::string> outlet = NonEmptyQuery(request, "outlet_id")) {
     query.outlet_id = Uuid::Parse(*outlet);
     if (!query.outlet_id.has_value()) return refuse(kInvalidOutletID, "invalid UUID: " + *outlet);
+  }
+  if (!IsDatabaseText(query.search)) {
+    return refuse(kInvalidSearch, "not UTF-8 text, or holds a NUL character");
   }
   return query;
 }

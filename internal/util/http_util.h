@@ -45,9 +45,11 @@ struct StrictListQuery {
   std::string search;
 };
 // A page or limit that is not an integer (the empty text included) or an
-// outlet_id that is not a UUID is logged as "<method_name> -> <cause>" and
-// answered with code "310" and the cause "Invalid page parameter", "Invalid
-// limit parameter" or "Invalid outlet ID"; then nullopt.
+// outlet_id that is not a UUID, or a search the database cannot take as text
+// (not UTF-8, or with a NUL character), is logged as "<method_name> -> <cause>"
+// and answered with code "310" and the cause "Invalid page parameter",
+// "Invalid limit parameter", "Invalid outlet ID" or "Invalid search
+// parameter"; then nullopt.
 std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
                                                    http::Response& response,
                                                    std::string_view method_name);

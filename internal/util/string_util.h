@@ -12,4 +12,8 @@ inline std::string_view TrimSpace(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
+// Whether PostgreSQL takes text as a text value: valid UTF-8 (no overlong
+// form, surrogate or code point beyond U+10FFFF) without a NUL character.
+bool IsDatabaseText(std::string_view text);
+
 }  // namespace util

@@ -63,7 +63,7 @@ Check CategoryValidatorImpl::ValidateListCategoriesRequest(
   if (request.business_type.has_value() && !IsBusinessType(*request.business_type)) {
     return Invalid("invalid business_type");
   }
-  return Passed();
+  return SearchText(request.search);
 }
 
 }  // namespace validator

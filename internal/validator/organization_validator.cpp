@@ -132,7 +132,7 @@ Check OrganizationValidatorImpl::ValidateListOrganizationsRequest(
   if (request.plan_type.has_value() && !IsPlanType(*request.plan_type)) {
     return Invalid("invalid plan_type");
   }
-  return Passed();
+  return SearchText(request.search);
 }
 
 }  // namespace validator

@@ -36,7 +36,7 @@ Check OutletValidatorImpl::ValidateListOutletsRequest(
   if (request.business_type.has_value() && !IsBusinessType(*request.business_type)) {
     return Invalid("invalid business type");
   }
-  return Passed();
+  return SearchText(request.search);
 }
 
 Check OutletValidatorImpl::ValidateUpdateOutletRequest(

@@ -2,9 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "internal/constants/catalogue_limits.h"
 #include "internal/util/paging.h"
 #include "internal/util/string_util.h"
+#include "internal/validator/validator_helpers.h"
 
 namespace validator {
 namespace {
@@ -35,6 +38,13 @@ Check NameLength(const std::string& name) {
   return Passed();
 }
 
+Check VariantCount(const std::vector<contract::CreateProductVariantRequest>& variants) {
+  if (variants.size() > constants::kMaxVariantsPerProduct) {
+    return Invalid(constants::TooManyVariantsMessage());
+  }
+  return Passed();
+}
+
 // The checks create and update share, for the fields given.
 template <typename Request>
 Check PriceAndTexts(const Request& request) {
@@ -48,13 +58,35 @@ Check PriceAndTexts(const Request& request) {
   });
 }
 
+// The amounts' columns, checked after every other rule so that a request
+// refused before still answers as it did.
+template <typename Request>
+Check PriceAndCostFit(const Request& request) {
+  return FirstFailure(
+      {FitsNumeric10_2("price", request.price), FitsNumeric10_2("cost", request.cost)});
+}
+
+Check VariantAmountsFit(const std::vector<contract::CreateProductVariantRequest>& variants) {
+  for (const contract::CreateProductVariantRequest& variant : variants) {
+    if (Check amounts =
+            FirstFailure({FitsNumeric10_2("variants.price_modifier", variant.price_modifier),
+                          FitsNumeric10_2("variants.cost", variant.cost)});
+        !amounts) {
+      return amounts;
+    }
+  }
+  return Passed();
+}
+
 }  // namespace
 
 Check ProductValidatorImpl::ValidateCreateProductRequest(
     const contract::CreateProductRequest& request) const {
   if (request.category_id.IsNil()) return Missing("category_id is required");
   if (IsBlank(request.name)) return Missing("name is required");
-  return FirstFailure({NameLength(request.name), PriceAndTexts(request)});
+  return FirstFailure({NameLength(request.name), PriceAndTexts(request),
+                       VariantCount(request.variants), PriceAndCostFit(request),
+                       VariantAmountsFit(request.variants)});
 }
 
 Check ProductValidatorImpl::ValidateUpdateProductRequest(
@@ -69,7 +101,7 @@ Check ProductValidatorImpl::ValidateUpdateProductRequest(
     if (IsBlank(*request.name)) return Invalid("name cannot be empty");
     if (Check length = NameLength(*request.name); !length) return length;
   }
-  return PriceAndTexts(request);
+  return FirstFailure({PriceAndTexts(request), PriceAndCostFit(request)});
 }
 
 Check ProductValidatorImpl::ValidateListProductsRequest(
@@ -86,7 +118,7 @@ Check ProductValidatorImpl::ValidateListProductsRequest(
   if (request.min_price && request.max_price && *request.min_price > *request.max_price) {
     return Invalid("min_price cannot be greater than max_price");
   }
-  return Passed();
+  return SearchText(request.search);
 }
 
 }  // namespace validator

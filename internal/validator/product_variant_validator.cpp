@@ -1,11 +1,19 @@
 #include "internal/validator/product_variant_validator.h"
 
 #include "internal/util/string_util.h"
+#include "internal/validator/validator_helpers.h"
 
 namespace validator {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
+
+// The amounts' columns, checked after every other rule.
+template <typename Request>
+Check AmountsFit(const Request& request) {
+  return FirstFailure({FitsNumeric10_2("price_modifier", request.price_modifier),
+                       FitsNumeric10_2("cost", request.cost)});
+}
 
 }  // namespace
 
@@ -16,7 +24,7 @@ Check ProductVariantValidatorImpl::ValidateCreateProductVariantRequest(
   if (request.name.size() > kMaxNameLength) {
     return Invalid("name must be between 1 and 255 characters");
   }
-  return Passed();
+  return AmountsFit(request);
 }
 
 Check ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
@@ -30,7 +38,7 @@ Check ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
       return Invalid("name must be between 1 and 255 characters");
     }
   }
-  return Passed();
+  return AmountsFit(request);
 }
 
 }  // namespace validator

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+
+#include "internal/util/decimal.h"
+#include "internal/util/string_util.h"
 
 namespace validator {
 namespace {
@@ -50,6 +54,22 @@ std::size_t characterCount(std::string_view text) {
     if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;  // not a continuation byte
   }
   return count;
+}
+
+Check SearchText(const std::optional<std::string>& search) {
+  if (search.has_value() && !util::IsDatabaseText(*search)) return Invalid("invalid search");
+  return Passed();
+}
+
+Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value) {
+  if (!value.has_value()) return Passed();
+  constexpr std::int64_t kLimitUnits = 10'000'000'000;  // 100000000.00
+  const std::int64_t units = util::DoubleToFixed(*value, util::kMoneyScale);
+  if (units >= kLimitUnits) return Invalid(std::string(field) + " must be less than 100000000");
+  if (units <= -kLimitUnits) {
+    return Invalid(std::string(field) + " must be greater than -100000000");
+  }
+  return Passed();
 }
 
 ValidationFailure formatValidationError(const ValidationFailure& failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,16 @@ bool IsBusinessType(std::string_view text);
 
 // The number of UTF-8 characters in text.
 std::size_t characterCount(std::string_view text);
+
+// A list's search, which the database must take as text: "invalid search"
+// when it is not UTF-8 or holds a NUL character.
+Check SearchText(const std::optional<std::string>& search);
+
+// A number stored in a numeric(10,2) column, as it is stored: rounded to two
+// decimals it must lie strictly between -100000000 and 100000000, or the
+// database refuses it. The failures: "<field> must be less than 100000000",
+// "<field> must be greater than -100000000".
+Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value);
 
 // A failure of the declarative field checks becomes one sentence per broken
 // rule, joined with "; "; a failure without violations is returned unchanged.

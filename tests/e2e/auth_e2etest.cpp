@@ -190,6 +190,32 @@ TEST_F(AuthTest, LoginRefusals) {
   EXPECT_EQ(Login(cashier.email, cashier.password).status, 200);
 }
 
+TEST_F(AuthTest, TheEleventhFailedSignInOfAnEmailWithinAMinuteIsAnsweredTooManyRequests) {
+  const SeededUser cashier = Seed("cashier");
+  const SeededUser other = Seed("cashier");
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(Login(cashier.email, "not-it").status, 401) << i;
+  }
+  const ordered_json too_many = {{"error", "too_many_requests"},
+                                 {"message", "too many failed sign-in attempts, try again later"},
+                                 {"code", 429}};
+  // The right password too: a guesser must not learn that the last guess was right.
+  for (const std::string& password : {std::string("not-it"), cashier.password}) {
+    const HttpAnswer limited = Login(cashier.email, password);
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_EQ(limited.Json(), too_many);
+    const int retry_after = std::stoi(limited.Header("retry-after"));
+    EXPECT_GE(retry_after, 1);
+    EXPECT_LE(retry_after, 60);
+  }
+  const HttpAnswer elsewhere = Login(other.email, "not-it");
+  EXPECT_EQ(elsewhere.status, 401);
+  EXPECT_EQ(elsewhere.Header("retry-after"), "");
+  EXPECT_EQ(elsewhere.Json(),
+            (ordered_json{{"error", "error"}, {"message", "invalid credentials"}, {"code", 401}}));
+  EXPECT_EQ(Login(other.email, other.password).status, 200);
+}
+
 TEST_F(AuthTest, TokenEndpointsAnswerTheStoredUser) {
   const SeededUser manager = Seed("manager");
   const std::string token = TokenOf(manager);

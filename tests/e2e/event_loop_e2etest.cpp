@@ -281,7 +281,8 @@ TEST_F(EventLoopTest, AHungDatabaseIsAnsweredAndHealthStaysUp) {
 }
 
 TEST_F(EventLoopTest, ASignInFloodLeavesRoomForNewConnections) {
-  StartServer();
+  // Without the brake on failed sign-ins, every sign-in of the flood is hashed.
+  StartServer({{"jwt:\n", "auth:\n  failed-sign-ins-per-email-per-minute: 0\njwt:\n"}});
   constexpr int kFloodConnections = 64;
   constexpr int kProbes = 30;
   const nlohmann::ordered_json wrong = {{"email", admin_.email}, {"password", "not-the-password"}};

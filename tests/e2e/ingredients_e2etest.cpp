@@ -224,6 +224,29 @@ TEST_F(IngredientsTest, AUnitOutsideTheOrganizationIsRefused) {
   EXPECT_EQ(StoredRow(id), stored);
 }
 
+TEST_F(IngredientsTest, AnOutletOutsideTheOrganizationIsLikeAnUnknownOne) {
+  const std::string id =
+      Create({{"name", "Salt"}, {"outlet_id", tenant_.outlet_id.ToString()}})["id"];
+  const std::string stored = StoredRow(id);
+  const std::string foreign = testsupport::SeedTenant(*db_).outlet_id.ToString();
+  const std::string unknown = util::Uuid::NewV4().ToString();
+  const auto body = [&](const std::string& outlet) {
+    return ordered_json{
+        {"name", "Sea salt"}, {"unit_id", kilogram_.id.ToString()}, {"outlet_id", outlet}}
+        .dump();
+  };
+  for (const std::string& path : {std::string(), "/" + id}) {
+    const std::string method = path.empty() ? "POST" : "PUT";
+    SCOPED_TRACE(method);
+    const HttpAnswer answer = Call(method, path, body(foreign));
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.Json(), Failure("900", "outlet not found"));
+    EXPECT_EQ(answer.body, Call(method, path, body(unknown)).body);
+  }
+  EXPECT_EQ(StoredRow(id), stored);
+  EXPECT_EQ(StoredCount(tenant_.organization_id), 1);
+}
+
 TEST_F(IngredientsTest, IngredientsOfAnotherOrganizationAreLikeUnknownIds) {
   // Made by an admin of the other organization, with its own unit.
   const SeededTenant other = testsupport::SeedTenant(*db_);

@@ -191,6 +191,29 @@ TEST_F(ProductVariantsTest, NamesAreUniqueWithinOneProduct) {
   }
 }
 
+TEST_F(ProductVariantsTest, AVariantIsRefusedOnAProductThatHas200) {
+  const util::Status filled =
+      db::ExecOnly(*db_,
+                   "INSERT INTO product_variants (product_id, name) "
+                   "SELECT $1, 'Filler ' || n FROM generate_series(1, 198) AS n",
+                   {db::P(product_)});
+  ASSERT_TRUE(filled.ok()) << filled.error().message;
+  Created({{"name", "Number 199"}});
+  const ordered_json last = Created({{"name", "Number 200"}});
+
+  const HttpAnswer refused = Call("POST", VariantsOf(product_), R"({"name": "Number 201"})");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.Json(), RequestError("310", "a product has at most 200 variants"));
+  EXPECT_EQ(VariantsNamed(product_, "Number 201"), 0);
+  const ordered_json listed = Call("GET", VariantsOf(product_)).Json()["data"];
+  ASSERT_EQ(listed.size(), 200u);
+  EXPECT_EQ(listed[199], last);
+
+  // A deleted variant makes room for one more.
+  ASSERT_EQ(Call("DELETE", Variant(last["id"])).status, 200);
+  Created({{"name", "Number 201"}});
+}
+
 TEST_F(ProductVariantsTest, RefusedRequestsChangeNothing) {
   const ordered_json variant = Created({{"name", "Regular"}});
   const std::string stored = StoredRow(variant["id"]);

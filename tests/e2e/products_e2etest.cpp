@@ -307,6 +307,27 @@ TEST_F(ProductsTest, VariantsAreCreatedWithTheProductOrNotAtAll) {
             0);
 }
 
+TEST_F(ProductsTest, AProductIsCreatedWithAtMost200Variants) {
+  const auto variants = [](int count) {
+    ordered_json list = ordered_json::array();
+    for (int i = 1; i <= count; ++i) list.push_back({{"name", "Size " + std::to_string(i)}});
+    return list;
+  };
+  const std::string refused_name = "Overfull " + UniqueSuffix();
+  const HttpAnswer refused =
+      Call("POST", "", Body({{"name", refused_name}, {"variants", variants(201)}}).dump());
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.Json(), RequestError("310", "a product has at most 200 variants"));
+  EXPECT_EQ(ProductsNamed(refused_name), 0);
+
+  const ordered_json full = Created(Body({{"variants", variants(200)}}));
+  ASSERT_EQ(full["variants"].size(), 200u);
+  EXPECT_EQ(full["variants"][199]["name"], "Size 200");
+  EXPECT_EQ(Count("SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1",
+                  {db::P(full["id"].get<std::string>())}),
+            200);
+}
+
 TEST_F(ProductsTest, TheCategoryMustBeOneOfTheCallersOrganization) {
   const Caller other = SignIn("admin");
   const std::string name = "Misfiled " + UniqueSuffix();

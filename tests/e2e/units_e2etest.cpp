@@ -345,6 +345,27 @@ TEST_F(UnitsTest, UnitsOfAnotherOrganizationAreLikeUnknownIds) {
             0);
 }
 
+TEST_F(UnitsTest, AnOutletOutsideTheOrganizationIsLikeAnUnknownOne) {
+  const std::string id =
+      Create({{"name", "Cup"}, {"outlet_id", tenant_.outlet_id.ToString()}})["id"];
+  const std::string stored = StoredRow(id);
+  const std::string foreign = testsupport::SeedTenant(*db_).outlet_id.ToString();
+  const std::string unknown = util::Uuid::NewV4().ToString();
+  const auto body = [](const std::string& outlet) {
+    return ordered_json{{"name", "Mug"}, {"outlet_id", outlet}}.dump();
+  };
+  for (const std::string& path : {std::string(), "/" + id}) {
+    const std::string method = path.empty() ? "POST" : "PUT";
+    SCOPED_TRACE(method);
+    const HttpAnswer answer = Call(method, path, body(foreign));
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.Json(), Failure("900", "outlet not found"));
+    EXPECT_EQ(answer.body, Call(method, path, body(unknown)).body);
+  }
+  EXPECT_EQ(StoredRow(id), stored);
+  EXPECT_EQ(Call("GET").Json()["data"]["pagination"]["total"], 1);
+}
+
 TEST_F(UnitsTest, OnlyAdminsAndManagersGetIn) {
   const testsupport::SeededUser cashier =
       testsupport::SeedUser(*db_, tenant_.organization_id, "cashier");

@@ -1,9 +1,11 @@
 // The catalogue repositories against the real PostgreSQL: the parent lock
 // that keeps a product delete from interleaving with a writer of stock rows,
-// and the organization carried by every operation on a row by id.
+// the product lock that keeps concurrent variant adds within the cap, and the
+// organization carried by every operation on a row by id.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "internal/entities/product.h"
 #include "internal/entities/product_variant.h"
 #include "internal/processor/product_processor.h"
+#include "internal/processor/product_variant_processor.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/product_repository.h"
 #include "internal/repository/product_variant_repository.h"
@@ -81,6 +84,33 @@ class CatalogueRepositoryTest : public testsupport::PgTest {
     return (*rows)[0].Text("row");
   }
 
+  // Fills the product up to count variants ("Filler 2", ...), by SQL.
+  void FillVariants(const util::Uuid& product_id, int count) const {
+    const util::Status filled = db::ExecOnly(
+        *db_,
+        "INSERT INTO product_variants (product_id, name) "
+        "SELECT $1, 'Filler ' || n FROM generate_series("
+        "(SELECT COUNT(*) + 1 FROM product_variants WHERE product_id = $1)::int, $2) AS n",
+        {db::P(product_id), db::P(count)});
+    ASSERT_TRUE(filled.ok()) << filled.error().message;
+    ASSERT_EQ(StoredVariants(product_id), count);
+  }
+
+  std::int64_t StoredVariants(const util::Uuid& product_id) const {
+    const util::Result<std::int64_t> count =
+        db::QueryCount(*db_, "SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1",
+                       {db::P(product_id)});
+    EXPECT_TRUE(count.ok()) << count.error().message;
+    return count.ok() ? *count : -1;
+  }
+
+  static models::CreateProductVariantRequest NewVariant(const util::Uuid& product_id) {
+    models::CreateProductVariantRequest request;
+    request.product_id = product_id;
+    request.name = "Added " + UniqueSuffix();
+    return request;
+  }
+
   std::int64_t InventoryRows(const util::Uuid& product_id) const {
     const util::Result<std::int64_t> count = db::QueryCount(
         *db_, "SELECT COUNT(*) AS count FROM inventory WHERE product_id = $1", {db::P(product_id)});
@@ -131,6 +161,93 @@ TEST_F(CatalogueRepositoryTest, ProductDeleteWaitsForAStockRowBeingWritten) {
             "cannot delete product: it has inventory records associated with it");
   EXPECT_NE(StoredRow("products", catalogue.product.id), "<missing>");
   EXPECT_EQ(InventoryRows(catalogue.product.id), 1);
+}
+
+TEST_F(CatalogueRepositoryTest, AVariantIsAddedOnlyToAProductBelowTheCap) {
+  processor::ProductVariantProcessorImpl processor(db_, variants_, products_);
+  struct Case {
+    int stored;
+    bool added;
+  };
+  for (const Case& c : {Case{198, true}, Case{199, true}, Case{200, false}, Case{230, false}}) {
+    SCOPED_TRACE(c.stored);
+    const Catalogue catalogue = Seed(util::Uuid::NewV4());
+    FillVariants(catalogue.product.id, c.stored);
+    const util::Result<models::ProductVariantResponse> added = processor.CreateProductVariant(
+        catalogue.product.organization_id, NewVariant(catalogue.product.id));
+    if (c.added) {
+      EXPECT_TRUE(added.ok()) << added.error().message;
+      EXPECT_EQ(StoredVariants(catalogue.product.id), c.stored + 1);
+    } else {
+      ASSERT_FALSE(added.ok());
+      EXPECT_EQ(added.error().message, "a product has at most 200 variants");
+      EXPECT_TRUE(processor::IsTooManyVariants(added.error()));
+      EXPECT_EQ(StoredVariants(catalogue.product.id), c.stored);
+    }
+  }
+  // Other refusals are no cap refusal.
+  EXPECT_FALSE(processor::IsTooManyVariants(processor::VariantNameTaken("Large")));
+}
+
+// Waits until at least `waiters` sessions wait, directly or behind another
+// waiter, for locks the backend pid holds (false after 20 seconds): the second
+// of two row-lock waiters waits for the first, not for the holder.
+bool WaitForQueuedWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waiters) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const util::Result<std::int64_t> queued = db::QueryCount(
+        observer,
+        "WITH RECURSIVE queue (pid) AS (SELECT $1::int UNION SELECT a.pid FROM pg_stat_activity a "
+        "JOIN queue q ON q.pid = ANY(pg_blocking_pids(a.pid))) "
+        "SELECT COUNT(*) - 1 AS count FROM queue",
+        {db::P(pid)});
+    if (!queued.ok()) return false;
+    if (*queued >= waiters) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Two adds to a product one short of the cap: each waits for the product's row
+// lock (held here until both wait), so the second counts the first's variant.
+TEST_F(CatalogueRepositoryTest, ConcurrentAddsAtTheCapLeaveExactlyTheCap) {
+  processor::ProductVariantProcessorImpl processor(db_, variants_, products_);
+  const Catalogue catalogue = Seed(util::Uuid::NewV4());
+  const util::Uuid& organization_id = catalogue.product.organization_id;
+  FillVariants(catalogue.product.id, 199);
+
+  std::vector<util::Result<models::ProductVariantResponse>> added(
+      2, util::Error("the add did not run"));
+  std::vector<std::thread> adders;
+  const util::Status held = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    if (util::Result<entities::Product> locked =
+            products_->GetByIDForUpdate(tx, organization_id, catalogue.product.id);
+        !locked.ok()) {
+      return locked.error();
+    }
+    const std::int64_t pid = testsupport::BackendPid(tx);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      adders.emplace_back([&, i] {
+        added[i] =
+            processor.CreateProductVariant(organization_id, NewVariant(catalogue.product.id));
+      });
+    }
+    EXPECT_TRUE(WaitForQueuedWaiters(*db_, pid, 2)) << "the adds did not wait for the lock";
+    return util::Ok();
+  });
+  for (std::thread& adder : adders) adder.join();
+  ASSERT_TRUE(held.ok()) << held.error().message;
+
+  int created = 0;
+  for (const util::Result<models::ProductVariantResponse>& result : added) {
+    if (result.ok()) {
+      ++created;
+    } else {
+      EXPECT_EQ(result.error().message, "a product has at most 200 variants");
+    }
+  }
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(StoredVariants(catalogue.product.id), 200);
 }
 
 TEST_F(CatalogueRepositoryTest, ShareLockProductsAnswersTheOrganizationsProductsInIdOrder) {

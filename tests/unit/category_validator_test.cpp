@@ -132,6 +132,14 @@ TEST(CategoryValidator, ListChecks) {
          r.business_type = "shop";
        },
        "limit must be between 1 and 100", "310"},
+      {"search with a NUL", [](R& r) { r.search = std::string("a\0", 2); }, "invalid search",
+       "310"},
+      {"business type before search",
+       [](R& r) {
+         r.business_type = "shop";
+         r.search = "\xff";
+       },
+       "invalid business_type", "310"},
   };
   testsupport::ExpectChecks(R{}, cases,
                             [](const R& r) { return kValidator.ValidateListCategoriesRequest(r); });

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "config/configs.h"
 
@@ -177,6 +178,48 @@ TEST(ParseConfig, MissingKeysLeaveZeroValues) {
     EXPECT_EQ(cfg.jwt.token.expires_ttl, 0) << yaml;
     EXPECT_EQ(cfg.jwt.token.secret, "") << yaml;
     EXPECT_EQ(cfg.s3.GetHostURL(), "") << yaml;
+  }
+}
+
+TEST(ParseConfig, AuthLimitsDefaultToTheEmailBrakeOnly) {
+  struct Case {
+    const char* name;
+    const char* yaml;
+    int per_email;
+    int per_address;
+    int sign_ups;
+  };
+  const std::vector<Case> cases = {
+      {"absent", "", 10, 0, 0},
+      {"empty section", "auth:\n", 10, 0, 0},
+      {"all set", R"(
+auth:
+  failed-sign-ins-per-email-per-minute: 5
+  failed-sign-ins-per-address-per-minute: 100
+  sign-ups-per-address-per-hour: "20"
+)",
+       5, 100, 20},
+      {"turned off", "AUTH: {Failed-Sign-Ins-Per-Email-Per-Minute: 0}", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const config::AuthLimits limits = MustParse(c.yaml).auth_limits;
+    EXPECT_EQ(limits.failed_sign_ins_per_email_per_minute, c.per_email);
+    EXPECT_EQ(limits.failed_sign_ins_per_address_per_minute, c.per_address);
+    EXPECT_EQ(limits.sign_ups_per_address_per_hour, c.sign_ups);
+  }
+}
+
+TEST(ParseConfig, NegativeAuthLimitsAreRefused) {
+  for (const char* key :
+       {"failed-sign-ins-per-email-per-minute", "failed-sign-ins-per-address-per-minute",
+        "sign-ups-per-address-per-hour"}) {
+    SCOPED_TRACE(key);
+    const util::Result<config::Config> parsed =
+        config::ParseConfig("auth: {" + std::string(key) + ": -1}");
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().message,
+              "failed to unmarshal config: '" + std::string(key) + "' must not be negative");
   }
 }
 

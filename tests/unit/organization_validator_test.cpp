@@ -148,6 +148,7 @@ TEST(OrganizationValidator, ListChecks) {
       {"limit 100", [](R& r) { r.limit = 100; }, "", ""},
       {"plan unknown", [](R& r) { r.plan_type = "gold"; }, "invalid plan_type", "310"},
       {"plan known", [](R& r) { r.plan_type = "premium"; }, "", ""},
+      {"search with a NUL", [](R& r) { r.search = std::string("\0", 1); }, "invalid search", "310"},
   };
   testsupport::ExpectChecks(
       R{}, cases, [](const R& r) { return kValidator.ValidateListOrganizationsRequest(r); });

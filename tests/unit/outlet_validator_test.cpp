@@ -39,6 +39,8 @@ TEST(OutletValidator, ListChecks) {
       {"business type retail", [](R& r) { r.business_type = "retail"; }, "", ""},
       {"business type case matters", [](R& r) { r.business_type = "Bar"; }, "invalid business type",
        "310"},
+      {"search not UTF-8", [](R& r) { r.search = "caf\xe9"; }, "invalid search", "310"},
+      {"search UTF-8", [](R& r) { r.search = "caf\xc3\xa9"; }, "", ""},
   };
   testsupport::ExpectChecks(R{}, cases,
                             [](const R& r) { return kValidator.ValidateListOutletsRequest(r); });

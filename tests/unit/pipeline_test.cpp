@@ -87,8 +87,9 @@ class PipelineTest : public testing::Test {
 std::unique_ptr<router::Router> RealRouter() {
   router::Handlers handlers;
   handlers.health = std::make_shared<handler::HealthHandler>();
-  // No test here reaches a guarded route, so the guards need no service.
-  handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(nullptr);
+  // No test here reaches a guarded route or the sign-up, so the guards need no
+  // service and no limiter.
+  handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(nullptr, nullptr);
   return router::NewRouter(handlers);
 }
 

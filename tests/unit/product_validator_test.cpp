@@ -33,6 +33,13 @@ std::string TwoByteLetters(int count) {
   return text;
 }
 
+// count variants named "Variant 1", "Variant 2", ...
+std::vector<CreateProductVariantRequest> Variants(int count) {
+  std::vector<CreateProductVariantRequest> variants(count);
+  for (int i = 0; i < count; ++i) variants[i].name = "Variant " + std::to_string(i + 1);
+  return variants;
+}
+
 TEST(ProductValidator, CreateChecks) {
   CreateProductRequest valid;
   valid.category_id = kId;
@@ -107,6 +114,73 @@ TEST(ProductValidator, CreateChecks) {
          r.printer_type = std::string(51, 'p');
        },
        "image_url cannot exceed 500 characters", "310"},
+      {"199 variants", [](R& r) { r.variants = Variants(199); }, "", ""},
+      {"200 variants", [](R& r) { r.variants = Variants(200); }, "", ""},
+      {"201 variants", [](R& r) { r.variants = Variants(201); },
+       "a product has at most 200 variants", "310"},
+      {"40000 variants", [](R& r) { r.variants = Variants(40'000); },
+       "a product has at most 200 variants", "310"},
+      {"printer_type before variants",
+       [](R& r) {
+         r.printer_type = std::string(51, 'p');
+         r.variants = Variants(201);
+       },
+       "printer_type cannot exceed 50 characters", "310"},
+      {"price stored as 99999999.99", [](R& r) { r.price = 99999999.994; }, "", ""},
+      {"price 100000000", [](R& r) { r.price = 1e8; }, "price must be less than 100000000", "310"},
+      {"cost 100000000", [](R& r) { r.cost = 1e8; }, "cost must be less than 100000000", "310"},
+      {"negative price before its size", [](R& r) { r.price = -1e8; }, "price must be non-negative",
+       "310"},
+      {"every other rule before the amounts",
+       [](R& r) {
+         r.price = 1e8;
+         r.printer_type = std::string(51, 'p');
+       },
+       "printer_type cannot exceed 50 characters", "310"},
+      {"variant count before the amounts",
+       [](R& r) {
+         r.price = 1e8;
+         r.variants = Variants(201);
+       },
+       "a product has at most 200 variants", "310"},
+      {"price before cost",
+       [](R& r) {
+         r.price = 1e8;
+         r.cost = 1e8;
+       },
+       "price must be less than 100000000", "310"},
+      {"variant modifier 100000000",
+       [](R& r) {
+         r.variants = Variants(2);
+         r.variants[1].price_modifier = 1e8;
+       },
+       "variants.price_modifier must be less than 100000000", "310"},
+      {"variant modifier -100000000",
+       [](R& r) {
+         r.variants = Variants(1);
+         r.variants[0].price_modifier = -1e8;
+       },
+       "variants.price_modifier must be greater than -100000000", "310"},
+      {"variant cost 100000000",
+       [](R& r) {
+         r.variants = Variants(1);
+         r.variants[0].cost = 1e8;
+       },
+       "variants.cost must be less than 100000000", "310"},
+      {"variant amounts within",
+       [](R& r) {
+         r.variants = Variants(1);
+         r.variants[0].price_modifier = -99999999.99;
+         r.variants[0].cost = 99999999.99;
+       },
+       "", ""},
+      {"product amounts before the variants'",
+       [](R& r) {
+         r.cost = 1e8;
+         r.variants = Variants(1);
+         r.variants[0].cost = 1e8;
+       },
+       "cost must be less than 100000000", "310"},
   };
   testsupport::ExpectChecks(valid, cases,
                             [](const R& r) { return kProducts.ValidateCreateProductRequest(r); });
@@ -149,6 +223,14 @@ TEST(ProductValidator, UpdateChecks) {
       {"printer_type 51", [](R& r) { r.printer_type = std::string(51, 'p'); },
        "printer_type cannot exceed 50 characters", "310"},
       {"printer_type empty", [](R& r) { r.printer_type = ""; }, "", ""},
+      {"price 100000000", [](R& r) { r.price = 1e8; }, "price must be less than 100000000", "310"},
+      {"cost 1e300", [](R& r) { r.cost = 1e300; }, "cost must be less than 100000000", "310"},
+      {"texts before the amounts",
+       [](R& r) {
+         r.cost = 1e8;
+         r.sku = std::string(101, 's');
+       },
+       "sku cannot exceed 100 characters", "310"},
   };
   testsupport::ExpectChecks(R{}, cases,
                             [](const R& r) { return kProducts.ValidateUpdateProductRequest(r); });
@@ -189,6 +271,15 @@ TEST(ProductValidator, ListChecks) {
        },
        "", ""},
       {"min alone", [](R& r) { r.min_price = 1000; }, "", ""},
+      {"search with a NUL", [](R& r) { r.search = std::string("a\0", 2); }, "invalid search",
+       "310"},
+      {"search not UTF-8", [](R& r) { r.search = "\xff"; }, "invalid search", "310"},
+      {"prices before search",
+       [](R& r) {
+         r.min_price = -1;
+         r.search = "\xff";
+       },
+       "min_price must be non-negative", "310"},
   };
   testsupport::ExpectChecks(R{}, cases,
                             [](const R& r) { return kProducts.ValidateListProductsRequest(r); });
@@ -213,6 +304,18 @@ TEST(ProductVariantValidator, CreateChecks) {
       {"name 256 bytes", [](R& r) { r.name = TwoByteLetters(128); },
        "name must be between 1 and 255 characters", "310"},
       {"name 255 bytes", [](R& r) { r.name = std::string(255, 'n'); }, "", ""},
+      {"modifier 100000000", [](R& r) { r.price_modifier = 1e8; },
+       "price_modifier must be less than 100000000", "310"},
+      {"modifier -100000000", [](R& r) { r.price_modifier = -1e8; },
+       "price_modifier must be greater than -100000000", "310"},
+      {"cost -100000000", [](R& r) { r.cost = -1e8; }, "cost must be greater than -100000000",
+       "310"},
+      {"name before the amounts",
+       [](R& r) {
+         r.name = std::string(256, 'n');
+         r.cost = 1e8;
+       },
+       "name must be between 1 and 255 characters", "310"},
   };
   testsupport::ExpectChecks(
       valid, cases, [](const R& r) { return kVariants.ValidateCreateProductVariantRequest(r); });
@@ -229,6 +332,15 @@ TEST(ProductVariantValidator, UpdateChecks) {
       {"name 256 bytes", [](R& r) { r.name = std::string(256, 'n'); },
        "name must be between 1 and 255 characters", "310"},
       {"name 255 bytes", [](R& r) { r.name = std::string(255, 'n'); }, "", ""},
+      {"modifier 100000000", [](R& r) { r.price_modifier = 1e8; },
+       "price_modifier must be less than 100000000", "310"},
+      {"cost 100000000", [](R& r) { r.cost = 1e8; }, "cost must be less than 100000000", "310"},
+      {"modifier before cost",
+       [](R& r) {
+         r.price_modifier = -1e8;
+         r.cost = 1e8;
+       },
+       "price_modifier must be greater than -100000000", "310"},
   };
   testsupport::ExpectChecks(
       R{}, cases, [](const R& r) { return kVariants.ValidateUpdateProductVariantRequest(r); });

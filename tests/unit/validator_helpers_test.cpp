@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "internal/util/string_util.h"
 
 namespace {
 
@@ -82,6 +85,73 @@ TEST(CheckingHelpers, VeryLongInputIsAnsweredWithoutCrashing) {
   for (int i = 0; i < 20000; ++i) domain += "a.";
   EXPECT_FALSE(validator::isValidEmail("user@" + domain + "!"));
   EXPECT_TRUE(validator::isValidEmail("user@" + domain + "com"));
+}
+
+TEST(IsDatabaseText, ValidUtf8WithoutNul) {
+  using namespace std::string_literals;
+  const TextCase cases[] = {
+      {"", true},
+      {"plain ascii %_'", true},
+      {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\x95", true},  // 2, 3 and 4 bytes
+      {"\xf4\x8f\xbf\xbf", true},                                 // U+10FFFF, the last code point
+      {"a\0b"s, false},
+      {"\0"s, false},
+      {"\xff", false},
+      {"\x80", false},  // a continuation byte alone
+      {"\xc3", false},  // cut short at the end
+      {"\xe2\x82", false},
+      {"\xc3(", false},             // no continuation byte
+      {"\xc0\xaf", false},          // overlong "/"
+      {"\xe0\x80\xaf", false},      // overlong "/" in three bytes
+      {"\xed\xa0\x80", false},      // the surrogate U+D800
+      {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xf8\x88\x80\x80\x80", false},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(util::IsDatabaseText(c.text), c.valid) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(SearchText, RefusesWhatTheDatabaseCannotTake) {
+  using namespace std::string_literals;
+  EXPECT_TRUE(validator::SearchText(std::nullopt).ok());
+  EXPECT_TRUE(validator::SearchText("caf\xc3\xa9 %").ok());
+  for (const std::string& search : {"a\0"s, "\xff"s}) {
+    const validator::Check check = validator::SearchText(search);
+    ASSERT_FALSE(check.ok());
+    EXPECT_EQ(check->message, "invalid search");
+    EXPECT_EQ(check->code, "310");
+  }
+}
+
+TEST(FitsNumeric10_2, RoundsToCentsThenNeedsBelowOneHundredMillion) {
+  const struct {
+    std::optional<double> value;
+    std::string message;  // empty when it fits
+  } cases[] = {
+      {std::nullopt, ""},
+      {0, ""},
+      {99999999.99, ""},
+      {99999999.994, ""},                                   // stored as 99999999.99
+      {99999999.995, "price must be less than 100000000"},  // stored as 100000000.00
+      {1e8, "price must be less than 100000000"},
+      {1e300, "price must be less than 100000000"},
+      {-99999999.99, ""},
+      {-99999999.995, "price must be greater than -100000000"},
+      {-1e8, "price must be greater than -100000000"},
+      {-1e300, "price must be greater than -100000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.has_value() ? std::to_string(*c.value) : "absent");
+    const validator::Check check = validator::FitsNumeric10_2("price", c.value);
+    if (c.message.empty()) {
+      EXPECT_TRUE(check.ok()) << check->message;
+    } else {
+      ASSERT_FALSE(check.ok());
+      EXPECT_EQ(check->message, c.message);
+      EXPECT_EQ(check->code, "310");
+    }
+  }
 }
 
 TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {

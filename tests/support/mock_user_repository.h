@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <string>
+
+#include "internal/repository/user_repository.h"
+
+namespace testsupport {
+
+class MockUserRepository : public repository::UserRepository {
+ public:
+  MOCK_METHOD(util::Status, Create, (db::Executor&, entities::User&), (override));
+  MOCK_METHOD(util::Result<entities::User>, GetByID,
+              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+  MOCK_METHOD(util::Result<entities::User>, GetByIDInAnyOrganization,
+              (db::Executor&, const util::Uuid&), (override));
+  MOCK_METHOD(util::Result<entities::TokenHolder>, GetTokenHolder,
+              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+  MOCK_METHOD(util::Result<entities::User>, GetByEmail, (db::Executor&, const std::string&),
+              (override));
+  MOCK_METHOD(util::Status, Update, (db::Executor&, entities::User&), (override));
+  MOCK_METHOD(util::Status, Delete, (db::Executor&, const util::Uuid&, const util::Uuid&),
+              (override));
+  MOCK_METHOD(util::Status, UpdatePassword,
+              (db::Executor&, const util::Uuid&, const util::Uuid&, const std::string&),
+              (override));
+  MOCK_METHOD(util::Status, UpdateActiveStatus,
+              (db::Executor&, const util::Uuid&, const util::Uuid&, bool), (override));
+  MOCK_METHOD(util::Result<repository::Page<entities::User>>, List,
+              (db::Executor&, const repository::UserFilter&, int, std::int64_t), (override));
+};
+
+}  // namespace testsupport
