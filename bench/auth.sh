@@ -38,17 +38,11 @@ trap 'exit 143' TERM
 
 bench_start_stack
 
-email="bench-$RANDOM$RANDOM@example.com"
-password="bench-password"
-signup=$(curl -sf -X POST "$BENCH_URL/api/v1/organizations" -d @- <<EOF
-{"organization_name": "Bench", "plan_type": "basic", "admin_name": "Bench Admin",
- "admin_email": "$email", "admin_password": "$password",
- "outlet_name": "Bench Outlet", "outlet_currency": "USD"}
-EOF
-)
-outlet_id=$(jq -r '.data.default_outlet.id' <<<"$signup")
-login_body="{\"email\": \"$email\", \"password\": \"$password\"}"
-token=$(curl -sf -X POST "$BENCH_URL/api/v1/auth/login" -d "$login_body" | jq -r '.data.token')
+bench_sign_up
+email=$BENCH_ADMIN_EMAIL
+outlet_id=$BENCH_OUTLET_ID
+token=$BENCH_TOKEN
+login_body="{\"email\": \"$email\", \"password\": \"$BENCH_ADMIN_PASSWORD\"}"
 
 lua="$BENCH_WORK_DIR/login.lua"
 cat >"$lua" <<EOF

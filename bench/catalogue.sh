@@ -23,42 +23,9 @@ trap 'exit 143' TERM
 
 BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
 
-email="bench-$RANDOM$RANDOM@example.com"
-password="bench-password"
-signup=$(curl -sf -X POST "$BENCH_URL/api/v1/organizations" -d @- <<EOF
-{"organization_name": "Bench", "plan_type": "basic", "admin_name": "Bench Admin",
- "admin_email": "$email", "admin_password": "$password",
- "outlet_name": "Bench Outlet", "outlet_currency": "USD"}
-EOF
-)
-organization_id=$(jq -r '.data.organization.id' <<<"$signup")
-token=$(curl -sf -X POST "$BENCH_URL/api/v1/auth/login" \
-    -d "{\"email\": \"$email\", \"password\": \"$password\"}" | jq -r '.data.token')
-
-bench_sql() {
-    pg_psql "$BENCH_PG_DIR" "$BENCH_PG_PORT" -d "$BENCH_PG_DB" "$@"
-}
-
-# Ten categories, the products spread over them, and two variants on seven
-# products of ten.
-bench_sql -v org="$organization_id" -v products="$PRODUCTS" <<'SQL'
-INSERT INTO categories (organization_id, name, description, metadata)
-SELECT :'org', 'Category ' || c, 'Bench category ' || c, '{"sort_order": 0}'
-FROM generate_series(1, 10) AS c;
-INSERT INTO products (organization_id, category_id, sku, name, description, price, cost,
-                      metadata, created_at, updated_at)
-SELECT :'org', (SELECT id FROM categories WHERE organization_id = :'org'
-                AND name = 'Category ' || (1 + p % 10)),
-       'SKU-' || p, 'Product ' || p, 'Bench product ' || p, 1 + (p % 5000) / 100.0,
-       (p % 5000) / 200.0, '{"station": "grill"}', now(), now()
-FROM generate_series(1, :products) AS p;
-INSERT INTO product_variants (product_id, name, price_modifier, cost)
-SELECT p.id, v.name, v.modifier, 0
-FROM products p CROSS JOIN (VALUES ('Small', -0.50), ('Large', 1.50)) AS v (name, modifier)
-WHERE p.organization_id = :'org' AND right(p.sku, 1) NOT IN ('0', '3', '6');
-VACUUM ANALYZE;
-CREATE EXTENSION IF NOT EXISTS pg_stat_statements;
-SQL
+bench_sign_up
+token=$BENCH_TOKEN
+bench_seed_catalogue "$PRODUCTS"
 
 pages=$((PRODUCTS / 10))
 list_lua="$BENCH_WORK_DIR/list.lua"

@@ -131,13 +131,16 @@ bench_sql() {
 }
 
 # bench_sign_up: sign an organization up through the API and log its admin
-# in. Sets BENCH_ORG_ID, BENCH_OUTLET_ID, BENCH_ADMIN_ID and BENCH_TOKEN.
+# in. Sets BENCH_ORG_ID, BENCH_OUTLET_ID, BENCH_ADMIN_ID, BENCH_ADMIN_EMAIL,
+# BENCH_ADMIN_PASSWORD and BENCH_TOKEN.
 # shellcheck disable=SC2034 # the BENCH_ ids are for the sourcing bench
 bench_sign_up() {
-    local email="bench-$RANDOM$RANDOM@example.com" password="bench-password" signup
+    local signup
+    BENCH_ADMIN_EMAIL="bench-$RANDOM$RANDOM@example.com"
+    BENCH_ADMIN_PASSWORD="bench-password"
     signup=$(curl -sf -X POST "$BENCH_URL/api/v1/organizations" -d @- <<EOF
 {"organization_name": "Bench", "plan_type": "basic", "admin_name": "Bench Admin",
- "admin_email": "$email", "admin_password": "$password",
+ "admin_email": "$BENCH_ADMIN_EMAIL", "admin_password": "$BENCH_ADMIN_PASSWORD",
  "outlet_name": "Bench Outlet", "outlet_currency": "USD"}
 EOF
     )
@@ -145,7 +148,32 @@ EOF
     BENCH_OUTLET_ID=$(jq -er '.data.default_outlet.id' <<<"$signup")
     BENCH_ADMIN_ID=$(jq -er '.data.admin_user.id' <<<"$signup")
     BENCH_TOKEN=$(curl -sf -X POST "$BENCH_URL/api/v1/auth/login" \
-        -d "{\"email\": \"$email\", \"password\": \"$password\"}" | jq -er '.data.token')
+        -d "{\"email\": \"$BENCH_ADMIN_EMAIL\", \"password\": \"$BENCH_ADMIN_PASSWORD\"}" |
+        jq -er '.data.token')
+}
+
+# bench_seed_catalogue PRODUCTS: ten categories of BENCH_ORG_ID, PRODUCTS
+# products spread over them, two variants on seven products of ten; then
+# VACUUM ANALYZE and the pg_stat_statements extension.
+bench_seed_catalogue() {
+    bench_sql -v org="$BENCH_ORG_ID" -v products="$1" <<'SQL'
+INSERT INTO categories (organization_id, name, description, metadata)
+SELECT :'org', 'Category ' || c, 'Bench category ' || c, '{"sort_order": 0}'
+FROM generate_series(1, 10) AS c;
+INSERT INTO products (organization_id, category_id, sku, name, description, price, cost,
+                      metadata, created_at, updated_at)
+SELECT :'org', (SELECT id FROM categories WHERE organization_id = :'org'
+                AND name = 'Category ' || (1 + p % 10)),
+       'SKU-' || p, 'Product ' || p, 'Bench product ' || p, 1 + (p % 5000) / 100.0,
+       (p % 5000) / 200.0, '{"station": "grill"}', now(), now()
+FROM generate_series(1, :products) AS p;
+INSERT INTO product_variants (product_id, name, price_modifier, cost)
+SELECT p.id, v.name, v.modifier, 0
+FROM products p CROSS JOIN (VALUES ('Small', -0.50), ('Large', 1.50)) AS v (name, modifier)
+WHERE p.organization_id = :'org' AND right(p.sku, 1) NOT IN ('0', '3', '6');
+VACUUM ANALYZE;
+CREATE EXTENSION IF NOT EXISTS pg_stat_statements;
+SQL
 }
 
 # Stop whatever bench_start_stack started and remove its folders.

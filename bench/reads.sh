@@ -67,24 +67,8 @@ BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start
 bench_sign_up
 
 echo "reads: seeding $PRODUCTS products" >&2
-bench_sql -v org="$BENCH_ORG_ID" -v products="$PRODUCTS" \
-    -v ref_role="$REF_ROLE" -v ref_password="$REF_PASSWORD" -v owner="$BENCH_PG_USER" <<'SQL'
-INSERT INTO categories (organization_id, name, description, metadata)
-SELECT :'org', 'Category ' || c, 'Bench category ' || c, '{"sort_order": 0}'
-FROM generate_series(1, 10) AS c;
-INSERT INTO products (organization_id, category_id, sku, name, description, price, cost,
-                      metadata, created_at, updated_at)
-SELECT :'org', (SELECT id FROM categories WHERE organization_id = :'org'
-                AND name = 'Category ' || (1 + p % 10)),
-       'SKU-' || p, 'Product ' || p, 'Bench product ' || p, 1 + (p % 5000) / 100.0,
-       (p % 5000) / 200.0, '{"station": "grill"}', now(), now()
-FROM generate_series(1, :products) AS p;
-INSERT INTO product_variants (product_id, name, price_modifier, cost)
-SELECT p.id, v.name, v.modifier, 0
-FROM products p CROSS JOIN (VALUES ('Small', -0.50), ('Large', 1.50)) AS v (name, modifier)
-WHERE p.organization_id = :'org' AND right(p.sku, 1) NOT IN ('0', '3', '6');
-VACUUM ANALYZE;
-CREATE EXTENSION IF NOT EXISTS pg_stat_statements;
+bench_seed_catalogue "$PRODUCTS"
+bench_sql -v ref_role="$REF_ROLE" -v ref_password="$REF_PASSWORD" -v owner="$BENCH_PG_USER" <<'SQL'
 CREATE ROLE :"ref_role" LOGIN PASSWORD :'ref_password' IN ROLE :"owner";
 SQL
 
