@@ -10,10 +10,8 @@ util::Error VariantNameTaken(const std::string& name) {
   return util::Error("variant with name '" + name + "' already exists for this product");
 }
 
-util::Error TooManyVariants() { return util::Error(constants::TooManyVariantsMessage()); }
-
-bool IsTooManyVariants(const util::Error& error) {
-  return error.message == constants::TooManyVariantsMessage();
+util::Error TooManyVariants() {
+  return util::Error(constants::TooManyVariantsMessage(), util::ErrorKind::kRefused);
 }
 
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::CreateProductVariant(

@@ -15,11 +15,9 @@ namespace processor {
 // The refusal of a second variant with one name on a product.
 util::Error VariantNameTaken(const std::string& name);
 
-// The refusal of a variant added to a product that has
-// constants::kMaxVariantsPerProduct already: the request is refused, nothing
-// failed. IsTooManyVariants tells it apart from the other errors.
+// The refusal (IsRefused) of a variant added to a product that has
+// constants::kMaxVariantsPerProduct already: nothing failed.
 util::Error TooManyVariants();
-bool IsTooManyVariants(const util::Error& error);
 
 // The rules of variants. A variant belongs to the organization of its product:
 // each operation names the caller's organization, and a variant or product of

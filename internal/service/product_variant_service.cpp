@@ -24,7 +24,7 @@ contract::Response ProductVariantServiceImpl::CreateProductVariant(
     const util::Uuid& organization_id, const contract::CreateProductVariantRequest& request) {
   util::Result<models::ProductVariantResponse> created = processor_->CreateProductVariant(
       organization_id, transformer::CreateProductVariantRequestToModel(request));
-  if (!created.ok() && processor::IsTooManyVariants(created.error())) {
+  if (!created.ok() && created.error().IsRefused()) {
     return contract::BuildRequestErrorResponse(std::string(constants::kCodeInvalidInput),
                                                created.error().message);
   }

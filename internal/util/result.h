@@ -18,6 +18,7 @@ enum class ErrorKind {
   kDeadlock,              // 40P01: the database broke a lock cycle by failing this transaction
   kSerializationFailure,  // 40001: a serializable transaction lost to a concurrent one
   kUnavailable,           // the database could not be reached or did not answer in time
+  kRefused,               // a rule refused the request; nothing failed, the client can fix it
 };
 
 // An error value. Its message is the text that reaches clients, built by
@@ -45,6 +46,7 @@ struct Error {
   bool IsForeignKeyViolation() const { return kind == ErrorKind::kForeignKeyViolation; }
   // The service, not the request, failed: the request may succeed later.
   bool IsUnavailable() const { return kind == ErrorKind::kUnavailable; }
+  bool IsRefused() const { return kind == ErrorKind::kRefused; }
   // A deadlock or serialization failure: the whole transaction may be run again.
   bool IsRetryable() const {
     return kind == ErrorKind::kDeadlock || kind == ErrorKind::kSerializationFailure;

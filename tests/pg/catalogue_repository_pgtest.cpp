@@ -181,12 +181,12 @@ TEST_F(CatalogueRepositoryTest, AVariantIsAddedOnlyToAProductBelowTheCap) {
     } else {
       ASSERT_FALSE(added.ok());
       EXPECT_EQ(added.error().message, "a product has at most 200 variants");
-      EXPECT_TRUE(processor::IsTooManyVariants(added.error()));
+      EXPECT_TRUE(added.error().IsRefused());
       EXPECT_EQ(StoredVariants(catalogue.product.id), c.stored);
     }
   }
   // Other refusals are no cap refusal.
-  EXPECT_FALSE(processor::IsTooManyVariants(processor::VariantNameTaken("Large")));
+  EXPECT_FALSE(processor::VariantNameTaken("Large").IsRefused());
 }
 
 // Waits until at least `waiters` sessions wait, directly or behind another
