@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "internal/db/database.h"
+#include "internal/entities/inventory.h"
+#include "internal/util/clock.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
 
@@ -13,6 +17,12 @@ namespace repository {
 struct LockedStock {
   util::Uuid product_id;
   std::int64_t quantity = 0;
+};
+
+// A stock row after a relative change, and the quantity that change started from.
+struct AdjustedStock {
+  entities::Inventory row;
+  std::int64_t previous_quantity = 0;
 };
 
 // Stock rows ("inventory"), one per outlet and product; an outlet belongs to
@@ -38,13 +48,94 @@ class InventoryRepository {
   virtual util::Result<std::vector<LockedStock>> LockStockRows(
       db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
       const std::vector<util::Uuid>& product_ids) = 0;
+
+  // Adds delta to the stock of the product at the outlet with the floor at 0
+  // (a stock of 3 changed by -10 ends at 0), in one statement; a missing row
+  // is created with quantity 0 and reorder level 0, then changed. The row is
+  // locked for the change, so concurrent changes of one row queue instead of
+  // overwriting one another, and two first uses create one row (unique index
+  // on outlet and product). previous_quantity is the quantity this change
+  // started from (0 for a created row): the pairs of concurrent changes chain.
+  // Runs on the pool or inside tx, where the row stays locked until tx ends.
+  // An outlet or a product of another organization changes nothing and
+  // answers "record not found".
+  virtual util::Result<AdjustedStock> AdjustQuantity(db::Executor& executor,
+                                                     const util::Uuid& organization_id,
+                                                     const util::Uuid& outlet_id,
+                                                     const util::Uuid& product_id,
+                                                     std::int64_t delta) = 0;
+  // AdjustQuantity for each product (key) by its delta (value), in product-id
+  // order, so that two such changes, or one and a payment's LockStockRows,
+  // take the rows in one order and never deadlock. Run it on an open
+  // transaction: the changes then commit or roll back together. Answers the
+  // changes in product-id order; the first failure ends it.
+  virtual util::Result<std::vector<AdjustedStock>> BulkAdjustQuantity(
+      db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const std::map<util::Uuid, std::int64_t>& deltas) = 0;
+  // Sets the stock of the product at the outlet to quantity (0 when
+  // negative) in one statement, creating the row (reorder level 0) when
+  // missing; scoped as AdjustQuantity.
+  virtual util::Result<entities::Inventory> SetQuantity(db::Executor& executor,
+                                                        const util::Uuid& organization_id,
+                                                        const util::Uuid& outlet_id,
+                                                        const util::Uuid& product_id,
+                                                        std::int64_t quantity) = 0;
+  // The row of the product at the organization's outlet; "record not found" otherwise.
+  virtual util::Result<entities::Inventory> GetByProductAndOutlet(db::Executor& executor,
+                                                                  const util::Uuid& organization_id,
+                                                                  const util::Uuid& product_id,
+                                                                  const util::Uuid& outlet_id) = 0;
+  // The outlet's rows at or below their reorder level (a NULL level matches
+  // none), with product, in product-id order; none for another organization's outlet.
+  virtual util::Result<std::vector<entities::Inventory>> GetLowStock(
+      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+  // The outlet's rows of quantity 0, as GetLowStock.
+  virtual util::Result<std::vector<entities::Inventory>> GetZeroStock(
+      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+  // The sum of quantity times product cost over the outlet's rows; 0 for an
+  // outlet without rows or of another organization.
+  virtual util::Result<util::Money> GetTotalValueByOutlet(db::Executor& executor,
+                                                          const util::Uuid& organization_id,
+                                                          const util::Uuid& outlet_id) = 0;
 };
 
 class InventoryRepositoryImpl final : public InventoryRepository {
  public:
+  explicit InventoryRepositoryImpl(std::shared_ptr<const util::Clock> clock)
+      : clock_(std::move(clock)) {}
+
   util::Result<std::vector<LockedStock>> LockStockRows(
       db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
       const std::vector<util::Uuid>& product_ids) override;
+  util::Result<AdjustedStock> AdjustQuantity(db::Executor& executor,
+                                             const util::Uuid& organization_id,
+                                             const util::Uuid& outlet_id,
+                                             const util::Uuid& product_id,
+                                             std::int64_t delta) override;
+  util::Result<std::vector<AdjustedStock>> BulkAdjustQuantity(
+      db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const std::map<util::Uuid, std::int64_t>& deltas) override;
+  util::Result<entities::Inventory> SetQuantity(db::Executor& executor,
+                                                const util::Uuid& organization_id,
+                                                const util::Uuid& outlet_id,
+                                                const util::Uuid& product_id,
+                                                std::int64_t quantity) override;
+  util::Result<entities::Inventory> GetByProductAndOutlet(db::Executor& executor,
+                                                          const util::Uuid& organization_id,
+                                                          const util::Uuid& product_id,
+                                                          const util::Uuid& outlet_id) override;
+  util::Result<std::vector<entities::Inventory>> GetLowStock(db::Executor& executor,
+                                                             const util::Uuid& organization_id,
+                                                             const util::Uuid& outlet_id) override;
+  util::Result<std::vector<entities::Inventory>> GetZeroStock(db::Executor& executor,
+                                                              const util::Uuid& organization_id,
+                                                              const util::Uuid& outlet_id) override;
+  util::Result<util::Money> GetTotalValueByOutlet(db::Executor& executor,
+                                                  const util::Uuid& organization_id,
+                                                  const util::Uuid& outlet_id) override;
+
+ private:
+  std::shared_ptr<const util::Clock> clock_;
 };
 
 }  // namespace repository

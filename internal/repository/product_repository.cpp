@@ -49,6 +49,10 @@ constexpr std::string_view kUpdate =
     "has_ingredients = $13, metadata = $14, is_active = $15, updated_at = $16 "
     "WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kDelete = "DELETE FROM products WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kSelectByIDs =
+    "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
+    "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
+    "created_at, updated_at FROM products WHERE organization_id = $1 AND id = ANY($2::uuid[])";
 
 entities::Product FromRow(const db::Row& row) {
   entities::Product product;
@@ -262,6 +266,19 @@ util::Result<Page<entities::Product>> ProductRepositoryImpl::List(db::Executor& 
     return loaded.error();
   }
   return Page<entities::Product>{std::move(products), listed->total};
+}
+
+util::Result<std::vector<entities::Product>> SelectProductsByIDs(
+    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
+  util::Result<db::Rows> rows =
+      executor.Exec(kSelectByIDs, {db::P(organization_id), db::PUuidArray(ids)});
+  if (!rows.ok()) return rows.error();
+  std::vector<entities::Product> products = db::MapRows(*rows, FromRow);
+  if (util::Status loaded = LoadCategoriesAndVariants(executor, organization_id, products);
+      !loaded.ok()) {
+    return loaded.error();
+  }
+  return products;
 }
 
 }  // namespace repository

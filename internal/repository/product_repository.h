@@ -129,4 +129,9 @@ class ProductRepositoryImpl final : public ProductRepository {
   std::shared_ptr<const util::Clock> clock_;
 };
 
+// The organization's products with the given ids, each with its category and
+// variants, in one statement each; loads the relation for the stock ledger.
+util::Result<std::vector<entities::Product>> SelectProductsByIDs(
+    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids);
+
 }  // namespace repository

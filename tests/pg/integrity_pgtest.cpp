@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "internal/db/database.h"
 #include "internal/db/statement.h"
 #include "internal/repository/inventory_repository.h"
+#include "internal/util/clock.h"
 #include "internal/util/uuid.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/pg_fixture.h"
@@ -434,7 +436,7 @@ class StockLockTest : public IntegrityTest {
     });
   }
 
-  repository::InventoryRepositoryImpl inventory_;
+  repository::InventoryRepositoryImpl inventory_{std::make_shared<util::SystemClock>()};
   World world_;
   util::Uuid low_;
   util::Uuid high_;

@@ -12,17 +12,21 @@ namespace testsupport {
 
 std::vector<HttpAnswer> SendAtOnce(int count, const std::function<HttpAnswer(int)>& send) {
   std::vector<HttpAnswer> answers(count);
+  RunAtOnce(count, [&](int i) { answers[i] = send(i); });
+  return answers;
+}
+
+void RunAtOnce(int count, const std::function<void(int)>& run) {
   std::latch start(count);
   std::vector<std::thread> threads;
   threads.reserve(count);
   for (int i = 0; i < count; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      answers[i] = send(i);
+      run(i);
     });
   }
   for (std::thread& thread : threads) thread.join();
-  return answers;
 }
 
 std::int64_t BackendPid(db::Executor& executor) {

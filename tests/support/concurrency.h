@@ -15,6 +15,10 @@ namespace testsupport {
 // returns the answers by index.
 std::vector<HttpAnswer> SendAtOnce(int count, const std::function<HttpAnswer(int)>& send);
 
+// Runs run(0) ... run(count - 1) on count threads released together, and
+// returns when all have ended: statements racing for the same rows.
+void RunAtOnce(int count, const std::function<void(int)>& run);
+
 // The server process id of the connection executor runs on (an open transaction's).
 std::int64_t BackendPid(db::Executor& executor);
 

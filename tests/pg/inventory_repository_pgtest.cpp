@@ -1,0 +1,815 @@
+// The stock rows and the stock ledger against the real PostgreSQL: relative
+// changes that race on one row lose nothing and never go below zero, the
+// ledger's filters, date bounds and order, and the organization carried by
+// every operation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/db/statement.h"
+#include "internal/entities/inventory_movement.h"
+#include "internal/repository/inventory_movement_repository.h"
+#include "internal/repository/inventory_repository.h"
+#include "internal/util/time_util.h"
+#include "tests/support/concurrency.h"
+#include "tests/support/foreign_id_cases.h"
+#include "tests/support/pg_fixture.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using repository::AdjustedStock;
+using repository::InventoryMovementFilter;
+using testsupport::UniqueSuffix;
+
+util::Timestamp At(const std::string& rfc3339) {
+  const std::optional<util::Timestamp> parsed = util::ParseTimestamp(rfc3339);
+  EXPECT_TRUE(parsed.has_value()) << rfc3339;
+  return parsed.value_or(util::Timestamp{});
+}
+
+// A calendar date as a bound: midnight UTC at the start of that day.
+util::Timestamp Day(const std::string& yyyy_mm_dd) { return At(yyyy_mm_dd + "T00:00:00Z"); }
+
+// An outlet with one product of its organization.
+struct Shop {
+  util::Uuid organization_id = util::Uuid::NewV4();
+  util::Uuid outlet_id;
+  util::Uuid category_id;
+  util::Uuid product_id;
+  std::string product_name;
+};
+
+class InventoryRepositoryTest : public testsupport::PgTest {
+ protected:
+  void SetUp() override {
+    testsupport::PgTest::SetUp();
+    if (db_ == nullptr) return;
+    stock_ = std::make_unique<repository::InventoryRepositoryImpl>(clock_);
+    ledger_ = std::make_unique<repository::InventoryMovementRepositoryImpl>(clock_);
+  }
+
+  // Inserts one row whose id is $1 and the other values rest; answers the id.
+  util::Uuid Insert(const std::string& sql, db::Params rest) const {
+    const util::Uuid id = util::Uuid::NewV4();
+    rest.insert(rest.begin(), db::P(id));
+    const util::Status done = db::ExecOnly(*db_, sql, rest);
+    EXPECT_TRUE(done.ok()) << sql << ": " << done.error().message;
+    return id;
+  }
+
+  util::Uuid AddOutlet(const util::Uuid& organization_id) const {
+    return Insert("INSERT INTO outlets (id, organization_id, name) VALUES ($1, $2, $3)",
+                  {db::P(organization_id), db::P("Outlet " + UniqueSuffix())});
+  }
+
+  util::Uuid AddProduct(const Shop& shop, const std::string& name,
+                        util::Money cost = util::Money()) const {
+    return Insert(
+        "INSERT INTO products (id, organization_id, category_id, name, price, cost) "
+        "VALUES ($1, $2, $3, $4, 1, $5)",
+        {db::P(shop.organization_id), db::P(shop.category_id), db::P(name), db::PMoney(cost)});
+  }
+
+  Shop SeedShop(const std::string& product_name = "Product") const {
+    Shop shop;
+    shop.outlet_id = AddOutlet(shop.organization_id);
+    shop.category_id =
+        Insert("INSERT INTO categories (id, organization_id, name) VALUES ($1, $2, $3)",
+               {db::P(shop.organization_id), db::P("Category " + UniqueSuffix())});
+    shop.product_name = product_name + " " + UniqueSuffix();
+    shop.product_id = AddProduct(shop, shop.product_name);
+    return shop;
+  }
+
+  void SeedStock(const Shop& shop, std::int64_t quantity) const {
+    SeedStock(shop.outlet_id, shop.product_id, quantity, 0);
+  }
+  void SeedStock(const util::Uuid& outlet_id, const util::Uuid& product_id, std::int64_t quantity,
+                 std::optional<std::int64_t> reorder_level) const {
+    Insert(
+        "INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level) "
+        "VALUES ($1, $2, $3, $4, $5)",
+        {db::P(outlet_id), db::P(product_id), db::P(quantity), db::P(reorder_level)});
+  }
+
+  // The stock rows of the product at the outlet as JSON texts.
+  std::vector<std::string> StoredStock(const util::Uuid& outlet_id,
+                                       const util::Uuid& product_id) const {
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT row_to_json(i)::text AS row FROM inventory i "
+        "WHERE outlet_id = $1 AND product_id = $2",
+        {db::P(outlet_id), db::P(product_id)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    if (!rows.ok()) return {};
+    return db::MapRows(*rows, [](const db::Row& row) { return row.Text("row"); });
+  }
+  std::vector<std::string> StoredStock(const Shop& shop) const {
+    return StoredStock(shop.outlet_id, shop.product_id);
+  }
+
+  std::int64_t StoredQuantity(const Shop& shop) const {
+    const util::Result<std::int64_t> quantity = db::QueryCount(
+        *db_, "SELECT quantity AS count FROM inventory WHERE outlet_id = $1 AND product_id = $2",
+        {db::P(shop.outlet_id), db::P(shop.product_id)});
+    EXPECT_TRUE(quantity.ok()) << quantity.error().message;
+    return quantity.ok() ? *quantity : -1;
+  }
+
+  // count changes of delta each, released together on the pool; answers the
+  // (before, after) pairs in the order the row went through them.
+  std::vector<std::pair<std::int64_t, std::int64_t>> AdjustAtOnce(const Shop& shop, int count,
+                                                                  std::int64_t delta) {
+    std::mutex guard;
+    std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+    testsupport::RunAtOnce(count, [&](int) {
+      const util::Result<AdjustedStock> adjusted = stock_->AdjustQuantity(
+          *db_, shop.organization_id, shop.outlet_id, shop.product_id, delta);
+      const std::lock_guard<std::mutex> lock(guard);
+      EXPECT_TRUE(adjusted.ok()) << adjusted.error().message;
+      if (adjusted.ok()) pairs.emplace_back(adjusted->previous_quantity, adjusted->row.quantity);
+    });
+    std::sort(pairs.begin(), pairs.end());
+    if (delta < 0) std::reverse(pairs.begin(), pairs.end());
+    return pairs;
+  }
+
+  // A movement of the shop's product, every optional column left empty.
+  entities::InventoryMovement NewMovement(const Shop& shop) const {
+    entities::InventoryMovement movement;
+    movement.organization_id = shop.organization_id;
+    movement.outlet_id = shop.outlet_id;
+    movement.item_id = shop.product_id;
+    movement.item_type = std::string(entities::kMovementItemProduct);
+    movement.movement_type = std::string(entities::kMovementSale);
+    movement.quantity = -2000;
+    movement.user_id = user_id_;
+    return movement;
+  }
+
+  // Creates the movement with the clock at the instant; answers its id.
+  util::Uuid Record(entities::InventoryMovement movement, util::Timestamp at) {
+    clock_->Set(at);
+    const util::Status created = ledger_->Create(*db_, movement);
+    EXPECT_TRUE(created.ok()) << created.error().message;
+    return movement.id;
+  }
+
+  // An order of the shop with one payment: the parents the ledger's keys name.
+  std::pair<util::Uuid, util::Uuid> SeedOrderAndPayment(const Shop& shop) const {
+    const util::Uuid order_id = Insert(
+        "INSERT INTO orders (id, organization_id, outlet_id, user_id, order_number, order_type, "
+        "subtotal, tax_amount, total_amount) VALUES ($1, $2, $3, $4, $5, 'dine_in', 1, 0, 1)",
+        {db::P(shop.organization_id), db::P(shop.outlet_id), db::P(user_id_),
+         db::P("Order " + UniqueSuffix())});
+    const util::Uuid payment_id = Insert(
+        "INSERT INTO payments (id, order_id, payment_method_id, amount) VALUES ($1, $2, $3, 1)",
+        {db::P(order_id), db::P(util::Uuid::NewV4())});
+    return {order_id, payment_id};
+  }
+
+  const std::shared_ptr<testsupport::FixedClock> clock_ =
+      std::make_shared<testsupport::FixedClock>(At("2026-03-05T10:00:00Z"));
+  const util::Uuid user_id_ = util::Uuid::NewV4();
+  std::unique_ptr<repository::InventoryRepositoryImpl> stock_;
+  std::unique_ptr<repository::InventoryMovementRepositoryImpl> ledger_;
+};
+
+void ExpectChained(const std::vector<std::pair<std::int64_t, std::int64_t>>& pairs,
+                   std::int64_t first, std::int64_t last) {
+  ASSERT_FALSE(pairs.empty());
+  EXPECT_EQ(pairs.front().first, first);
+  EXPECT_EQ(pairs.back().second, last);
+  for (std::size_t i = 1; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i - 1].second, pairs[i].first) << "change " << i;
+  }
+}
+
+// Each change adds to the quantity the previous one left, also when the row
+// does not exist yet and every change races to create it.
+TEST_F(InventoryRepositoryTest, SimultaneousAdditionsToOneRowLoseNone) {
+  for (const bool row_exists : {true, false}) {
+    SCOPED_TRACE(row_exists ? "existing row" : "missing row");
+    const Shop shop = SeedShop();
+    if (row_exists) SeedStock(shop, 0);
+
+    const auto pairs = AdjustAtOnce(shop, 20, +1);
+
+    ASSERT_EQ(pairs.size(), 20u);
+    ExpectChained(pairs, 0, 20);
+    for (const auto& [before, after] : pairs) EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(StoredStock(shop).size(), 1u);
+    EXPECT_EQ(StoredQuantity(shop), 20);
+  }
+}
+
+TEST_F(InventoryRepositoryTest, SimultaneousTakesStopAtZeroAndChain) {
+  const Shop shop = SeedShop();
+  SeedStock(shop, 20);
+
+  const auto pairs = AdjustAtOnce(shop, 10, -5);
+
+  ASSERT_EQ(pairs.size(), 10u);
+  ExpectChained(pairs, 20, 0);
+  for (const auto& [before, after] : pairs) {
+    EXPECT_GE(after, 0);
+    EXPECT_EQ(after, std::max<std::int64_t>(before - 5, 0));
+  }
+  EXPECT_EQ(StoredQuantity(shop), 0);
+}
+
+TEST_F(InventoryRepositoryTest, AdjustmentAddsToTheRowOrCreatesIt) {
+  struct Case {
+    const char* label;
+    std::optional<std::int64_t> stored;  // none: no row yet
+    std::int64_t delta;
+    std::int64_t previous;
+    std::int64_t quantity;
+  };
+  const std::vector<Case> cases = {
+      {"missing row, added to", std::nullopt, 5, 0, 5},
+      {"missing row, taken from", std::nullopt, -3, 0, 0},
+      {"added to", 3, 4, 3, 7},
+      {"taken from", 10, -3, 10, 7},
+      {"taken past zero", 3, -10, 3, 0},
+      {"zero taken from", 0, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Shop shop = SeedShop();
+    if (c.stored.has_value()) SeedStock(shop, *c.stored);
+    clock_->Set(At("2026-03-05T11:12:13.456789Z"));
+
+    const util::Result<AdjustedStock> adjusted = stock_->AdjustQuantity(
+        *db_, shop.organization_id, shop.outlet_id, shop.product_id, c.delta);
+
+    ASSERT_TRUE(adjusted.ok()) << adjusted.error().message;
+    EXPECT_EQ(adjusted->previous_quantity, c.previous);
+    EXPECT_EQ(adjusted->row.quantity, c.quantity);
+    EXPECT_EQ(adjusted->row.outlet_id, shop.outlet_id);
+    EXPECT_EQ(adjusted->row.product_id, shop.product_id);
+    EXPECT_EQ(adjusted->row.reorder_level, 0);
+    EXPECT_EQ(adjusted->row.updated_at, clock_->Now());
+    EXPECT_FALSE(adjusted->row.id.IsNil());
+    EXPECT_EQ(StoredStock(shop).size(), 1u);
+    EXPECT_EQ(StoredQuantity(shop), c.quantity);
+  }
+}
+
+// Through another organization, or with a product of another organization,
+// no stock row changes and none is created.
+TEST_F(InventoryRepositoryTest, AnotherOrganizationsOutletOrProductChangesNoStock) {
+  const Shop shop = SeedShop();
+  SeedStock(shop, 8);
+  const Shop unstocked = SeedShop();
+  const Shop elsewhere = SeedShop();
+  const util::Uuid stranger = util::Uuid::NewV4();
+  const std::vector<std::string> stored = StoredStock(shop);
+
+  auto adjust = [&](const util::Uuid& organization_id, const util::Uuid& outlet_id,
+                    const util::Uuid& product_id) {
+    return testsupport::StatusOf(
+        stock_->AdjustQuantity(*db_, organization_id, outlet_id, product_id, +5));
+  };
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"stocked outlet as a stranger",
+           [&] { return adjust(stranger, shop.outlet_id, shop.product_id); }},
+          {"stocked outlet as its product's organization",
+           [&] { return adjust(elsewhere.organization_id, shop.outlet_id, shop.product_id); }},
+          {"unstocked outlet as a stranger",
+           [&] { return adjust(stranger, unstocked.outlet_id, unstocked.product_id); }},
+          {"own outlet, another organization's product",
+           [&] { return adjust(shop.organization_id, shop.outlet_id, elsewhere.product_id); }},
+          {"another organization's outlet, own product",
+           [&] { return adjust(shop.organization_id, elsewhere.outlet_id, shop.product_id); }},
+          {"set as a stranger",
+           [&] {
+             return testsupport::StatusOf(
+                 stock_->SetQuantity(*db_, stranger, shop.outlet_id, shop.product_id, 1));
+           }},
+          {"set an unstocked outlet as a stranger",
+           [&] {
+             return testsupport::StatusOf(
+                 stock_->SetQuantity(*db_, stranger, unstocked.outlet_id, unstocked.product_id, 1));
+           }},
+          {"bulk change as a stranger",
+           [&] {
+             return testsupport::StatusOf(stock_->BulkAdjustQuantity(*db_, stranger, shop.outlet_id,
+                                                                     {{shop.product_id, +1}}));
+           }},
+          {"read as a stranger",
+           [&] {
+             return testsupport::StatusOf(
+                 stock_->GetByProductAndOutlet(*db_, stranger, shop.product_id, shop.outlet_id));
+           }},
+          {"low and zero stock as a stranger",
+           [&]() -> util::Status {
+             for (auto read : {&repository::InventoryRepository::GetLowStock,
+                               &repository::InventoryRepository::GetZeroStock}) {
+               const auto rows = ((*stock_).*read)(*db_, stranger, shop.outlet_id);
+               if (!rows.ok()) return rows.error();
+               if (!rows->empty()) return util::Error("answered rows");
+             }
+             return util::Ok();
+           },
+           false},
+          {"total value as a stranger",
+           [&]() -> util::Status {
+             const auto total = stock_->GetTotalValueByOutlet(*db_, stranger, shop.outlet_id);
+             if (!total.ok()) return total.error();
+             return *total == util::Money() ? util::Ok() : util::Error("answered a value");
+           },
+           false},
+      },
+      util::kRecordNotFound, [&] {
+        EXPECT_EQ(StoredStock(shop), stored);
+        EXPECT_TRUE(StoredStock(unstocked).empty());
+        EXPECT_TRUE(StoredStock(shop.outlet_id, elsewhere.product_id).empty());
+        EXPECT_TRUE(StoredStock(elsewhere.outlet_id, shop.product_id).empty());
+      });
+}
+
+TEST_F(InventoryRepositoryTest, SetQuantityReplacesOrCreatesTheRow) {
+  struct Case {
+    const char* label;
+    std::optional<std::int64_t> stored;
+    std::int64_t quantity;
+    std::int64_t want;
+  };
+  const std::vector<Case> cases = {
+      {"missing row", std::nullopt, 6, 6},
+      {"missing row, negative", std::nullopt, -2, 0},
+      {"stored row", 9, 4, 4},
+      {"stored row, negative", 9, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Shop shop = SeedShop();
+    if (c.stored.has_value()) SeedStock(shop, *c.stored);
+
+    const auto set = stock_->SetQuantity(*db_, shop.organization_id, shop.outlet_id,
+                                         shop.product_id, c.quantity);
+
+    ASSERT_TRUE(set.ok()) << set.error().message;
+    EXPECT_EQ(set->quantity, c.want);
+    EXPECT_EQ(set->updated_at, clock_->Now());
+    EXPECT_EQ(StoredStock(shop).size(), 1u);
+    const auto read =
+        stock_->GetByProductAndOutlet(*db_, shop.organization_id, shop.product_id, shop.outlet_id);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read->id, set->id);
+    EXPECT_EQ(read->quantity, c.want);
+  }
+}
+
+// Inside one transaction every entry changes, or, when one fails, none.
+TEST_F(InventoryRepositoryTest, BulkAdjustmentChangesAllOrNothing) {
+  const Shop shop = SeedShop();
+  SeedStock(shop, 10);
+  const util::Uuid second = AddProduct(shop, "Second " + UniqueSuffix());
+  const Shop elsewhere = SeedShop();
+
+  const auto changed =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<AdjustedStock>> {
+        return stock_->BulkAdjustQuantity(tx, shop.organization_id, shop.outlet_id,
+                                          {{shop.product_id, -4}, {second, +3}});
+      });
+  ASSERT_TRUE(changed.ok()) << changed.error().message;
+  ASSERT_EQ(changed->size(), 2u);
+  const std::map<util::Uuid, std::pair<std::int64_t, std::int64_t>> want = {
+      {shop.product_id, {10, 6}}, {second, {0, 3}}};
+  for (const AdjustedStock& change : *changed) {
+    EXPECT_EQ(std::make_pair(change.previous_quantity, change.row.quantity),
+              want.at(change.row.product_id));
+  }
+  EXPECT_LT(changed->front().row.product_id, changed->back().row.product_id);
+
+  const auto refused =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<AdjustedStock>> {
+        return stock_->BulkAdjustQuantity(
+            tx, shop.organization_id, shop.outlet_id,
+            {{shop.product_id, -1}, {second, -1}, {elsewhere.product_id, -1}});
+      });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(refused.error().IsNotFound()) << refused.error().message;
+  EXPECT_EQ(StoredQuantity(shop), 6);
+  Shop second_shop = shop;
+  second_shop.product_id = second;
+  EXPECT_EQ(StoredQuantity(second_shop), 3);
+}
+
+TEST_F(InventoryRepositoryTest, LowAndZeroStockAndTotalValueOfAnOutlet) {
+  const Shop shop = SeedShop();
+  const util::Uuid at_level =
+      AddProduct(shop, "At level " + UniqueSuffix(), util::Money::FromCents(150));
+  const util::Uuid above = AddProduct(shop, "Above " + UniqueSuffix(), util::Money::FromCents(200));
+  const util::Uuid empty = AddProduct(shop, "Empty " + UniqueSuffix(), util::Money::FromCents(999));
+  const util::Uuid no_level =
+      AddProduct(shop, "No level " + UniqueSuffix(), util::Money::FromCents(10));
+  SeedStock(shop.outlet_id, at_level, 4, 4);
+  SeedStock(shop.outlet_id, above, 5, 4);
+  SeedStock(shop.outlet_id, empty, 0, 0);
+  SeedStock(shop.outlet_id, no_level, 0, std::nullopt);
+  // The same products' stock at another outlet of the organization.
+  const util::Uuid other_outlet = AddOutlet(shop.organization_id);
+  SeedStock(other_outlet, at_level, 0, 9);
+
+  auto products = [](const util::Result<std::vector<entities::Inventory>>& rows) {
+    std::set<util::Uuid> ids;
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    if (!rows.ok()) return ids;
+    for (const entities::Inventory& row : *rows) {
+      EXPECT_TRUE(row.product.has_value());
+      if (row.product.has_value()) {
+        EXPECT_TRUE(row.product->category.has_value());
+      }
+      ids.insert(row.product_id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(products(stock_->GetLowStock(*db_, shop.organization_id, shop.outlet_id)),
+            (std::set<util::Uuid>{at_level, empty}));
+  EXPECT_EQ(products(stock_->GetZeroStock(*db_, shop.organization_id, shop.outlet_id)),
+            (std::set<util::Uuid>{empty, no_level}));
+
+  const auto total = stock_->GetTotalValueByOutlet(*db_, shop.organization_id, shop.outlet_id);
+  ASSERT_TRUE(total.ok()) << total.error().message;
+  EXPECT_EQ(*total, util::Money::FromCents(4 * 150 + 5 * 200));
+  const auto none =
+      stock_->GetTotalValueByOutlet(*db_, shop.organization_id, AddOutlet(shop.organization_id));
+  ASSERT_TRUE(none.ok()) << none.error().message;
+  EXPECT_EQ(*none, util::Money());
+}
+
+TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColumns) {
+  const Shop shop = SeedShop();
+  const auto [order_id, payment_id] = SeedOrderAndPayment(shop);
+  entities::InventoryMovement full = NewMovement(shop);
+  full.quantity = -5000;
+  full.previous_quantity = 5000;
+  full.new_quantity = 0;
+  full.unit_cost = util::Money::FromCents(125);
+  full.total_cost = util::Money::FromCents(625);
+  full.reference_type = std::string(entities::kMovementReferencePayment);
+  full.reference_id = payment_id;
+  full.order_id = order_id;
+  full.payment_id = payment_id;
+  full.reason = "Sale from order payment";
+  full.notes = "Order: A-1, Payment: x";
+  full.metadata = {{"order_item_id", "abc"}};
+  const util::Uuid full_id = Record(full, At("2026-03-05T10:00:00.000123Z"));
+  const util::Uuid bare_id = Record(NewMovement(shop), At("2026-03-05T10:00:01Z"));
+
+  const auto stored_full = ledger_->GetByID(*db_, shop.organization_id, full_id);
+  ASSERT_TRUE(stored_full.ok()) << stored_full.error().message;
+  EXPECT_EQ(stored_full->organization_id, shop.organization_id);
+  EXPECT_EQ(stored_full->outlet_id, shop.outlet_id);
+  EXPECT_EQ(stored_full->item_id, shop.product_id);
+  EXPECT_EQ(stored_full->item_type, "PRODUCT");
+  EXPECT_EQ(stored_full->movement_type, "sale");
+  EXPECT_EQ(stored_full->quantity, -5000);
+  EXPECT_EQ(stored_full->previous_quantity, std::optional<std::int64_t>(5000));
+  EXPECT_EQ(stored_full->new_quantity, std::optional<std::int64_t>(0));
+  EXPECT_EQ(stored_full->unit_cost, util::Money::FromCents(125));
+  EXPECT_EQ(stored_full->total_cost, util::Money::FromCents(625));
+  EXPECT_EQ(stored_full->reference_type, std::optional<std::string>("payment"));
+  EXPECT_EQ(stored_full->reference_id, std::optional<util::Uuid>(payment_id));
+  EXPECT_EQ(stored_full->order_id, std::optional<util::Uuid>(order_id));
+  EXPECT_EQ(stored_full->payment_id, std::optional<util::Uuid>(payment_id));
+  EXPECT_EQ(stored_full->user_id, user_id_);
+  EXPECT_EQ(stored_full->reason, full.reason);
+  EXPECT_EQ(stored_full->notes, full.notes);
+  EXPECT_EQ(stored_full->metadata, full.metadata);
+  EXPECT_EQ(stored_full->created_at, At("2026-03-05T10:00:00.000123Z"));
+  EXPECT_FALSE(stored_full->product.has_value());
+
+  const auto stored_bare = ledger_->GetByID(*db_, shop.organization_id, bare_id);
+  ASSERT_TRUE(stored_bare.ok()) << stored_bare.error().message;
+  EXPECT_EQ(stored_bare->previous_quantity, std::nullopt);
+  EXPECT_EQ(stored_bare->new_quantity, std::nullopt);
+  EXPECT_EQ(stored_bare->unit_cost, util::Money());
+  EXPECT_EQ(stored_bare->total_cost, util::Money());
+  EXPECT_EQ(stored_bare->reference_type, std::nullopt);
+  EXPECT_EQ(stored_bare->order_id, std::nullopt);
+  EXPECT_EQ(stored_bare->reason, std::nullopt);
+  EXPECT_EQ(stored_bare->metadata, entities::Metadata::object());
+
+  const auto related = ledger_->GetWithRelations(*db_, shop.organization_id, full_id);
+  ASSERT_TRUE(related.ok()) << related.error().message;
+  ASSERT_TRUE(related->product.has_value());
+  EXPECT_EQ(related->product->name, shop.product_name);
+  ASSERT_TRUE(related->product->category.has_value());
+  EXPECT_EQ(related->product->category->id, shop.category_id);
+  ASSERT_TRUE(related->outlet.has_value());
+  EXPECT_EQ(related->outlet->id, shop.outlet_id);
+}
+
+// A movement written inside the stock change's transaction goes with it.
+TEST_F(InventoryRepositoryTest, MovementInTheCallersTransactionRollsBackWithIt) {
+  const Shop shop = SeedShop();
+  SeedStock(shop, 10);
+  util::Uuid movement_id;
+  const util::Status outcome = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    const util::Result<AdjustedStock> adjusted =
+        stock_->AdjustQuantity(tx, shop.organization_id, shop.outlet_id, shop.product_id, -3);
+    if (!adjusted.ok()) return adjusted.error();
+    entities::InventoryMovement movement = NewMovement(shop);
+    movement.previous_quantity = adjusted->previous_quantity * 1000;
+    movement.new_quantity = adjusted->row.quantity * 1000;
+    if (util::Status created = ledger_->Create(tx, movement); !created.ok()) return created;
+    movement_id = movement.id;
+    return util::Error("rolled back on purpose");
+  });
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.error().message, "rolled back on purpose");
+  EXPECT_EQ(StoredQuantity(shop), 10);
+  const auto gone = ledger_->GetByID(*db_, shop.organization_id, movement_id);
+  ASSERT_FALSE(gone.ok());
+  EXPECT_TRUE(gone.error().IsNotFound());
+}
+
+std::set<util::Uuid> Ids(const std::vector<entities::InventoryMovement>& movements) {
+  std::set<util::Uuid> ids;
+  for (const entities::InventoryMovement& movement : movements) ids.insert(movement.id);
+  return ids;
+}
+
+std::vector<util::Uuid> IdsInOrder(const std::vector<entities::InventoryMovement>& movements) {
+  std::vector<util::Uuid> ids;
+  for (const entities::InventoryMovement& movement : movements) ids.push_back(movement.id);
+  return ids;
+}
+
+TEST_F(InventoryRepositoryTest, ListFiltersCombineAndCountAgrees) {
+  const Shop shop = SeedShop("Cola Zero");
+  const util::Uuid other_outlet = AddOutlet(shop.organization_id);
+  const util::Uuid water = AddProduct(shop, "Water " + UniqueSuffix());
+  const auto [order_id, payment_id] = SeedOrderAndPayment(shop);
+
+  entities::InventoryMovement sale = NewMovement(shop);
+  sale.order_id = order_id;
+  sale.payment_id = payment_id;
+  sale.reference_type = std::string(entities::kMovementReferencePayment);
+  sale.reference_id = payment_id;
+  const util::Uuid sale_id = Record(sale, At("2026-03-05T10:00:00Z"));
+  entities::InventoryMovement refund = NewMovement(shop);
+  refund.movement_type = std::string(entities::kMovementRefund);
+  refund.reference_type = std::string(entities::kMovementReferenceRefund);
+  refund.quantity = 1000;
+  refund.outlet_id = other_outlet;
+  const util::Uuid refund_id = Record(refund, At("2026-03-05T10:00:01Z"));
+  entities::InventoryMovement spilled = NewMovement(shop);
+  spilled.item_id = water;
+  spilled.reason = "Spilled COLA on it";
+  const util::Uuid spilled_id = Record(spilled, At("2026-03-05T10:00:02Z"));
+  entities::InventoryMovement plain_water = NewMovement(shop);
+  plain_water.item_id = water;
+  const util::Uuid plain_water_id = Record(plain_water, At("2026-03-05T10:00:03Z"));
+  // Another organization's movement of a product named alike.
+  const Shop stranger = SeedShop("Cola Zero");
+  const util::Uuid foreign_id = Record(NewMovement(stranger), At("2026-03-05T10:00:04Z"));
+
+  const util::Uuid org = shop.organization_id;
+  struct Case {
+    Case(const char* l, InventoryMovementFilter f, std::set<util::Uuid> w)
+        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    const char* label;
+    InventoryMovementFilter filter;
+    std::set<util::Uuid> want;
+  };
+  const std::vector<Case> cases = {
+      {"organization", {.organization_id = org}, {sale_id, refund_id, spilled_id, plain_water_id}},
+      {"outlet", {.organization_id = org, .outlet_id = other_outlet}, {refund_id}},
+      {"item", {.organization_id = org, .item_id = water}, {spilled_id, plain_water_id}},
+      {"order", {.organization_id = org, .order_id = order_id}, {sale_id}},
+      {"payment", {.organization_id = org, .payment_id = payment_id}, {sale_id}},
+      {"user",
+       {.organization_id = org, .user_id = user_id_},
+       {sale_id, refund_id, spilled_id, plain_water_id}},
+      {"movement type", {.organization_id = org, .movement_type = "refund"}, {refund_id}},
+      {"movement type matches exactly", {.organization_id = org, .movement_type = "Sale"}, {}},
+      {"reference type", {.organization_id = org, .reference_type = "payment"}, {sale_id}},
+      {"search in product name or reason, any case",
+       {.organization_id = org, .search = "cola"},
+       {sale_id, refund_id, spilled_id}},
+      {"search and outlet",
+       {.organization_id = org, .outlet_id = shop.outlet_id, .search = "COLA"},
+       {sale_id, spilled_id}},
+      {"search and type",
+       {.organization_id = org, .movement_type = "sale", .search = "water"},
+       {spilled_id, plain_water_id}},
+      {"search matching nothing", {.organization_id = org, .search = "no such text"}, {}},
+      {"other organization", {.organization_id = stranger.organization_id}, {foreign_id}},
+      {"other organization's outlet through own organization",
+       {.organization_id = org, .outlet_id = stranger.outlet_id},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto page = ledger_->List(*db_, c.filter, 10, 0);
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    EXPECT_EQ(Ids(page->rows), c.want);
+    EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
+    const auto count = ledger_->Count(*db_, c.filter);
+    ASSERT_TRUE(count.ok()) << count.error().message;
+    EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
+  }
+
+  // The page carries each movement's product with its category, and its outlet.
+  const auto page = ledger_->List(*db_, {.organization_id = org, .order_id = order_id}, 10, 0);
+  ASSERT_TRUE(page.ok()) << page.error().message;
+  ASSERT_EQ(page->rows.size(), 1u);
+  ASSERT_TRUE(page->rows[0].product.has_value());
+  EXPECT_EQ(page->rows[0].product->name, shop.product_name);
+  ASSERT_TRUE(page->rows[0].product->category.has_value());
+  ASSERT_TRUE(page->rows[0].outlet.has_value());
+  EXPECT_EQ(page->rows[0].outlet->id, shop.outlet_id);
+}
+
+// Both bounds include their own instant; a calendar date is midnight UTC, and
+// an RFC 3339 time with an offset is the same instant in UTC.
+TEST_F(InventoryRepositoryTest, ListDateBoundsAreInclusive) {
+  const Shop shop = SeedShop();
+  const util::Uuid before_midnight = Record(NewMovement(shop), At("2026-03-04T23:59:59.999999Z"));
+  const util::Uuid midnight = Record(NewMovement(shop), At("2026-03-05T00:00:00Z"));
+  const util::Uuid after_midnight = Record(NewMovement(shop), At("2026-03-05T00:00:00.000001Z"));
+  const util::Uuid noon = Record(NewMovement(shop), At("2026-03-05T12:00:00Z"));
+  const util::Uuid org = shop.organization_id;
+
+  struct Case {
+    Case(const char* l, InventoryMovementFilter f, std::set<util::Uuid> w)
+        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    const char* label;
+    InventoryMovementFilter filter;
+    std::set<util::Uuid> want;
+  };
+  const std::vector<Case> cases = {
+      {"from a date",
+       {.organization_id = org, .date_from = Day("2026-03-05")},
+       {midnight, after_midnight, noon}},
+      {"to a date",
+       {.organization_id = org, .date_to = Day("2026-03-05")},
+       {before_midnight, midnight}},
+      {"from and to one date",
+       {.organization_id = org, .date_from = Day("2026-03-05"), .date_to = Day("2026-03-05")},
+       {midnight}},
+      {"from and to one instant",
+       {.organization_id = org,
+        .date_from = At("2026-03-05T00:00:00.000001Z"),
+        .date_to = At("2026-03-05T00:00:00.000001Z")},
+       {after_midnight}},
+      {"RFC 3339 range",
+       {.organization_id = org,
+        .date_from = At("2026-03-05T00:00:00.000001Z"),
+        .date_to = At("2026-03-05T12:00:00Z")},
+       {after_midnight, noon}},
+      {"RFC 3339 with an offset",
+       {.organization_id = org,
+        .date_from = At("2026-03-05T05:30:00+05:30"),
+        .date_to = At("2026-03-05T07:00:00.000001+07:00")},
+       {midnight, after_midnight}},
+      {"empty range", {.organization_id = org, .date_from = Day("2026-03-06")}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto page = ledger_->List(*db_, c.filter, 10, 0);
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    EXPECT_EQ(Ids(page->rows), c.want);
+    const auto count = ledger_->Count(*db_, c.filter);
+    ASSERT_TRUE(count.ok()) << count.error().message;
+    EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
+  }
+}
+
+// Every read of several movements answers the newest first; movements of one
+// instant keep one order, so pages neither skip nor repeat a row.
+TEST_F(InventoryRepositoryTest, ReadsAnswerNewestFirst) {
+  const Shop shop = SeedShop();
+  const auto [order_id, payment_id] = SeedOrderAndPayment(shop);
+  entities::InventoryMovement sale = NewMovement(shop);
+  sale.order_id = order_id;
+  sale.payment_id = payment_id;
+  sale.reference_type = std::string(entities::kMovementReferencePayment);
+  sale.reference_id = payment_id;
+  const util::Uuid oldest = Record(sale, At("2026-03-05T09:00:00Z"));
+  const util::Uuid newest = Record(sale, At("2026-03-05T11:00:00Z"));
+  util::Uuid tie_a = Record(sale, At("2026-03-05T10:00:00Z"));
+  util::Uuid tie_b = Record(sale, At("2026-03-05T10:00:00Z"));
+  if (tie_b < tie_a) std::swap(tie_a, tie_b);
+  const std::vector<util::Uuid> want = {newest, tie_b, tie_a, oldest};
+  const util::Uuid org = shop.organization_id;
+
+  auto listed = [&](auto read) -> std::vector<entities::InventoryMovement> {
+    const auto rows = read();
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.ok() ? *rows : std::vector<entities::InventoryMovement>{};
+  };
+  const std::vector<std::pair<const char*, std::vector<entities::InventoryMovement>>> reads = {
+      {"by order", listed([&] { return ledger_->GetByOrderID(*db_, org, order_id); })},
+      {"by payment", listed([&] { return ledger_->GetByPaymentID(*db_, org, payment_id); })},
+      {"by reference",
+       listed([&] { return ledger_->GetByReference(*db_, org, "payment", payment_id); })},
+  };
+  for (const auto& [label, rows] : reads) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(IdsInOrder(rows), want);
+    for (const entities::InventoryMovement& movement : rows) {
+      ASSERT_TRUE(movement.product.has_value());
+      EXPECT_EQ(movement.product->id, shop.product_id);
+      ASSERT_TRUE(movement.product->category.has_value());
+    }
+  }
+  const auto none = ledger_->GetByReference(*db_, org, "refund", payment_id);
+  ASSERT_TRUE(none.ok()) << none.error().message;
+  EXPECT_TRUE(none->empty());
+
+  std::vector<util::Uuid> paged;
+  for (const std::int64_t offset : {0, 2}) {
+    const auto list = ledger_->List(*db_, {.organization_id = org}, 2, offset);
+    ASSERT_TRUE(list.ok()) << list.error().message;
+    EXPECT_EQ(list->total, 4);
+    for (const util::Uuid& id : IdsInOrder(list->rows)) paged.push_back(id);
+    const auto by_product =
+        ledger_->GetByProductAndOutlet(*db_, org, shop.product_id, shop.outlet_id, 2, offset);
+    ASSERT_TRUE(by_product.ok()) << by_product.error().message;
+    EXPECT_EQ(by_product->total, 4);
+    EXPECT_EQ(IdsInOrder(by_product->rows),
+              std::vector<util::Uuid>(want.begin() + offset, want.begin() + offset + 2));
+  }
+  EXPECT_EQ(paged, want);
+}
+
+// Another organization's ids read as unknown: single reads are not found,
+// lists are empty.
+TEST_F(InventoryRepositoryTest, AnotherOrganizationsMovementsAreNotFound) {
+  const Shop shop = SeedShop();
+  const auto [order_id, payment_id] = SeedOrderAndPayment(shop);
+  entities::InventoryMovement sale = NewMovement(shop);
+  sale.order_id = order_id;
+  sale.payment_id = payment_id;
+  sale.reference_type = std::string(entities::kMovementReferencePayment);
+  sale.reference_id = payment_id;
+  const util::Uuid id = Record(sale, At("2026-03-05T10:00:00Z"));
+  const util::Uuid stranger = util::Uuid::NewV4();
+
+  auto empty = [](const auto& rows) -> util::Status {
+    if (!rows.ok()) return rows.error();
+    if (!rows->empty()) return util::Error("answered rows");
+    return util::Ok();
+  };
+  auto empty_page = [](const auto& page) -> util::Status {
+    if (!page.ok()) return page.error();
+    if (!page->rows.empty() || page->total != 0) return util::Error("answered rows");
+    return util::Ok();
+  };
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"GetByID", [&] { return testsupport::StatusOf(ledger_->GetByID(*db_, stranger, id)); }},
+          {"GetWithRelations",
+           [&] { return testsupport::StatusOf(ledger_->GetWithRelations(*db_, stranger, id)); }},
+          {"GetByOrderID", [&] { return empty(ledger_->GetByOrderID(*db_, stranger, order_id)); },
+           false},
+          {"GetByPaymentID",
+           [&] { return empty(ledger_->GetByPaymentID(*db_, stranger, payment_id)); }, false},
+          {"GetByReference",
+           [&] { return empty(ledger_->GetByReference(*db_, stranger, "payment", payment_id)); },
+           false},
+          {"GetByProductAndOutlet",
+           [&] {
+             return empty_page(ledger_->GetByProductAndOutlet(*db_, stranger, shop.product_id,
+                                                              shop.outlet_id, 10, 0));
+           },
+           false},
+          {"List by outlet",
+           [&] {
+             return empty_page(ledger_->List(
+                 *db_, {.organization_id = stranger, .outlet_id = shop.outlet_id}, 10, 0));
+           },
+           false},
+          {"Count by item",
+           [&]() -> util::Status {
+             const auto count =
+                 ledger_->Count(*db_, {.organization_id = stranger, .item_id = shop.product_id});
+             if (!count.ok()) return count.error();
+             return *count == 0 ? util::Ok() : util::Error("counted rows");
+           },
+           false},
+      },
+      util::kRecordNotFound, [&] {
+        const auto own = ledger_->GetByID(*db_, shop.organization_id, id);
+        EXPECT_TRUE(own.ok()) << own.error().message;
+      });
+}
+
+}  // namespace
