@@ -215,7 +215,10 @@ struct HttpServer::Impl {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket socket, Loop& loop, HttpServer::Impl& server)
-      : stream_(std::move(socket)), loop_(loop), server_(server) {}
+      : remote_address_(PeerAddress(socket)),
+        stream_(std::move(socket)),
+        loop_(loop),
+        server_(server) {}
 
   void Start() {
     asio::post(loop_.io, [self = shared_from_this()] {
@@ -322,9 +325,7 @@ class Session : public std::enable_shared_from_this<Session> {
       request.headers.Add(std::string(field.name_string()), std::string(field.value()));
     }
     request.body = std::move(message.body());
-    beast::error_code no_peer;
-    const tcp::endpoint peer = stream_.socket().remote_endpoint(no_peer);
-    if (!no_peer) request.remote_address = peer.address().to_string();
+    request.remote_address = remote_address_;
     keep_alive_ = message.keep_alive();
     version_ = message.version();
 
@@ -431,6 +432,14 @@ class Session : public std::enable_shared_from_this<Session> {
     loop_.sessions.erase(shared_from_this());
   }
 
+  // The client's address, read once per connection rather than per request.
+  static std::string PeerAddress(const tcp::socket& socket) {
+    beast::error_code no_peer;
+    const tcp::endpoint peer = socket.remote_endpoint(no_peer);
+    return no_peer ? std::string() : peer.address().to_string();
+  }
+
+  const std::string remote_address_;
   beast::tcp_stream stream_;
   Loop& loop_;
   HttpServer::Impl& server_;
