@@ -9,6 +9,7 @@
 #include "internal/handler/category_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
+#include "internal/handler/inventory_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
@@ -20,6 +21,7 @@
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/ingredient_processor.h"
+#include "internal/processor/inventory_processor.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
@@ -29,6 +31,8 @@
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/ingredient_repository.h"
+#include "internal/repository/inventory_movement_repository.h"
+#include "internal/repository/inventory_repository.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
@@ -41,6 +45,7 @@
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/ingredient_service.h"
+#include "internal/service/inventory_service.h"
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
@@ -94,6 +99,9 @@ util::Status App::Initialize(const config::Config& config) {
   auto product_repository = std::make_shared<repository::ProductRepositoryImpl>(clock);
   auto product_variant_repository =
       std::make_shared<repository::ProductVariantRepositoryImpl>(clock);
+  auto inventory_repository = std::make_shared<repository::InventoryRepositoryImpl>(clock);
+  auto inventory_movement_repository =
+      std::make_shared<repository::InventoryMovementRepositoryImpl>(clock);
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -113,6 +121,9 @@ util::Status App::Initialize(const config::Config& config) {
       db_, product_repository, category_repository, product_variant_repository);
   auto product_variant_processor = std::make_shared<processor::ProductVariantProcessorImpl>(
       db_, product_variant_repository, product_repository);
+  auto inventory_processor = std::make_shared<processor::InventoryProcessorImpl>(
+      db_, inventory_repository, inventory_movement_repository, product_repository,
+      outlet_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -129,6 +140,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto product_service = std::make_shared<service::ProductServiceImpl>(product_processor);
   auto product_variant_service =
       std::make_shared<service::ProductVariantServiceImpl>(product_variant_processor);
+  auto inventory_service = std::make_shared<service::InventoryServiceImpl>(inventory_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
   const config::AuthLimits& limits = config.auth_limits;
@@ -162,6 +174,8 @@ util::Status App::Initialize(const config::Config& config) {
       product_service, std::make_shared<validator::ProductValidatorImpl>());
   handlers.product_variant = std::make_shared<handler::ProductVariantHandler>(
       product_variant_service, std::make_shared<validator::ProductVariantValidatorImpl>());
+  handlers.inventory = std::make_shared<handler::InventoryHandler>(
+      inventory_service, std::make_shared<validator::InventoryValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

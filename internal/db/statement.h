@@ -39,6 +39,16 @@ inline Param PUuidArray(const std::vector<util::Uuid>& values) {
   text.push_back('}');
   return text;
 }
+// A bigint[] in PostgreSQL's array text form, for "unnest($n::bigint[])".
+inline Param PInt64Array(const std::vector<std::int64_t>& values) {
+  std::string text(1, '{');
+  for (const std::int64_t value : values) {
+    if (text.size() > 1) text.push_back(',');
+    text.append(std::to_string(value));
+  }
+  text.push_back('}');
+  return text;
+}
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
 inline Param PMoney(util::Money amount) { return amount.ToString(); }
 inline Param PRate(util::Rate rate) { return rate.ToString(); }

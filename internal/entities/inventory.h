@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "internal/entities/outlet.h"
 #include "internal/entities/product.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
@@ -19,8 +20,9 @@ struct Inventory {
   std::int64_t reorder_level = 0;  // NULL reads as 0
   util::Timestamp updated_at{};
 
-  // Filled only by the reads that say so: the product with its category.
+  // Filled only by the reads that say so: the product with its category, the outlet.
   std::optional<Product> product;
+  std::optional<Outlet> outlet;
 
   // At or below the reorder level; a row of 0 with level 0 is low on stock.
   bool IsLowStock() const { return reorder_level >= quantity; }

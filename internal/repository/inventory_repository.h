@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "internal/db/database.h"
 #include "internal/entities/inventory.h"
+#include "internal/repository/page.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
@@ -19,10 +22,25 @@ struct LockedStock {
   std::int64_t quantity = 0;
 };
 
-// A stock row after a relative change, and the quantity that change started from.
+// A stock row after a relative change, the quantity that change started
+// from, and the product's cost at the time (what the ledger values it at).
 struct AdjustedStock {
   entities::Inventory row;
   std::int64_t previous_quantity = 0;
+  util::Money product_cost;
+};
+
+// The stock rows a list or count matches: always rows of the organization's
+// outlets.
+struct InventoryFilter {
+  util::Uuid organization_id;
+  std::optional<util::Uuid> outlet_id = std::nullopt;
+  std::optional<util::Uuid> product_id = std::nullopt;
+  std::optional<util::Uuid> category_id = std::nullopt;  // the product's category
+  bool low_stock_only = false;                           // quantity at or below the reorder level
+  bool zero_stock_only = false;                          // quantity 0
+  // Matches anywhere in the product's name or SKU, any letter case.
+  std::optional<std::string> search = std::nullopt;
 };
 
 // Stock rows ("inventory"), one per outlet and product; an outlet belongs to
@@ -39,6 +57,53 @@ struct AdjustedStock {
 class InventoryRepository {
  public:
   virtual ~InventoryRepository() = default;
+
+  // Inserts the row (a nil id gets a fresh UUID, updated_at is now) for an
+  // outlet and a product of the organization, share-locking the product as
+  // every writer of stock rows does; otherwise nothing is inserted and the
+  // answer is "record not found". A second row for one outlet and product
+  // fails with a unique-violation error.
+  virtual util::Status Create(db::Executor& executor, const util::Uuid& organization_id,
+                              entities::Inventory& row) = 0;
+  // Create for every row, 100 rows per statement; run it on an open
+  // transaction so that a failure leaves none of them.
+  virtual util::Status BulkCreate(db::Executor& tx, const util::Uuid& organization_id,
+                                  std::vector<entities::Inventory>& rows) = 0;
+  // Deletes the row; "record not found" when there is none in the organization.
+  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                              const util::Uuid& id) = 0;
+  virtual util::Result<entities::Inventory> GetByID(db::Executor& executor,
+                                                    const util::Uuid& organization_id,
+                                                    const util::Uuid& id) = 0;
+  // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends.
+  virtual util::Result<entities::Inventory> GetByIDForUpdate(db::Executor& tx,
+                                                             const util::Uuid& organization_id,
+                                                             const util::Uuid& id) = 0;
+  // GetByID with the product (and its category) and the outlet loaded.
+  virtual util::Result<entities::Inventory> GetWithRelations(db::Executor& executor,
+                                                             const util::Uuid& organization_id,
+                                                             const util::Uuid& id) = 0;
+  // The outlet's rows with their products, in product-id order.
+  virtual util::Result<std::vector<entities::Inventory>> GetByOutlet(
+      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+  // The product's rows at the organization's outlets with their outlets, in
+  // outlet-id order.
+  virtual util::Result<std::vector<entities::Inventory>> GetByProduct(
+      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id) = 0;
+  // Writes quantity and reorder level back by id and sets updated_at to now
+  // (also in row); "record not found" when there is no such row in the organization.
+  virtual util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
+                              entities::Inventory& row) = 0;
+  // Sets the row's reorder level and updated_at; not found as Update.
+  virtual util::Status UpdateReorderLevel(db::Executor& executor, const util::Uuid& organization_id,
+                                          const util::Uuid& id, std::int64_t reorder_level) = 0;
+  // One page in outlet, then product order (the unique index), without relations.
+  virtual util::Result<Page<entities::Inventory>> List(db::Executor& executor,
+                                                       const InventoryFilter& filter, int limit,
+                                                       std::int64_t offset) = 0;
+  // The total of List.
+  virtual util::Result<std::int64_t> Count(db::Executor& executor,
+                                           const InventoryFilter& filter) = 0;
 
   // Locks (FOR UPDATE) the stock rows of these products at the outlet, in
   // product-id order whatever the order of product_ids, and answers them in
@@ -103,6 +168,36 @@ class InventoryRepositoryImpl final : public InventoryRepository {
  public:
   explicit InventoryRepositoryImpl(std::shared_ptr<const util::Clock> clock)
       : clock_(std::move(clock)) {}
+
+  util::Status Create(db::Executor& executor, const util::Uuid& organization_id,
+                      entities::Inventory& row) override;
+  util::Status BulkCreate(db::Executor& tx, const util::Uuid& organization_id,
+                          std::vector<entities::Inventory>& rows) override;
+  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+                      const util::Uuid& id) override;
+  util::Result<entities::Inventory> GetByID(db::Executor& executor,
+                                            const util::Uuid& organization_id,
+                                            const util::Uuid& id) override;
+  util::Result<entities::Inventory> GetByIDForUpdate(db::Executor& tx,
+                                                     const util::Uuid& organization_id,
+                                                     const util::Uuid& id) override;
+  util::Result<entities::Inventory> GetWithRelations(db::Executor& executor,
+                                                     const util::Uuid& organization_id,
+                                                     const util::Uuid& id) override;
+  util::Result<std::vector<entities::Inventory>> GetByOutlet(db::Executor& executor,
+                                                             const util::Uuid& organization_id,
+                                                             const util::Uuid& outlet_id) override;
+  util::Result<std::vector<entities::Inventory>> GetByProduct(
+      db::Executor& executor, const util::Uuid& organization_id,
+      const util::Uuid& product_id) override;
+  util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
+                      entities::Inventory& row) override;
+  util::Status UpdateReorderLevel(db::Executor& executor, const util::Uuid& organization_id,
+                                  const util::Uuid& id, std::int64_t reorder_level) override;
+  util::Result<Page<entities::Inventory>> List(db::Executor& executor,
+                                               const InventoryFilter& filter, int limit,
+                                               std::int64_t offset) override;
+  util::Result<std::int64_t> Count(db::Executor& executor, const InventoryFilter& filter) override;
 
   util::Result<std::vector<LockedStock>> LockStockRows(
       db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,

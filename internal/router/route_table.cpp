@@ -92,6 +92,21 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   products.GET("/:id/variants", Bind(handlers.product_variant,
                                      &handler::ProductVariantHandler::GetProductVariantsByProduct));
 
+  // Stock per outlet and product, and the ledger of its changes.
+  RouteGroup inventory = guarded.Group("/inventory", {guard.RequireAdminOrManager()});
+  inventory.POST("", Bind(handlers.inventory, &handler::InventoryHandler::CreateInventory));
+  inventory.GET("", Bind(handlers.inventory, &handler::InventoryHandler::ListInventory));
+  inventory.GET("/movements",
+                Bind(handlers.inventory, &handler::InventoryHandler::ListInventoryMovements));
+  inventory.GET("/:id", Bind(handlers.inventory, &handler::InventoryHandler::GetInventory));
+  inventory.PUT("/:id", Bind(handlers.inventory, &handler::InventoryHandler::UpdateInventory));
+  inventory.DELETE("/:id", Bind(handlers.inventory, &handler::InventoryHandler::DeleteInventory));
+  inventory.POST("/adjust", Bind(handlers.inventory, &handler::InventoryHandler::AdjustInventory));
+  inventory.GET("/low-stock/:outlet_id",
+                Bind(handlers.inventory, &handler::InventoryHandler::GetLowStockItems));
+  inventory.GET("/zero-stock/:outlet_id",
+                Bind(handlers.inventory, &handler::InventoryHandler::GetZeroStockItems));
+
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
   product_variants.GET(

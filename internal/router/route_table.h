@@ -6,6 +6,7 @@
 #include "internal/handler/category_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
+#include "internal/handler/inventory_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
@@ -32,6 +33,7 @@ struct Handlers {
   std::shared_ptr<handler::IngredientHandler> ingredient;
   std::shared_ptr<handler::ProductHandler> product;
   std::shared_ptr<handler::ProductVariantHandler> product_variant;
+  std::shared_ptr<handler::InventoryHandler> inventory;
 };
 
 // The global steps and every route with its guards.

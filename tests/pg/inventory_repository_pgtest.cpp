@@ -1,7 +1,8 @@
 // The stock rows and the stock ledger against the real PostgreSQL: relative
-// changes that race on one row lose nothing and never go below zero, the
-// ledger's filters, date bounds and order, and the organization carried by
-// every operation.
+// changes that race on one row lose nothing and never go below zero, rows
+// created one by one or in batches and read back with their relations, the
+// stock list's filters and order, the ledger's filters, date bounds and order,
+// and the organization carried by every operation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,7 @@
 namespace {
 
 using repository::AdjustedStock;
+using repository::InventoryFilter;
 using repository::InventoryMovementFilter;
 using testsupport::UniqueSuffix;
 
@@ -92,12 +95,19 @@ class InventoryRepositoryTest : public testsupport::PgTest {
     return shop;
   }
 
+  void SetSku(const util::Uuid& product_id, const std::string& sku) const {
+    const util::Status done = db::ExecOnly(*db_, "UPDATE products SET sku = $2 WHERE id = $1",
+                                           {db::P(product_id), db::P(sku)});
+    EXPECT_TRUE(done.ok()) << done.error().message;
+  }
+
   void SeedStock(const Shop& shop, std::int64_t quantity) const {
     SeedStock(shop.outlet_id, shop.product_id, quantity, 0);
   }
-  void SeedStock(const util::Uuid& outlet_id, const util::Uuid& product_id, std::int64_t quantity,
-                 std::optional<std::int64_t> reorder_level) const {
-    Insert(
+  // Answers the row's id.
+  util::Uuid SeedStock(const util::Uuid& outlet_id, const util::Uuid& product_id,
+                       std::int64_t quantity, std::optional<std::int64_t> reorder_level) const {
+    return Insert(
         "INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level) "
         "VALUES ($1, $2, $3, $4, $5)",
         {db::P(outlet_id), db::P(product_id), db::P(quantity), db::P(reorder_level)});
@@ -116,6 +126,56 @@ class InventoryRepositoryTest : public testsupport::PgTest {
   }
   std::vector<std::string> StoredStock(const Shop& shop) const {
     return StoredStock(shop.outlet_id, shop.product_id);
+  }
+
+  // The number of stock rows at the organization's outlets.
+  std::int64_t StoredRowsOf(const util::Uuid& organization_id) const {
+    const util::Result<std::int64_t> count = db::QueryCount(
+        *db_,
+        "SELECT COUNT(*) AS count FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
+        "WHERE o.organization_id = $1",
+        {db::P(organization_id)});
+    EXPECT_TRUE(count.ok()) << count.error().message;
+    return count.ok() ? *count : -1;
+  }
+
+  // New rows for every pair of outlets (the shop's and outlets - 1 new ones)
+  // and new products of the shop, quantities and levels varying by row.
+  std::vector<entities::Inventory> Grid(const Shop& shop, int outlets, int products) const {
+    std::vector<util::Uuid> outlet_ids = {shop.outlet_id};
+    while (static_cast<int>(outlet_ids.size()) < outlets) {
+      outlet_ids.push_back(AddOutlet(shop.organization_id));
+    }
+    std::vector<util::Uuid> product_ids;
+    for (int i = 0; i < products; ++i) {
+      product_ids.push_back(AddProduct(shop, "Grid " + UniqueSuffix()));
+    }
+    std::vector<entities::Inventory> rows;
+    for (const util::Uuid& outlet_id : outlet_ids) {
+      for (const util::Uuid& product_id : product_ids) {
+        const auto n = static_cast<std::int64_t>(rows.size());
+        rows.push_back(NewRow(outlet_id, product_id, n, n % 7));
+      }
+    }
+    return rows;
+  }
+
+  static entities::Inventory NewRow(const util::Uuid& outlet_id, const util::Uuid& product_id,
+                                    std::int64_t quantity, std::int64_t reorder_level) {
+    entities::Inventory row;
+    row.outlet_id = outlet_id;
+    row.product_id = product_id;
+    row.quantity = quantity;
+    row.reorder_level = reorder_level;
+    return row;
+  }
+
+  // BulkCreate inside a transaction of its own.
+  util::Status CreateInTransaction(const util::Uuid& organization_id,
+                                   std::vector<entities::Inventory>& rows) {
+    return db_->InTransaction([&](db::Executor& tx) -> util::Status {
+      return stock_->BulkCreate(tx, organization_id, rows);
+    });
   }
 
   std::int64_t StoredQuantity(const Shop& shop) const {
@@ -810,6 +870,464 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsMovementsAreNotFound) {
         const auto own = ledger_->GetByID(*db_, shop.organization_id, id);
         EXPECT_TRUE(own.ok()) << own.error().message;
       });
+}
+
+void ExpectSameRow(const entities::Inventory& got, const entities::Inventory& want) {
+  EXPECT_EQ(got.id, want.id);
+  EXPECT_EQ(got.outlet_id, want.outlet_id);
+  EXPECT_EQ(got.product_id, want.product_id);
+  EXPECT_EQ(got.quantity, want.quantity);
+  EXPECT_EQ(got.reorder_level, want.reorder_level);
+  EXPECT_EQ(got.updated_at, want.updated_at);
+}
+
+std::vector<util::Uuid> IdsInOrder(const std::vector<entities::Inventory>& rows) {
+  std::vector<util::Uuid> ids;
+  for (const entities::Inventory& row : rows) ids.push_back(row.id);
+  return ids;
+}
+
+TEST_F(InventoryRepositoryTest, CreatedRowReadsBackWithItsProductAndOutlet) {
+  const Shop shop = SeedShop();
+  clock_->Set(At("2026-03-05T11:12:13.456789Z"));
+  entities::Inventory row = NewRow(shop.outlet_id, shop.product_id, 7, 3);
+
+  const util::Status created = stock_->Create(*db_, shop.organization_id, row);
+
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  EXPECT_FALSE(row.id.IsNil());
+  EXPECT_EQ(row.updated_at, clock_->Now());
+  const auto read = stock_->GetByID(*db_, shop.organization_id, row.id);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  ExpectSameRow(*read, row);
+  EXPECT_FALSE(read->product.has_value());
+  EXPECT_FALSE(read->outlet.has_value());
+
+  const auto locked =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Inventory> {
+        return stock_->GetByIDForUpdate(tx, shop.organization_id, row.id);
+      });
+  ASSERT_TRUE(locked.ok()) << locked.error().message;
+  ExpectSameRow(*locked, row);
+
+  const auto related = stock_->GetWithRelations(*db_, shop.organization_id, row.id);
+  ASSERT_TRUE(related.ok()) << related.error().message;
+  ExpectSameRow(*related, row);
+  ASSERT_TRUE(related->product.has_value());
+  EXPECT_EQ(related->product->id, shop.product_id);
+  EXPECT_EQ(related->product->name, shop.product_name);
+  ASSERT_TRUE(related->product->category.has_value());
+  EXPECT_EQ(related->product->category->id, shop.category_id);
+  ASSERT_TRUE(related->outlet.has_value());
+  EXPECT_EQ(related->outlet->id, shop.outlet_id);
+  EXPECT_EQ(related->outlet->organization_id, shop.organization_id);
+  EXPECT_FALSE(related->outlet->name.empty());
+
+  // An id given by the caller is kept.
+  entities::Inventory named = NewRow(AddOutlet(shop.organization_id), shop.product_id, 0, 0);
+  const util::Uuid given = util::Uuid::NewV4();
+  named.id = given;
+  ASSERT_TRUE(stock_->Create(*db_, shop.organization_id, named).ok());
+  EXPECT_EQ(named.id, given);
+  EXPECT_TRUE(stock_->GetByID(*db_, shop.organization_id, given).ok());
+}
+
+TEST_F(InventoryRepositoryTest, ASecondRowForOneOutletAndProductIsAUniqueViolation) {
+  const Shop shop = SeedShop();
+  entities::Inventory first = NewRow(shop.outlet_id, shop.product_id, 5, 1);
+  ASSERT_TRUE(stock_->Create(*db_, shop.organization_id, first).ok());
+  const std::vector<std::string> stored = StoredStock(shop);
+  const util::Uuid other_outlet = AddOutlet(shop.organization_id);
+
+  entities::Inventory second = NewRow(shop.outlet_id, shop.product_id, 9, 2);
+  const util::Status duplicate = stock_->Create(*db_, shop.organization_id, second);
+  std::vector<entities::Inventory> rows = {NewRow(other_outlet, shop.product_id, 1, 1),
+                                           NewRow(shop.outlet_id, shop.product_id, 1, 1)};
+  const util::Status bulk_duplicate = CreateInTransaction(shop.organization_id, rows);
+
+  for (const util::Status& status : {duplicate, bulk_duplicate}) {
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().IsUniqueViolation()) << status.error().message;
+  }
+  EXPECT_EQ(StoredStock(shop), stored);
+  EXPECT_TRUE(StoredStock(other_outlet, shop.product_id).empty());
+}
+
+// Another organization's (or an unknown) id, outlet or product: not found,
+// and nothing changes, nothing is created.
+TEST_F(InventoryRepositoryTest, AnotherOrganizationsStockRowsAreNotFoundAndNotChanged) {
+  const Shop shop = SeedShop();
+  const util::Uuid id = SeedStock(shop.outlet_id, shop.product_id, 8, 2);
+  const util::Uuid spare_outlet = AddOutlet(shop.organization_id);
+  const Shop elsewhere = SeedShop();
+  SeedStock(elsewhere, 4);
+  const std::vector<std::string> stored = StoredStock(shop);
+  const std::vector<std::string> stored_elsewhere = StoredStock(elsewhere);
+  const util::Uuid stranger = util::Uuid::NewV4();
+  const util::Uuid org = shop.organization_id;
+
+  auto create = [&](const util::Uuid& organization_id, const util::Uuid& outlet_id,
+                    const util::Uuid& product_id) {
+    entities::Inventory row = NewRow(outlet_id, product_id, 3, 1);
+    return stock_->Create(*db_, organization_id, row);
+  };
+  auto bulk_create = [&](const util::Uuid& organization_id, std::vector<entities::Inventory> rows) {
+    return CreateInTransaction(organization_id, rows);
+  };
+  auto update = [&](const util::Uuid& organization_id, const util::Uuid& row_id) {
+    entities::Inventory row = NewRow(shop.outlet_id, shop.product_id, 99, 99);
+    row.id = row_id;
+    return stock_->Update(*db_, organization_id, row);
+  };
+  auto for_update = [&](const util::Uuid& organization_id) {
+    return testsupport::StatusOf(
+        db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Inventory> {
+          return stock_->GetByIDForUpdate(tx, organization_id, id);
+        }));
+  };
+  auto none = [](const util::Result<std::vector<entities::Inventory>>& rows) -> util::Status {
+    if (!rows.ok()) return rows.error();
+    return rows->empty() ? util::Ok() : util::Error("answered rows");
+  };
+  testsupport::ExpectAnsweredAsUnknown(
+      {
+          {"Create as a stranger", [&] { return create(stranger, spare_outlet, shop.product_id); }},
+          {"Create with another organization's product",
+           [&] { return create(org, spare_outlet, elsewhere.product_id); }},
+          {"Create at another organization's outlet",
+           [&] { return create(org, elsewhere.outlet_id, shop.product_id); }},
+          {"BulkCreate as a stranger",
+           [&] { return bulk_create(stranger, {NewRow(spare_outlet, shop.product_id, 1, 1)}); }},
+          {"BulkCreate with one foreign product",
+           [&] {
+             return bulk_create(org, {NewRow(spare_outlet, shop.product_id, 1, 1),
+                                      NewRow(spare_outlet, elsewhere.product_id, 1, 1)});
+           }},
+          {"GetByID as a stranger",
+           [&] { return testsupport::StatusOf(stock_->GetByID(*db_, stranger, id)); }},
+          {"GetByID as another organization",
+           [&] {
+             return testsupport::StatusOf(stock_->GetByID(*db_, elsewhere.organization_id, id));
+           }},
+          {"GetByID of an unknown id",
+           [&] { return testsupport::StatusOf(stock_->GetByID(*db_, org, util::Uuid::NewV4())); }},
+          {"GetByIDForUpdate as a stranger", [&] { return for_update(stranger); }},
+          {"GetByIDForUpdate as another organization",
+           [&] { return for_update(elsewhere.organization_id); }},
+          {"GetWithRelations as a stranger",
+           [&] { return testsupport::StatusOf(stock_->GetWithRelations(*db_, stranger, id)); }},
+          {"Update as a stranger", [&] { return update(stranger, id); }},
+          {"Update as another organization", [&] { return update(elsewhere.organization_id, id); }},
+          {"Update of an unknown id", [&] { return update(org, util::Uuid::NewV4()); }},
+          {"UpdateReorderLevel as a stranger",
+           [&] { return stock_->UpdateReorderLevel(*db_, stranger, id, 50); }},
+          {"UpdateReorderLevel of an unknown id",
+           [&] { return stock_->UpdateReorderLevel(*db_, org, util::Uuid::NewV4(), 50); }},
+          {"Delete as a stranger", [&] { return stock_->Delete(*db_, stranger, id); }},
+          {"Delete as another organization",
+           [&] { return stock_->Delete(*db_, elsewhere.organization_id, id); }},
+          {"Delete of an unknown id",
+           [&] { return stock_->Delete(*db_, org, util::Uuid::NewV4()); }},
+          {"GetByOutlet as a stranger",
+           [&] { return none(stock_->GetByOutlet(*db_, stranger, shop.outlet_id)); }, false},
+          {"GetByProduct as a stranger",
+           [&] { return none(stock_->GetByProduct(*db_, stranger, shop.product_id)); }, false},
+      },
+      util::kRecordNotFound, [&] {
+        EXPECT_EQ(StoredStock(shop), stored);
+        EXPECT_EQ(StoredStock(elsewhere), stored_elsewhere);
+        EXPECT_TRUE(StoredStock(spare_outlet, shop.product_id).empty());
+        EXPECT_TRUE(StoredStock(spare_outlet, elsewhere.product_id).empty());
+        EXPECT_TRUE(StoredStock(elsewhere.outlet_id, shop.product_id).empty());
+      });
+}
+
+// More rows than one statement takes all land as given.
+TEST_F(InventoryRepositoryTest, BulkCreateInsertsEveryRow) {
+  const Shop shop = SeedShop();
+  std::vector<entities::Inventory> rows = Grid(shop, 5, 50);
+  std::vector<util::Uuid> given;
+  for (std::size_t i = 0; i < rows.size(); i += 3) {
+    rows[i].id = util::Uuid::NewV4();
+    given.push_back(rows[i].id);
+  }
+  clock_->Set(At("2026-03-05T12:00:00.000001Z"));
+
+  const util::Status created = CreateInTransaction(shop.organization_id, rows);
+
+  ASSERT_TRUE(created.ok()) << created.error().message;
+  ASSERT_EQ(rows.size(), 250u);
+  EXPECT_EQ(StoredRowsOf(shop.organization_id), 250);
+  for (std::size_t i = 0; i < rows.size(); i += 3) EXPECT_EQ(rows[i].id, given[i / 3]);
+  for (const entities::Inventory& row : rows) {
+    EXPECT_EQ(row.updated_at, clock_->Now());
+    const auto read = stock_->GetByID(*db_, shop.organization_id, row.id);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ExpectSameRow(*read, row);
+  }
+  std::vector<entities::Inventory> none;
+  EXPECT_TRUE(CreateInTransaction(shop.organization_id, none).ok());
+}
+
+// One row of another organization's outlet or product, in any batch, leaves
+// none of the call's rows once its transaction rolls back.
+TEST_F(InventoryRepositoryTest, BulkCreateWithOneForeignRowLeavesNone) {
+  const Shop elsewhere = SeedShop();
+  struct Case {
+    const char* label;
+    std::size_t rows;
+    std::size_t foreign_at;
+    bool foreign_outlet;  // else the product
+  };
+  const std::vector<Case> cases = {
+      {"foreign product, first row of the only batch", 50, 0, false},
+      {"foreign outlet, last row of the first batch", 150, 99, true},
+      {"foreign product, first row of the second batch", 150, 100, false},
+      {"foreign outlet, last row of the third batch", 250, 249, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Shop shop = SeedShop();
+    std::vector<entities::Inventory> rows = Grid(shop, 5, 50);
+    rows.resize(c.rows);
+    if (c.foreign_outlet) {
+      rows[c.foreign_at].outlet_id = elsewhere.outlet_id;
+    } else {
+      rows[c.foreign_at].product_id = elsewhere.product_id;
+    }
+
+    const util::Status created = CreateInTransaction(shop.organization_id, rows);
+
+    ASSERT_FALSE(created.ok());
+    EXPECT_TRUE(created.error().IsNotFound()) << created.error().message;
+    EXPECT_EQ(StoredRowsOf(shop.organization_id), 0);
+    EXPECT_EQ(StoredRowsOf(elsewhere.organization_id), 0);
+  }
+}
+
+TEST_F(InventoryRepositoryTest, StockListFiltersPagesAndCountAgrees) {
+  const Shop shop = SeedShop("Cola Zero");
+  const util::Uuid org = shop.organization_id;
+  const util::Uuid outlet_a = shop.outlet_id;
+  const util::Uuid outlet_b = AddOutlet(org);
+  Shop second_category = shop;
+  second_category.category_id =
+      Insert("INSERT INTO categories (id, organization_id, name) VALUES ($1, $2, $3)",
+             {db::P(org), db::P("Category " + UniqueSuffix())});
+  const util::Uuid cola = shop.product_id;
+  const util::Uuid water = AddProduct(second_category, "Zero Water " + UniqueSuffix());
+  const util::Uuid juice = AddProduct(shop, "Juice " + UniqueSuffix());
+  SetSku(cola, "CL-" + UniqueSuffix());
+  SetSku(water, "H2O-" + UniqueSuffix());  // juice has no SKU
+  const util::Uuid a_cola = SeedStock(outlet_a, cola, 5, 5);
+  const util::Uuid a_water = SeedStock(outlet_a, water, 0, 2);
+  const util::Uuid a_juice = SeedStock(outlet_a, juice, 9, 1);
+  const util::Uuid b_cola = SeedStock(outlet_b, cola, 0, 0);
+  const util::Uuid b_water = SeedStock(outlet_b, water, 0, std::nullopt);
+  // Another organization's row that every filter below would match.
+  const Shop stranger = SeedShop("Cola Zero");
+  SetSku(stranger.product_id, "H2O-" + UniqueSuffix());
+  const util::Uuid foreign = SeedStock(stranger.outlet_id, stranger.product_id, 0, 0);
+
+  struct Case {
+    Case(const char* l, InventoryFilter f, std::set<util::Uuid> w)
+        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    const char* label;
+    InventoryFilter filter;
+    std::set<util::Uuid> want;
+  };
+  const std::vector<Case> cases = {
+      {"organization", {.organization_id = org}, {a_cola, a_water, a_juice, b_cola, b_water}},
+      {"outlet", {.organization_id = org, .outlet_id = outlet_a}, {a_cola, a_water, a_juice}},
+      {"product", {.organization_id = org, .product_id = cola}, {a_cola, b_cola}},
+      {"category",
+       {.organization_id = org, .category_id = second_category.category_id},
+       {a_water, b_water}},
+      {"low stock, a NULL level never",
+       {.organization_id = org, .low_stock_only = true},
+       {a_cola, a_water, b_cola}},
+      {"zero stock", {.organization_id = org, .zero_stock_only = true}, {a_water, b_cola, b_water}},
+      {"low stock at an outlet",
+       {.organization_id = org, .outlet_id = outlet_b, .low_stock_only = true},
+       {b_cola}},
+      {"search by name, any case", {.organization_id = org, .search = "cOLA"}, {a_cola, b_cola}},
+      {"search by SKU, any case", {.organization_id = org, .search = "h2o"}, {a_water, b_water}},
+      {"search of a product without SKU", {.organization_id = org, .search = "JUICE"}, {a_juice}},
+      {"search in two categories",
+       {.organization_id = org, .search = "zero"},
+       {a_cola, b_cola, a_water, b_water}},
+      {"search and category",
+       {.organization_id = org, .category_id = shop.category_id, .search = "zero"},
+       {a_cola, b_cola}},
+      {"search and zero stock",
+       {.organization_id = org, .zero_stock_only = true, .search = "cola"},
+       {b_cola}},
+      {"search matching nothing", {.organization_id = org, .search = "no such text"}, {}},
+      {"another organization's outlet through own organization",
+       {.organization_id = org, .outlet_id = stranger.outlet_id},
+       {}},
+      {"another organization's product through own organization",
+       {.organization_id = org, .product_id = stranger.product_id},
+       {}},
+      {"the other organization", {.organization_id = stranger.organization_id}, {foreign}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto page = stock_->List(*db_, c.filter, 10, 0);
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    const std::vector<util::Uuid> ids = IdsInOrder(page->rows);
+    EXPECT_EQ(std::set<util::Uuid>(ids.begin(), ids.end()), c.want);
+    EXPECT_EQ(ids.size(), c.want.size()) << "a row listed twice";
+    EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
+    const auto count = stock_->Count(*db_, c.filter);
+    ASSERT_TRUE(count.ok()) << count.error().message;
+    EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
+  }
+
+  // Pages follow outlet, then product order, and carry no relations.
+  std::vector<std::pair<util::Uuid, util::Uuid>> paged;
+  for (const std::int64_t offset : {0, 2, 4}) {
+    const auto page = stock_->List(*db_, {.organization_id = org}, 2, offset);
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    EXPECT_EQ(page->total, 5);
+    EXPECT_EQ(page->rows.size(), offset == 4 ? 1u : 2u);
+    for (const entities::Inventory& row : page->rows) {
+      paged.emplace_back(row.outlet_id, row.product_id);
+      EXPECT_FALSE(row.product.has_value());
+      EXPECT_FALSE(row.outlet.has_value());
+    }
+  }
+  std::vector<std::pair<util::Uuid, util::Uuid>> ordered = {
+      {outlet_a, cola}, {outlet_a, water}, {outlet_a, juice}, {outlet_b, cola}, {outlet_b, water}};
+  std::sort(ordered.begin(), ordered.end());
+  EXPECT_EQ(paged, ordered);
+  const auto past_end = stock_->List(*db_, {.organization_id = org}, 2, 6);
+  ASSERT_TRUE(past_end.ok()) << past_end.error().message;
+  EXPECT_TRUE(past_end->rows.empty());
+  EXPECT_EQ(past_end->total, 5);
+}
+
+// By outlet: its rows with products, in product order. By product: its rows
+// at the organization's outlets with outlets, in outlet order.
+TEST_F(InventoryRepositoryTest, RowsOfAnOutletOrOfAProductComeInOrderWithRelations) {
+  const Shop shop = SeedShop();
+  const util::Uuid org = shop.organization_id;
+  const util::Uuid outlet_b = AddOutlet(org);
+  const util::Uuid outlet_c = AddOutlet(org);
+  std::vector<util::Uuid> products = {shop.product_id, AddProduct(shop, "Second " + UniqueSuffix()),
+                                      AddProduct(shop, "Third " + UniqueSuffix())};
+  for (const util::Uuid& product_id : products) SeedStock(shop.outlet_id, product_id, 1, 0);
+  SeedStock(outlet_b, shop.product_id, 2, 0);
+  SeedStock(outlet_c, shop.product_id, 3, 0);
+  // A row naming the product at another organization's outlet stays out.
+  const Shop elsewhere = SeedShop();
+  SeedStock(elsewhere.outlet_id, shop.product_id, 4, 0);
+
+  const auto by_outlet = stock_->GetByOutlet(*db_, org, shop.outlet_id);
+  ASSERT_TRUE(by_outlet.ok()) << by_outlet.error().message;
+  std::sort(products.begin(), products.end());
+  std::vector<util::Uuid> listed_products;
+  for (const entities::Inventory& row : *by_outlet) {
+    listed_products.push_back(row.product_id);
+    EXPECT_EQ(row.outlet_id, shop.outlet_id);
+    ASSERT_TRUE(row.product.has_value());
+    EXPECT_EQ(row.product->id, row.product_id);
+    ASSERT_TRUE(row.product->category.has_value());
+    EXPECT_EQ(row.product->category->id, shop.category_id);
+    EXPECT_FALSE(row.outlet.has_value());
+  }
+  EXPECT_EQ(listed_products, products);
+
+  const auto by_product = stock_->GetByProduct(*db_, org, shop.product_id);
+  ASSERT_TRUE(by_product.ok()) << by_product.error().message;
+  std::vector<util::Uuid> outlets = {shop.outlet_id, outlet_b, outlet_c};
+  std::sort(outlets.begin(), outlets.end());
+  std::vector<util::Uuid> listed_outlets;
+  for (const entities::Inventory& row : *by_product) {
+    listed_outlets.push_back(row.outlet_id);
+    EXPECT_EQ(row.product_id, shop.product_id);
+    ASSERT_TRUE(row.outlet.has_value());
+    EXPECT_EQ(row.outlet->id, row.outlet_id);
+    EXPECT_EQ(row.outlet->organization_id, org);
+    EXPECT_FALSE(row.product.has_value());
+  }
+  EXPECT_EQ(listed_outlets, outlets);
+
+  const auto empty_outlet = stock_->GetByOutlet(*db_, org, AddOutlet(org));
+  ASSERT_TRUE(empty_outlet.ok()) << empty_outlet.error().message;
+  EXPECT_TRUE(empty_outlet->empty());
+}
+
+// Update writes both fields and the clock's time; the reorder level alone
+// leaves the quantity; a deleted row is gone and is not written back.
+TEST_F(InventoryRepositoryTest, UpdatesWriteTheirFieldsAndTheClockAndDeleteRemoves) {
+  const Shop shop = SeedShop();
+  const util::Uuid id = SeedStock(shop.outlet_id, shop.product_id, 4, 1);
+  const util::Uuid neighbour_product = AddProduct(shop, "Neighbour " + UniqueSuffix());
+  SeedStock(shop.outlet_id, neighbour_product, 6, 2);
+  const std::vector<std::string> neighbour = StoredStock(shop.outlet_id, neighbour_product);
+  const util::Uuid org = shop.organization_id;
+
+  clock_->Set(At("2026-03-06T08:00:00.000042Z"));
+  util::Result<entities::Inventory> row = stock_->GetByID(*db_, org, id);
+  ASSERT_TRUE(row.ok()) << row.error().message;
+  row->quantity = 12;
+  row->reorder_level = 6;
+  ASSERT_TRUE(stock_->Update(*db_, org, *row).ok());
+  EXPECT_EQ(row->updated_at, clock_->Now());
+  auto stored = stock_->GetByID(*db_, org, id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  ExpectSameRow(*stored, *row);
+  EXPECT_EQ(stored->quantity, 12);
+  EXPECT_EQ(stored->reorder_level, 6);
+
+  clock_->Set(At("2026-03-07T09:30:00Z"));
+  ASSERT_TRUE(stock_->UpdateReorderLevel(*db_, org, id, 9).ok());
+  stored = stock_->GetByID(*db_, org, id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->quantity, 12);
+  EXPECT_EQ(stored->reorder_level, 9);
+  EXPECT_EQ(stored->updated_at, clock_->Now());
+  EXPECT_EQ(StoredStock(shop.outlet_id, neighbour_product), neighbour);
+
+  ASSERT_TRUE(stock_->Delete(*db_, org, id).ok());
+  EXPECT_TRUE(StoredStock(shop).empty());
+  EXPECT_EQ(StoredStock(shop.outlet_id, neighbour_product), neighbour);
+  for (const util::Status& gone :
+       {testsupport::StatusOf(stock_->GetByID(*db_, org, id)), stock_->Delete(*db_, org, id),
+        stock_->Update(*db_, org, *row), stock_->UpdateReorderLevel(*db_, org, id, 1)}) {
+    ASSERT_FALSE(gone.ok());
+    EXPECT_TRUE(gone.error().IsNotFound()) << gone.error().message;
+  }
+  EXPECT_TRUE(StoredStock(shop).empty());
+}
+
+// A row read for update inside a transaction holds other writers back until
+// the transaction ends; they then write over its committed state.
+TEST_F(InventoryRepositoryTest, RowReadForUpdateHoldsWritersBackUntilCommit) {
+  const Shop shop = SeedShop();
+  const util::Uuid id = SeedStock(shop.outlet_id, shop.product_id, 5, 0);
+  const util::Uuid org = shop.organization_id;
+
+  util::Status waiting_write = util::Error("the write did not run");
+  std::thread writer;
+  const util::Status held = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    util::Result<entities::Inventory> row = stock_->GetByIDForUpdate(tx, org, id);
+    if (!row.ok()) return row.error();
+    const std::int64_t pid = testsupport::BackendPid(tx);
+    writer = std::thread([&] { waiting_write = stock_->UpdateReorderLevel(*db_, org, id, 7); });
+    EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the write did not wait";
+    row->quantity = 9;
+    return stock_->Update(tx, org, *row);
+  });
+  if (writer.joinable()) writer.join();
+
+  ASSERT_TRUE(held.ok()) << held.error().message;
+  ASSERT_TRUE(waiting_write.ok()) << waiting_write.error().message;
+  const auto stored = stock_->GetByID(*db_, org, id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->quantity, 9);
+  EXPECT_EQ(stored->reorder_level, 7);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+#include "internal/handler/inventory_handler.h"
+
+#include <chrono>
+#include <tuple>
+#include <utility>
+
+#include "internal/constants/error_codes.h"
+#include "internal/util/http_util.h"
+#include "internal/util/paging.h"
+#include "internal/util/query_util.h"
+#include "internal/util/time_util.h"
+
+namespace handler {
+namespace {
+
+constexpr std::string_view kInvalidID = "Invalid inventory ID";
+constexpr std::string_view kInvalidOutletID = "Invalid outlet ID";
+
+models::StockEditor Editor(const http::Request& request) {
+  const appcontext::Caller& caller = request.context.caller();
+  return {caller.organization_id, caller.user_id};
+}
+
+// An id of the query; absent when not given or not a UUID.
+std::optional<util::Uuid> UuidQuery(const http::Request& request, std::string_view name) {
+  const std::optional<std::string> text = util::NonEmptyQuery(request, name);
+  if (!text.has_value()) return std::nullopt;
+  return util::Uuid::Parse(*text);
+}
+
+// A bound of the ledger's dates: an RFC 3339 time (with its offset: a time
+// without one names no instant), or a YYYY-MM-DD date standing for the start
+// (from) or the last microsecond (to) of its day in UTC.
+std::optional<util::Timestamp> DateBound(const std::string& text, bool end_of_day) {
+  constexpr std::size_t kDateLength = 10;
+  constexpr std::size_t kDateTimeLength = 19;  // YYYY-MM-DDThh:mm:ss
+  if (text.size() != kDateLength) {
+    const bool has_offset = text.size() > kDateTimeLength &&
+                            (text.back() == 'Z' || text.back() == 'z' ||
+                             text.find_first_of("+-", kDateTimeLength) != std::string::npos);
+    if (!has_offset) return std::nullopt;
+    return util::ParseTimestamp(text);
+  }
+  const std::optional<util::Timestamp> day = util::ParseTimestamp(text + "T00:00:00Z");
+  if (!day.has_value() || !end_of_day) return day;
+  return *day + std::chrono::days{1} - std::chrono::microseconds{1};
+}
+
+}  // namespace
+
+void InventoryHandler::CreateInventory(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::CreateInventory";
+  util::Result<contract::CreateInventoryRequest> body =
+      contract::CreateInventoryRequest::FromJson(request.body);
+  if (!body.ok()) {
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
+                              kMethod, "request binding failed", body.error().message);
+  }
+  if (const validator::Check check = validator_->ValidateCreateInventoryRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->CreateInventory(Editor(request), *body),
+                              kMethod, "Failed to create inventory from service");
+}
+
+void InventoryHandler::ListInventory(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::ListInventory";
+  const util::PageQuery page = util::ReadPageQuery(request);
+  contract::ListInventoryRequest list;
+  // Ids that do not parse are ignored; the organization is always the caller's.
+  list.organization_id = request.context.caller().organization_id;
+  list.outlet_id = UuidQuery(request, "outlet_id");
+  list.product_id = UuidQuery(request, "product_id");
+  list.category_id = UuidQuery(request, "category_id");
+  list.low_stock_only = util::BoolQuery(request, "low_stock_only");
+  list.zero_stock_only = util::BoolQuery(request, "zero_stock_only");
+  list.search = util::NonEmptyQuery(request, "search");
+  list.page = page.page;
+  list.limit = page.limit;
+  if (const validator::Check check = validator_->ValidateListInventoryRequest(list); !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
+  }
+  util::HandleServiceResponse(response, request, service_->ListInventory(list), kMethod,
+                              "Failed to list inventory from service");
+}
+
+void InventoryHandler::GetInventory(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::GetInventory";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::HandleServiceResponse(
+      response, request, service_->GetInventoryByID(request.context.caller().organization_id, *id),
+      kMethod, "Failed to get inventory from service");
+}
+
+void InventoryHandler::UpdateInventory(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::UpdateInventory";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::Result<contract::UpdateInventoryRequest> body =
+      contract::UpdateInventoryRequest::FromJson(request.body);
+  if (!body.ok()) {
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                              "Invalid request body", kMethod, "request binding failed",
+                              body.error().message);
+  }
+  if (const validator::Check check = validator_->ValidateUpdateInventoryRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request,
+                              service_->UpdateInventory(Editor(request), *id, *body), kMethod,
+                              "Failed to update inventory from service");
+}
+
+void InventoryHandler::DeleteInventory(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::DeleteInventory";
+  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  if (!id.has_value()) return;
+  util::HandleServiceResponse(response, request, service_->DeleteInventory(Editor(request), *id),
+                              kMethod, "Failed to delete inventory from service");
+}
+
+void InventoryHandler::AdjustInventory(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::AdjustInventory";
+  util::Result<contract::AdjustInventoryRequest> body =
+      contract::AdjustInventoryRequest::FromJson(request.body);
+  if (!body.ok()) {
+    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
+                              kMethod, "request binding failed", body.error().message);
+  }
+  if (const validator::Check check = validator_->ValidateAdjustInventoryRequest(*body); !check) {
+    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+  }
+  util::HandleServiceResponse(response, request, service_->AdjustInventory(Editor(request), *body),
+                              kMethod, "Failed to adjust inventory from service");
+}
+
+void InventoryHandler::GetLowStockItems(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::GetLowStockItems";
+  const std::optional<util::Uuid> outlet_id =
+      util::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
+  if (!outlet_id.has_value()) return;
+  util::HandleServiceResponse(
+      response, request,
+      service_->GetLowStockItems(request.context.caller().organization_id, *outlet_id), kMethod,
+      "Failed to get low stock items from service");
+}
+
+void InventoryHandler::GetZeroStockItems(http::Request& request, http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::GetZeroStockItems";
+  const std::optional<util::Uuid> outlet_id =
+      util::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
+  if (!outlet_id.has_value()) return;
+  util::HandleServiceResponse(
+      response, request,
+      service_->GetZeroStockItems(request.context.caller().organization_id, *outlet_id), kMethod,
+      "Failed to get zero stock items from service");
+}
+
+void InventoryHandler::ListInventoryMovements(http::Request& request,
+                                              http::Response& response) const {
+  constexpr std::string_view kMethod = "InventoryHandler::ListInventoryMovements";
+  const auto refuse = [&](std::string cause) {
+    util::RefuseAndLog(response, request, constants::kCodeInvalidInput, cause, kMethod,
+                       "request validation failed", cause);
+  };
+  contract::ListInventoryMovementsRequest list;
+  list.organization_id = request.context.caller().organization_id;
+  // Unlike the stock list, a filter that cannot be read is refused: a
+  // manager reading the ledger must not get more rows than they asked for.
+  for (const auto& [name, target] :
+       {std::pair{"outlet_id", &list.outlet_id}, std::pair{"product_id", &list.product_id}}) {
+    if (const std::optional<std::string> text = util::NonEmptyQuery(request, name)) {
+      *target = util::Uuid::Parse(*text);
+      if (!target->has_value()) return refuse(std::string(name) + " must be a valid UUID");
+    }
+  }
+  for (const auto& [name, target, end_of_day] : {std::tuple{"date_from", &list.date_from, false},
+                                                 std::tuple{"date_to", &list.date_to, true}}) {
+    if (const std::optional<std::string> text = util::NonEmptyQuery(request, name)) {
+      *target = DateBound(*text, end_of_day);
+      if (!target->has_value()) {
+        return refuse(std::string(name) + " must be a date (YYYY-MM-DD) or an RFC 3339 time");
+      }
+    }
+  }
+  list.movement_type = util::NonEmptyQuery(request, "movement_type");
+  list.reference_type = util::NonEmptyQuery(request, "reference_type");
+  list.search = util::NonEmptyQuery(request, "search");
+  const util::PageQuery page = util::ReadPageQuery(request);
+  list.page = page.page;
+  list.limit = page.limit;
+  if (const validator::Check check = validator_->ValidateListInventoryMovementsRequest(list);
+      !check) {
+    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                              "request validation failed", check->message);
+  }
+  util::HandleServiceResponse(response, request, service_->ListInventoryMovements(list), kMethod,
+                              "Failed to list inventory movements from service");
+}
+
+}  // namespace handler

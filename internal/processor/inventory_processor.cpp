@@ -1,0 +1,255 @@
+#include "internal/processor/inventory_processor.h"
+
+#include <cstdlib>
+
+#include "internal/mappers/inventory_mapper.h"
+
+namespace processor {
+namespace {
+
+// The ledger holds quantities in thousandths of a unit.
+constexpr std::int64_t kLedgerUnit = 1000;
+
+std::vector<models::InventoryResponse> ToResponses(const std::vector<entities::Inventory>& rows) {
+  std::vector<models::InventoryResponse> out;
+  out.reserve(rows.size());
+  for (const entities::Inventory& row : rows)
+    out.push_back(mappers::InventoryEntityToResponse(row));
+  return out;
+}
+
+util::Error AlreadyExists(const util::Uuid& product_id, const util::Uuid& outlet_id) {
+  return util::Error("inventory already exists for product " + product_id.ToString() +
+                     " in outlet " + outlet_id.ToString());
+}
+
+}  // namespace
+
+util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::Uuid& organization_id,
+                                                           const util::Uuid& product_id,
+                                                           const util::Uuid& outlet_id) {
+  if (util::Result<entities::Product> product =
+          products_->GetByID(*db_, organization_id, product_id);
+      !product.ok()) {
+    return product.error().Wrap("invalid product");
+  }
+  if (util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
+      !outlet.ok()) {
+    return outlet.error().Wrap("invalid outlet");
+  }
+  return util::Ok();
+}
+
+util::Status InventoryProcessorImpl::RecordChange(db::Executor& tx,
+                                                  const models::StockEditor& editor,
+                                                  const entities::Inventory& row,
+                                                  std::int64_t previous, util::Money unit_cost,
+                                                  std::string reason) {
+  const std::int64_t applied = row.quantity - previous;
+  entities::InventoryMovement movement;
+  movement.organization_id = editor.organization_id;
+  movement.outlet_id = row.outlet_id;
+  movement.item_id = row.product_id;
+  movement.item_type = std::string(entities::kMovementItemProduct);
+  movement.movement_type = std::string(entities::kMovementAdjustment);
+  movement.quantity = applied * kLedgerUnit;
+  movement.previous_quantity = previous * kLedgerUnit;
+  movement.new_quantity = row.quantity * kLedgerUnit;
+  movement.unit_cost = unit_cost;
+  movement.total_cost = unit_cost * std::llabs(applied);
+  movement.user_id = editor.user_id;
+  movement.reason = std::move(reason);
+  if (util::Status recorded = ledger_->Create(tx, movement); !recorded.ok()) {
+    return recorded.error().Wrap("failed to record inventory movement");
+  }
+  return util::Ok();
+}
+
+util::Status InventoryProcessorImpl::RecordChangeAtProductCost(db::Executor& tx,
+                                                               const models::StockEditor& editor,
+                                                               const entities::Inventory& row,
+                                                               std::int64_t previous,
+                                                               std::string reason) {
+  util::Result<entities::Product> product =
+      products_->GetByID(tx, editor.organization_id, row.product_id);
+  if (!product.ok()) return product.error().Wrap("failed to record inventory movement");
+  return RecordChange(tx, editor, row, previous, product->cost, std::move(reason));
+}
+
+util::Result<models::InventoryResponse> InventoryProcessorImpl::AdjustInventory(
+    const models::StockEditor& editor, const util::Uuid& product_id, const util::Uuid& outlet_id,
+    const models::InventoryAdjustmentRequest& request) {
+  // The change itself checks that product and outlet are the organization's;
+  // only when it finds them missing are they read, to say which one.
+  util::Result<models::InventoryResponse> adjusted =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<models::InventoryResponse> {
+        util::Result<repository::AdjustedStock> change = stock_->AdjustQuantity(
+            tx, editor.organization_id, outlet_id, product_id, request.delta);
+        if (!change.ok()) return change.error().Wrap("failed to adjust inventory quantity");
+        if (util::Status recorded = RecordChange(tx, editor, change->row, change->previous_quantity,
+                                                 change->product_cost, request.reason);
+            !recorded.ok()) {
+          return recorded.error();
+        }
+        return mappers::InventoryEntityToResponse(change->row);
+      });
+  if (!adjusted.ok() && adjusted.error().IsNotFound()) {
+    if (util::Status known = CheckProductAndOutlet(editor.organization_id, product_id, outlet_id);
+        !known.ok()) {
+      return known.error();
+    }
+  }
+  return adjusted;
+}
+
+util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
+    const models::StockEditor& editor, const models::CreateInventoryRequest& request) {
+  if (util::Status known =
+          CheckProductAndOutlet(editor.organization_id, request.product_id, request.outlet_id);
+      !known.ok()) {
+    return known.error();
+  }
+  if (stock_
+          ->GetByProductAndOutlet(*db_, editor.organization_id, request.product_id,
+                                  request.outlet_id)
+          .ok()) {
+    return AlreadyExists(request.product_id, request.outlet_id);
+  }
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::InventoryResponse> {
+    entities::Inventory row;
+    row.outlet_id = request.outlet_id;
+    row.product_id = request.product_id;
+    row.quantity = request.quantity;
+    row.reorder_level = request.reorder_level;
+    if (util::Status created = stock_->Create(tx, editor.organization_id, row); !created.ok()) {
+      // A row created since the look-up above: the unique index settles it.
+      if (created.error().IsUniqueViolation()) {
+        return AlreadyExists(request.product_id, request.outlet_id);
+      }
+      return created.error().Wrap("failed to create inventory");
+    }
+    if (row.quantity > 0) {
+      if (util::Status recorded = RecordChangeAtProductCost(tx, editor, row, 0, "Initial stock");
+          !recorded.ok()) {
+        return recorded.error();
+      }
+    }
+    return mappers::InventoryEntityToResponse(row);
+  });
+}
+
+util::Status InventoryProcessorImpl::DeleteInventory(const models::StockEditor& editor,
+                                                     const util::Uuid& id) {
+  return db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    util::Result<entities::Inventory> row =
+        stock_->GetByIDForUpdate(tx, editor.organization_id, id);
+    if (!row.ok()) return row.error().Wrap("inventory not found");
+    if (util::Status deleted = stock_->Delete(tx, editor.organization_id, id); !deleted.ok()) {
+      return deleted.error().Wrap("failed to delete inventory");
+    }
+    if (row->quantity == 0) return util::Ok();
+    const std::int64_t previous = row->quantity;
+    row->quantity = 0;
+    return RecordChangeAtProductCost(tx, editor, *row, previous, "Stock record deleted");
+  });
+}
+
+util::Result<models::InventoryResponse> InventoryProcessorImpl::GetInventoryByID(
+    const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<entities::Inventory> row = stock_->GetByID(*db_, organization_id, id);
+  if (!row.ok()) return row.error().Wrap("inventory not found");
+  return mappers::InventoryEntityToResponse(*row);
+}
+
+util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::OutletStock(
+    const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    util::Result<std::vector<entities::Inventory>> (repository::InventoryRepository::*read)(
+        db::Executor&, const util::Uuid&, const util::Uuid&),
+    const char* failure) {
+  if (util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
+      !outlet.ok()) {
+    return outlet.error().Wrap("invalid outlet");
+  }
+  util::Result<std::vector<entities::Inventory>> rows =
+      ((*stock_).*read)(*db_, organization_id, outlet_id);
+  if (!rows.ok()) return rows.error().Wrap(failure);
+  return ToResponses(*rows);
+}
+
+util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetLowStockItems(
+    const util::Uuid& organization_id, const util::Uuid& outlet_id) {
+  return OutletStock(organization_id, outlet_id, &repository::InventoryRepository::GetLowStock,
+                     "failed to get low stock items");
+}
+
+util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetZeroStockItems(
+    const util::Uuid& organization_id, const util::Uuid& outlet_id) {
+  return OutletStock(organization_id, outlet_id, &repository::InventoryRepository::GetZeroStock,
+                     "failed to get zero stock items");
+}
+
+util::Result<models::ListInventoryResponse> InventoryProcessorImpl::ListInventory(
+    const models::ListInventoryRequest& request) {
+  repository::InventoryFilter filter;
+  filter.organization_id = request.organization_id;
+  filter.outlet_id = request.outlet_id;
+  filter.product_id = request.product_id;
+  filter.category_id = request.category_id;
+  filter.low_stock_only = request.low_stock_only;
+  filter.zero_stock_only = request.zero_stock_only;
+  filter.search = request.search;
+  const util::PageQuery page{request.page, request.limit};
+  util::Result<repository::Page<entities::Inventory>> found =
+      stock_->List(*db_, filter, page.limit, page.Offset());
+  if (!found.ok()) return found.error().Wrap("failed to list inventory");
+  return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
+                               mappers::InventoryEntityToResponse);
+}
+
+util::Result<models::InventoryResponse> InventoryProcessorImpl::UpdateInventory(
+    const models::StockEditor& editor, const util::Uuid& id,
+    const models::UpdateInventoryRequest& request) {
+  // Read and written under the row lock, so that a concurrent adjustment
+  // waits instead of being overwritten, and the ledger's difference is exact.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::InventoryResponse> {
+    util::Result<entities::Inventory> row =
+        stock_->GetByIDForUpdate(tx, editor.organization_id, id);
+    if (!row.ok()) return row.error().Wrap("inventory not found");
+    const std::int64_t previous = row->quantity;
+    if (request.quantity.has_value()) row->quantity = *request.quantity;
+    if (request.reorder_level.has_value()) row->reorder_level = *request.reorder_level;
+    if (util::Status updated = stock_->Update(tx, editor.organization_id, *row); !updated.ok()) {
+      return updated.error().Wrap("failed to update inventory");
+    }
+    if (row->quantity != previous) {
+      if (util::Status recorded = RecordChangeAtProductCost(
+              tx, editor, *row, previous, "Quantity set to " + std::to_string(row->quantity));
+          !recorded.ok()) {
+        return recorded.error();
+      }
+    }
+    return mappers::InventoryEntityToResponse(*row);
+  });
+}
+
+util::Result<models::ListInventoryMovementsResponse> InventoryProcessorImpl::ListInventoryMovements(
+    const models::ListInventoryMovementsRequest& request) {
+  repository::InventoryMovementFilter filter;
+  filter.organization_id = request.organization_id;
+  filter.outlet_id = request.outlet_id;
+  filter.item_id = request.product_id;
+  filter.movement_type = request.movement_type;
+  filter.reference_type = request.reference_type;
+  filter.search = request.search;
+  filter.date_from = request.date_from;
+  filter.date_to = request.date_to;
+  const util::PageQuery page{request.page, request.limit};
+  util::Result<repository::Page<entities::InventoryMovement>> found =
+      ledger_->List(*db_, filter, page.limit, page.Offset());
+  if (!found.ok()) return found.error().Wrap("failed to list inventory movements");
+  return models::BuildListPage(
+      *found, page, models::EmptyListPages::kZero,
+      [](const entities::InventoryMovement& movement) { return movement; });
+}
+
+}  // namespace processor
