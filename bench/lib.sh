@@ -209,3 +209,16 @@ bench_wrk_summary() {
     awk '/^ *(50|75|90|99)% / { printf "  p%s %s\n", substr($1, 1, length($1) - 1), $2 }' <<<"$out"
     grep -E 'Socket errors|Non-2xx' <<<"$out" || true
 }
+
+# wrk's latency ("523.00us", "1.02ms", "1.20s") in ms.
+bench_wrk_ms() {
+    awk -v v="$1" 'BEGIN {
+        unit["us"] = 0.001; unit["ms"] = 1; unit["s"] = 1000; unit["m"] = 60000
+        u = v; sub(/^[0-9.]+/, "", u)
+        printf "%.2fms", v * unit[u] }'
+}
+
+# Forgets the statement counts pg_stat_statements has gathered so far.
+bench_reset_statements() {
+    bench_sql -c 'SELECT pg_stat_statements_reset()' >/dev/null
+}

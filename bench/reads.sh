@@ -195,14 +195,6 @@ cpu_cell() {
         printf "%.2f/%d%s", cpu, threads, (cpu >= 0.9 * threads ? " (client-bound)" : "") }'
 }
 
-# wrk's latency ("523.00us", "1.02ms", "1.20s") in ms.
-wrk_ms() {
-    awk -v v="$1" 'BEGIN {
-        unit["us"] = 0.001; unit["ms"] = 1; unit["s"] = 1000; unit["m"] = 60000
-        u = v; sub(/^[0-9.]+/, "", u)
-        printf "%.2fms", v * unit[u] }'
-}
-
 # run_wrk NAME THREADS URL [wrk args...]: adds a row without a reference.
 run_wrk() {
     local name=$1 threads=$2 url=$3 out="$WORK/wrk.out" p50 p99
@@ -211,8 +203,8 @@ run_wrk() {
     timed_client "$out" wrk "-t$threads" "-c$CONNECTIONS" "-d$DURATION" --latency "$@" "$url"
     RUN_RPS=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$out")
     RUN_COUNT=$(awk '/ requests in / { print $1 }' "$out")
-    p50=$(wrk_ms "$(awk '$1 == "50%" { print $2 }' "$out")")
-    p99=$(wrk_ms "$(awk '$1 == "99%" { print $2 }' "$out")")
+    p50=$(bench_wrk_ms "$(awk '$1 == "50%" { print $2 }' "$out")")
+    p99=$(bench_wrk_ms "$(awk '$1 == "99%" { print $2 }' "$out")")
     ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$p50"$'\t'"$p99"$'\t-\t-\t'"$(cpu_cell "$RUN_CPU" "$threads")")
     if grep -qE 'Socket errors|Non-2xx' "$out"; then
         NOTES+=("$name: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
@@ -261,10 +253,6 @@ WHERE r.rolname = :'role' AND s.calls * 2 >= :calls
 SQL
 }
 
-reset_statements() {
-    bench_sql -c 'SELECT pg_stat_statements_reset()' >/dev/null
-}
-
 # warn_drift NAME SERVER_STATEMENTS SCRIPT_STATEMENTS: a WARNING for each
 # statement only one side ran.
 warn_drift() {
@@ -296,13 +284,13 @@ measure_endpoint() {
         # open and prepare theirs in a warm-up run, so both measure steady state.
         wrk -t2 "-c$CONNECTIONS" -d2s -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}" \
             "${servers[$i]}$path" >/dev/null
-        reset_statements
+        bench_reset_statements
         run_wrk "$name${labels[$i]}" 2 "${servers[$i]}$path" \
             -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}"
         rows+=($((${#ROWS[@]} - 1)))
         statements "$BENCH_PG_USER" "$RUN_COUNT" >"$WORK/statements.$i"
     done
-    reset_statements
+    bench_reset_statements
     run_pgbench "pgbench, the same SQL" "$@"
     statements "$REF_ROLE" "$RUN_COUNT" >"$WORK/statements.pgbench"
     for i in "${!servers[@]}"; do

@@ -11,61 +11,27 @@
 
 #include "internal/db/statement.h"
 #include "internal/util/time_util.h"
-#include "tests/support/api_fixture.h"
-#include "tests/support/api_test.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
-#include "tests/support/test_env.h"
+#include "tests/support/stock_fixture.h"
 
 namespace {
 
 using nlohmann::ordered_json;
-using testsupport::Bearer;
 using testsupport::HttpAnswer;
-using testsupport::UniqueSuffix;
+using testsupport::RequestError;
+using testsupport::Success;
 
 using Caller = testsupport::CatalogueCaller;
 
-constexpr const char* kZeroID = "00000000-0000-0000-0000-000000000000";
-
-class InventoryTest : public testsupport::ApiTest {
+class InventoryTest : public testsupport::StockTest {
  protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    admin_ = SignIn("admin");
-    outlet_ = admin_.tenant.outlet_id.ToString();
-  }
-
-  Caller SignIn(const std::string& role) const {
-    return testsupport::SignInWithCategory(*db_, server_->Client(), role);
-  }
-
-  static HttpAnswer Call(const Caller& caller, const std::string& method, const std::string& path,
-                         const std::string& body = {}) {
-    return Send(method, "/api/v1" + path, body, Bearer(caller.token));
-  }
-  HttpAnswer Call(const std::string& method, const std::string& path,
-                  const std::string& body = {}) const {
-    return Call(admin_, method, path, body);
-  }
   static std::string Stock(const std::string& id) { return "/inventory/" + id; }
   static std::string StockOf(const ordered_json& row) {
     return Stock(row["id"].get<std::string>());
   }
 
-  // A product of the caller's category plus fields; answers the product.
-  static ordered_json NewProduct(const Caller& caller,
-                                 ordered_json fields = ordered_json::object()) {
-    ordered_json body = {{"category_id", caller.category_id.ToString()},
-                         {"name", "Product " + UniqueSuffix()},
-                         {"price", 10}};
-    body.update(fields);
-    const HttpAnswer answer = Call(caller, "POST", "/products", body.dump());
-    EXPECT_EQ(answer.status, 200) << answer.body;
-    return answer.status == 200 ? answer.Json()["data"] : ordered_json{{"id", kZeroID}};
-  }
   std::string NewProductID() const { return NewProduct(admin_)["id"]; }
 
   static ordered_json StockBody(const std::string& product_id, const std::string& outlet_id,
@@ -90,20 +56,7 @@ class InventoryTest : public testsupport::ApiTest {
     return Stocked(admin_, product_id, outlet_, quantity, reorder_level);
   }
   ordered_json Adjusted(const std::string& product_id, std::int64_t delta) const {
-    const ordered_json body = {
-        {"product_id", product_id}, {"outlet_id", outlet_}, {"delta", delta}, {"reason", "Count"}};
-    const HttpAnswer answer = Call("POST", "/inventory/adjust", body.dump());
-    EXPECT_EQ(answer.status, 200) << answer.body;
-    return answer.status == 200 ? answer.Json()["data"] : ordered_json::object();
-  }
-
-  // One more outlet of the caller's organization, straight into the database.
-  std::string NewOutlet(const Caller& caller) const {
-    const util::Result<db::Rows> rows =
-        db_->Exec("INSERT INTO outlets (organization_id, name) VALUES ($1, $2) RETURNING id::text",
-                  {db::P(caller.tenant.organization_id), db::P("Outlet " + UniqueSuffix())});
-    EXPECT_TRUE(rows.ok()) << rows.error().message;
-    return rows.ok() ? (*rows)[0].Text("id") : kZeroID;
+    return StockTest::Adjusted(admin_, product_id, outlet_, delta, "Count");
   }
 
   std::int64_t Count(const std::string& sql, const std::string& product_id) const {
@@ -130,12 +83,6 @@ class InventoryTest : public testsupport::ApiTest {
 
   static ordered_json ServiceError(const std::string& cause) {
     return testsupport::ErrorEnvelope("900", "inventory_service", cause);
-  }
-  static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return testsupport::ErrorEnvelope(code, "request", cause);
-  }
-  static ordered_json Success(ordered_json data) {
-    return {{"success", true}, {"data", std::move(data)}, {"errors", nullptr}};
   }
   // Rows in the order the lists answer them: by outlet id, then product id.
   static ordered_json InListOrder(std::vector<ordered_json> rows) {
@@ -176,9 +123,6 @@ class InventoryTest : public testsupport::ApiTest {
       EXPECT_EQ(refused["errors"][0]["entity"], "request");
     }
   }
-
-  Caller admin_;
-  std::string outlet_;
 };
 
 // A body of base with each change applied: null removes the key.

@@ -13,23 +13,21 @@
 
 #include "internal/db/statement.h"
 #include "internal/util/time_util.h"
-#include "tests/support/api_fixture.h"
-#include "tests/support/api_test.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/stock_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using nlohmann::ordered_json;
-using testsupport::Bearer;
 using testsupport::HttpAnswer;
+using testsupport::RequestError;
+using testsupport::Success;
 using testsupport::UniqueSuffix;
 
 using Caller = testsupport::CatalogueCaller;
-
-constexpr const char* kZeroID = "00000000-0000-0000-0000-000000000000";
 
 // A ledger row written straight into the database, as the order paths write them.
 struct SeededMovement {
@@ -42,53 +40,11 @@ struct SeededMovement {
   std::string created_at;
 };
 
-class InventoryMovementsTest : public testsupport::ApiTest {
+class InventoryMovementsTest : public testsupport::StockTest {
  protected:
-  void SetUp() override {
-    ApiTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    admin_ = SignIn("admin");
-    outlet_ = admin_.tenant.outlet_id.ToString();
-  }
-
-  Caller SignIn(const std::string& role) const {
-    return testsupport::SignInWithCategory(*db_, server_->Client(), role);
-  }
-
-  static HttpAnswer Call(const Caller& caller, const std::string& method, const std::string& path,
-                         const std::string& body = {}) {
-    return Send(method, "/api/v1" + path, body, Bearer(caller.token));
-  }
-  HttpAnswer Call(const std::string& method, const std::string& path,
-                  const std::string& body = {}) const {
-    return Call(admin_, method, path, body);
-  }
-
   // A product of the caller's category with a name and a cost; answers the product.
   static ordered_json NewProduct(const Caller& caller, const std::string& name, double cost) {
-    const ordered_json body = {{"category_id", caller.category_id.ToString()},
-                               {"name", name + " " + UniqueSuffix()},
-                               {"price", 10},
-                               {"cost", cost}};
-    const HttpAnswer answer = Call(caller, "POST", "/products", body.dump());
-    EXPECT_EQ(answer.status, 200) << answer.body;
-    return answer.status == 200 ? answer.Json()["data"]
-                                : ordered_json{{"id", kZeroID}, {"name", name}, {"cost", cost}};
-  }
-  static std::string AdjustBody(const std::string& product_id, const std::string& outlet_id,
-                                std::int64_t delta, const std::string& reason) {
-    return ordered_json{
-        {"product_id", product_id}, {"outlet_id", outlet_id}, {"delta", delta}, {"reason", reason}}
-        .dump();
-  }
-  // Adjusts through the API; answers the stock row, the answer must be 200.
-  static ordered_json Adjusted(const Caller& caller, const std::string& product_id,
-                               const std::string& outlet_id, std::int64_t delta,
-                               const std::string& reason) {
-    const HttpAnswer answer =
-        Call(caller, "POST", "/inventory/adjust", AdjustBody(product_id, outlet_id, delta, reason));
-    EXPECT_EQ(answer.status, 200) << answer.body;
-    return answer.status == 200 ? answer.Json()["data"] : ordered_json::object();
+    return StockTest::NewProduct(caller, {{"name", name + " " + UniqueSuffix()}, {"cost", cost}});
   }
   // Answers the data of a 200 answer.
   ordered_json Answered(const std::string& method, const std::string& path,
@@ -116,14 +72,6 @@ class InventoryMovementsTest : public testsupport::ApiTest {
                   {db::P(caller.tenant.organization_id)});
     EXPECT_TRUE(rows.ok() && rows->size() == 1);
     return rows.ok() && rows->size() == 1 ? (*rows)[0].Text("id") : kZeroID;
-  }
-  // One more outlet of the caller's organization, straight into the database.
-  std::string NewOutlet(const Caller& caller) const {
-    const util::Result<db::Rows> rows =
-        db_->Exec("INSERT INTO outlets (organization_id, name) VALUES ($1, $2) RETURNING id::text",
-                  {db::P(caller.tenant.organization_id), db::P("Outlet " + UniqueSuffix())});
-    EXPECT_TRUE(rows.ok()) << rows.error().message;
-    return rows.ok() ? (*rows)[0].Text("id") : kZeroID;
   }
   // Answers the id of the stored movement.
   std::string Seeded(const Caller& caller, const SeededMovement& movement) const {
@@ -181,9 +129,6 @@ class InventoryMovementsTest : public testsupport::ApiTest {
             {"limit", limit},
             {"total_pages", total_pages}};
   }
-
-  Caller admin_;
-  std::string outlet_;
 };
 
 TEST_F(InventoryMovementsTest, AnAdjustmentRecordsWhatItApplied) {
@@ -504,9 +449,7 @@ TEST_F(InventoryMovementsTest, NewestFirstInPages) {
 
   const Caller newcomer = SignIn("manager");
   EXPECT_EQ(Call(newcomer, "GET", "/inventory/movements").Json(),
-            (ordered_json{{"success", true},
-                          {"data", Page(ordered_json::array(), 0, 1, 10, 0)},
-                          {"errors", nullptr}}));
+            Success(Page(ordered_json::array(), 0, 1, 10, 0)));
 }
 
 TEST_F(InventoryMovementsTest, RefusedQueries) {
@@ -559,7 +502,7 @@ TEST_F(InventoryMovementsTest, RefusedQueries) {
     SCOPED_TRACE(c.query);
     const HttpAnswer answer = Call("GET", "/inventory/movements?" + c.query);
     EXPECT_EQ(answer.status, 400);
-    EXPECT_EQ(answer.Json(), testsupport::ErrorEnvelope("310", "request", c.cause));
+    EXPECT_EQ(answer.Json(), RequestError("310", c.cause));
   }
   for (const std::string query : {"limit=100", "limit=1&page=7", "search=caf%C3%A9",
                                   "movement_type=sale&reference_type=payment"}) {

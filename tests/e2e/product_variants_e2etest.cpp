@@ -23,6 +23,8 @@ namespace {
 using nlohmann::ordered_json;
 using testsupport::Bearer;
 using testsupport::HttpAnswer;
+using testsupport::RequestError;
+using testsupport::Success;
 using testsupport::UniqueSuffix;
 
 constexpr const char* kZeroID = "00000000-0000-0000-0000-000000000000";
@@ -92,12 +94,6 @@ class ProductVariantsTest : public testsupport::ApiTest {
 
   static ordered_json ServiceError(const std::string& cause) {
     return testsupport::ErrorEnvelope("900", "product_variant_service", cause);
-  }
-  static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return testsupport::ErrorEnvelope(code, "request", cause);
-  }
-  static ordered_json Success(ordered_json data) {
-    return {{"success", true}, {"data", std::move(data)}, {"errors", nullptr}};
   }
 
   Caller admin_;

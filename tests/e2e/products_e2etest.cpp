@@ -24,6 +24,7 @@ using ::testing::UnorderedElementsAreArray;
 using testsupport::Bearer;
 using testsupport::HttpAnswer;
 using testsupport::Names;
+using testsupport::RequestError;
 using testsupport::UniqueSuffix;
 
 using Caller = testsupport::CatalogueCaller;
@@ -100,9 +101,6 @@ class ProductsTest : public testsupport::ApiTest {
 
   static ordered_json ServiceError(const std::string& cause) {
     return testsupport::ErrorEnvelope("900", "product_service", cause);
-  }
-  static ordered_json RequestError(const std::string& code, const std::string& cause) {
-    return testsupport::ErrorEnvelope(code, "request", cause);
   }
 
   Caller admin_;

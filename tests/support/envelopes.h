@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -11,6 +12,16 @@ inline nlohmann::ordered_json ErrorEnvelope(const std::string& code, const std::
   return {{"success", false},
           {"data", nullptr},
           {"errors", {{{"code", code}, {"entity", entity}, {"cause", cause}}}}};
+}
+
+// The failed envelope of a request the handler refuses before any service runs.
+inline nlohmann::ordered_json RequestError(const std::string& code, const std::string& cause) {
+  return ErrorEnvelope(code, "request", cause);
+}
+
+// The successful envelope around data.
+inline nlohmann::ordered_json Success(nlohmann::ordered_json data) {
+  return {{"success", true}, {"data", std::move(data)}, {"errors", nullptr}};
 }
 
 }  // namespace testsupport
