@@ -222,3 +222,76 @@ bench_wrk_ms() {
 bench_reset_statements() {
     bench_sql -c 'SELECT pg_stat_statements_reset()' >/dev/null
 }
+
+# bench_seconds DURATION: a wrk duration ("10s", "2m", "1h", "30") in seconds,
+# as pgbench's -T takes it.
+bench_seconds() {
+    case "$1" in
+        *s) echo "${1%s}" ;;
+        *m) echo $((${1%m} * 60)) ;;
+        *h) echo $((${1%h} * 3600)) ;;
+        *) echo "$1" ;;
+    esac
+}
+
+# bench_wrk_cells FILE: "req/s<TAB>p50<TAB>p99" of a `wrk --latency` output.
+bench_wrk_cells() {
+    printf '%s\t%s\t%s\n' "$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$1")" \
+        "$(bench_wrk_ms "$(awk '$1 == "50%" { print $2 }' "$1")")" \
+        "$(bench_wrk_ms "$(awk '$1 == "99%" { print $2 }' "$1")")"
+}
+
+# bench_pgbench_cells LOG_PREFIX WARM_UP SECONDS: "tps<TAB>p50<TAB>p99" of the
+# transactions in the logs of `pgbench -l --log-prefix=LOG_PREFIX` that ended
+# in the SECONDS after its first WARM_UP seconds (pgbench prepares its
+# statements on each connection during its first transactions).
+bench_pgbench_cells() {
+    # Columns 3, 5 and 6 of a log line: the latency (us), the end (s, us).
+    cat "$1".* | awk -v warm="$2" -v seconds="$3" '
+        { latency[NR] = $3; end[NR] = $5 + $6 / 1e6
+          if (NR == 1 || end[NR] - $3 / 1e6 < start) start = end[NR] - $3 / 1e6 }
+        END {
+            from = start + warm; to = from + seconds
+            for (i = 1; i <= NR; i++) if (end[i] >= from && end[i] < to) print latency[i]
+        }' | sort -n | awk -v seconds="$3" '
+        { l[NR] = $1 }
+        END { printf "%.0f\t%.2fms\t%.2fms\n", NR / seconds, l[int(NR * 0.50) + 1] / 1000,
+              l[int(NR * 0.99) + 1] / 1000 }'
+}
+
+# bench_statement_shapes ROLE REQUESTS: what ROLE ran since the last reset,
+# one "KIND TABLE<TAB>times per request" line per shape (the command and the
+# table it writes or first reads, e.g. "SELECT products"), by shape; only
+# statements run in at least half of REQUESTS requests. Shapes let a script
+# that must differ from the server in its text (pgbench makes no UUIDs and
+# binds no NULLs) still be compared with it. Leaves out BEGIN and COMMIT
+# (pg_stat_statements counts a prepared one once per connection) and the
+# benches' own bench_* tables.
+bench_statement_shapes() {
+    bench_sql -At -F $'\t' -v role="$1" -v requests="$2" <<'SQL'
+WITH run AS (
+  SELECT s.calls, CASE
+    WHEN s.query ~* '\mINSERT\s+INTO\s' THEN
+      'INSERT ' || (regexp_match(s.query, '\mINSERT\s+INTO\s+(\w+)', 'i'))[1]
+    WHEN s.query ~* '^\s*(UPDATE|DELETE\s+FROM)\s' THEN
+      upper((regexp_match(s.query, '^\s*(UPDATE|DELETE)', 'i'))[1]) || ' '
+      || (regexp_match(s.query, '^\s*(?:UPDATE|DELETE\s+FROM)\s+(\w+)', 'i'))[1]
+    ELSE 'SELECT ' || COALESCE((regexp_match(s.query, '\mFROM\s+(\w+)', 'i'))[1], '-')
+  END AS shape
+  FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid
+  WHERE r.rolname = :'role' AND s.calls * 2 >= :requests
+    AND s.query !~* '^\s*(BEGIN|COMMIT)\s*;?\s*$' AND s.query !~ '\mbench_\w'
+    AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()))
+SELECT shape, round(sum(calls)::numeric / :requests) FROM run GROUP BY shape ORDER BY shape;
+SQL
+}
+
+# bench_statement_drift NAME SERVER_SHAPES REFERENCE_SHAPES: a WARNING for
+# each shape the two files of bench_statement_shapes run a different number
+# of times per request.
+bench_statement_drift() {
+    LC_ALL=C join -t $'\t' -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(LC_ALL=C sort "$2") \
+        <(LC_ALL=C sort "$3") | awk -F '\t' -v name="$1" '$2 != $3 {
+        printf "WARNING: %s: %s runs %s times per request on the server, %s in the pgbench script\n",
+               name, $1, $2, $3 }'
+}

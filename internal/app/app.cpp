@@ -7,12 +7,15 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
+#include "internal/handler/customer_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
+#include "internal/handler/order_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/payment_method_handler.h"
 #include "internal/handler/product_handler.h"
 #include "internal/handler/product_variant_handler.h"
 #include "internal/handler/unit_handler.h"
@@ -20,22 +23,29 @@
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/category_processor.h"
+#include "internal/processor/customer_processor.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/processor/inventory_processor.h"
+#include "internal/processor/order_processor.h"
 #include "internal/processor/organization_processor.h"
 #include "internal/processor/outlet_processor.h"
 #include "internal/processor/outlet_setting_processor.h"
+#include "internal/processor/payment_method_processor.h"
 #include "internal/processor/product_processor.h"
 #include "internal/processor/product_variant_processor.h"
 #include "internal/processor/unit_processor.h"
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
+#include "internal/repository/customer_repository.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
+#include "internal/repository/order_item_repository.h"
+#include "internal/repository/order_repository.h"
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
+#include "internal/repository/payment_method_repository.h"
 #include "internal/repository/product_repository.h"
 #include "internal/repository/product_variant_repository.h"
 #include "internal/repository/unit_repository.h"
@@ -44,11 +54,14 @@
 #include "internal/server/http_server.h"
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
+#include "internal/service/customer_service.h"
 #include "internal/service/ingredient_service.h"
 #include "internal/service/inventory_service.h"
+#include "internal/service/order_service.h"
 #include "internal/service/organization_service.h"
 #include "internal/service/outlet_service.h"
 #include "internal/service/outlet_setting_service.h"
+#include "internal/service/payment_method_service.h"
 #include "internal/service/product_service.h"
 #include "internal/service/product_variant_service.h"
 #include "internal/service/unit_service.h"
@@ -102,6 +115,10 @@ util::Status App::Initialize(const config::Config& config) {
   auto inventory_repository = std::make_shared<repository::InventoryRepositoryImpl>(clock);
   auto inventory_movement_repository =
       std::make_shared<repository::InventoryMovementRepositoryImpl>(clock);
+  auto payment_method_repository = std::make_shared<repository::PaymentMethodRepositoryImpl>(clock);
+  auto customer_repository = std::make_shared<repository::CustomerRepositoryImpl>(clock);
+  auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
+  auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -124,6 +141,13 @@ util::Status App::Initialize(const config::Config& config) {
   auto inventory_processor = std::make_shared<processor::InventoryProcessorImpl>(
       db_, inventory_repository, inventory_movement_repository, product_repository,
       outlet_repository);
+  auto customer_processor =
+      std::make_shared<processor::CustomerProcessorImpl>(db_, customer_repository);
+  auto payment_method_processor =
+      std::make_shared<processor::PaymentMethodProcessorImpl>(db_, payment_method_repository);
+  auto order_processor = std::make_shared<processor::OrderProcessorImpl>(
+      db_, order_repository, order_item_repository, outlet_repository, product_repository,
+      product_variant_repository, customer_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -141,6 +165,10 @@ util::Status App::Initialize(const config::Config& config) {
   auto product_variant_service =
       std::make_shared<service::ProductVariantServiceImpl>(product_variant_processor);
   auto inventory_service = std::make_shared<service::InventoryServiceImpl>(inventory_processor);
+  auto customer_service = std::make_shared<service::CustomerServiceImpl>(customer_processor);
+  auto payment_method_service =
+      std::make_shared<service::PaymentMethodServiceImpl>(payment_method_processor);
+  auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
   const config::AuthLimits& limits = config.auth_limits;
@@ -176,6 +204,11 @@ util::Status App::Initialize(const config::Config& config) {
       product_variant_service, std::make_shared<validator::ProductVariantValidatorImpl>());
   handlers.inventory = std::make_shared<handler::InventoryHandler>(
       inventory_service, std::make_shared<validator::InventoryValidatorImpl>());
+  handlers.customer = std::make_shared<handler::CustomerHandler>(
+      customer_service, std::make_shared<validator::CustomerValidatorImpl>());
+  handlers.payment_method = std::make_shared<handler::PaymentMethodHandler>(
+      payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
+  handlers.order = std::make_shared<handler::OrderHandler>(order_service);
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

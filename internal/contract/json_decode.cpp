@@ -180,6 +180,19 @@ void FieldDecoder::Object(std::string_view key, std::optional<Json>& out) {
   if (const Json* value = TakeStored(key, &Json::is_object, "object")) out = *value;
 }
 
+void FieldDecoder::ObjectList(std::string_view key, std::optional<Json>& out) {
+  const Json* array = TakeStored(key, &Json::is_array, "array");
+  if (array == nullptr) return;
+  for (const Json& element : *array) {
+    if (!element.is_null() && !element.is_object()) {
+      Fail("json: cannot unmarshal " + std::string(element.type_name()) + " into field " +
+           std::string(record_) + "." + std::string(key) + " of type object");
+      return;
+    }
+  }
+  out = *array;
+}
+
 void FieldDecoder::Objects(std::string_view key,
                            const std::function<void(FieldDecoder&)>& read_element) {
   const Json* array = Take(key, &Json::is_array, "array");

@@ -42,6 +42,8 @@ class FieldDecoder {
   // Here null is a value of its own: present and empty.
   void NullableUuid(std::string_view key, std::optional<std::optional<util::Uuid>>& out);
   void Object(std::string_view key, std::optional<Json>& out);
+  // An array whose elements are objects (or null), kept as JSON.
+  void ObjectList(std::string_view key, std::optional<Json>& out);
   // An array of records: read_element fills one record from a decoder over
   // each element (a null element reads as an empty object); an element that
   // is not an object fails.

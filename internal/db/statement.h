@@ -49,6 +49,27 @@ inline Param PInt64Array(const std::vector<std::int64_t>& values) {
   text.push_back('}');
   return text;
 }
+// An array of parameters in PostgreSQL's array text form, for
+// "unnest($n::numeric[])" and the like: each element is quoted, nullopt is a
+// NULL element.
+inline Param PArray(const std::vector<Param>& values) {
+  std::string text(1, '{');
+  for (const Param& value : values) {
+    if (text.size() > 1) text.push_back(',');
+    if (!value.has_value()) {
+      text.append("NULL");
+      continue;
+    }
+    text.push_back('"');
+    for (const char c : *value) {
+      if (c == '"' || c == '\\') text.push_back('\\');
+      text.push_back(c);
+    }
+    text.push_back('"');
+  }
+  text.push_back('}');
+  return text;
+}
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
 inline Param PMoney(util::Money amount) { return amount.ToString(); }
 inline Param PRate(util::Rate rate) { return rate.ToString(); }

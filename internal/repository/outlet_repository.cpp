@@ -103,6 +103,16 @@ util::Result<bool> OutletRepositoryImpl::ExistsInAnyOrganization(db::Executor& e
   return (*rows)[0].Bool("taken");
 }
 
+util::Result<OutletWithOrders> OutletRepositoryImpl::GetWithOrders(
+    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
+  util::Result<entities::Outlet> outlet = GetByID(executor, organization_id, id);
+  if (!outlet.ok()) return outlet.error();
+  util::Result<std::vector<entities::Order>> orders =
+      SelectOrdersOfOutlet(executor, organization_id, id);
+  if (!orders.ok()) return orders.error();
+  return OutletWithOrders{std::move(*outlet), std::move(*orders)};
+}
+
 util::Result<std::vector<entities::Outlet>> SelectOutletsOfOrganization(
     db::Executor& executor, const util::Uuid& organization_id) {
   util::Result<db::Rows> rows = executor.Exec(kSelectByOrganization, {db::P(organization_id)});

@@ -8,6 +8,7 @@
 
 #include "internal/db/database.h"
 #include "internal/entities/outlet.h"
+#include "internal/repository/order_repository.h"
 #include "internal/repository/page.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
@@ -39,6 +40,10 @@ class OutletRepository {
                                                  const util::Uuid& id) = 0;
   virtual util::Result<bool> ExistsInAnyOrganization(db::Executor& executor,
                                                      const util::Uuid& id) = 0;
+  // The outlet with its orders, each with the relations the order reads load.
+  virtual util::Result<OutletWithOrders> GetWithOrders(db::Executor& executor,
+                                                       const util::Uuid& organization_id,
+                                                       const util::Uuid& id) = 0;
   virtual util::Result<std::vector<entities::Outlet>> GetByOrganizationID(
       db::Executor& executor, const util::Uuid& organization_id) = 0;
   // Whole-row save by id inside the outlet's own organization
@@ -63,6 +68,9 @@ class OutletRepositoryImpl final : public OutletRepository {
   util::Result<entities::Outlet> GetByID(db::Executor& executor, const util::Uuid& organization_id,
                                          const util::Uuid& id) override;
   util::Result<bool> ExistsInAnyOrganization(db::Executor& executor, const util::Uuid& id) override;
+  util::Result<OutletWithOrders> GetWithOrders(db::Executor& executor,
+                                               const util::Uuid& organization_id,
+                                               const util::Uuid& id) override;
   util::Result<std::vector<entities::Outlet>> GetByOrganizationID(
       db::Executor& executor, const util::Uuid& organization_id) override;
   util::Status Update(db::Executor& executor, entities::Outlet& outlet) override;

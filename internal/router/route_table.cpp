@@ -107,6 +107,40 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   inventory.GET("/zero-stock/:outlet_id",
                 Bind(handlers.inventory, &handler::InventoryHandler::GetZeroStockItems));
 
+  // The organization's customers and its default customer.
+  RouteGroup customers = guarded.Group("/customers", {guard.RequireAdminOrManager()});
+  customers.POST("", Bind(handlers.customer, &handler::CustomerHandler::CreateCustomer));
+  customers.GET("", Bind(handlers.customer, &handler::CustomerHandler::ListCustomers));
+  customers.POST("/set-default",
+                 Bind(handlers.customer, &handler::CustomerHandler::SetDefaultCustomer));
+  customers.GET("/default", Bind(handlers.customer, &handler::CustomerHandler::GetDefaultCustomer));
+  customers.GET("/:id", Bind(handlers.customer, &handler::CustomerHandler::GetCustomer));
+  customers.PUT("/:id", Bind(handlers.customer, &handler::CustomerHandler::UpdateCustomer));
+  customers.DELETE("/:id", Bind(handlers.customer, &handler::CustomerHandler::DeleteCustomer));
+
+  // The ways an organization takes money.
+  RouteGroup payment_methods = guarded.Group("/payment-methods", {guard.RequireAdminOrManager()});
+  payment_methods.POST(
+      "", Bind(handlers.payment_method, &handler::PaymentMethodHandler::CreatePaymentMethod));
+  payment_methods.GET(
+      "", Bind(handlers.payment_method, &handler::PaymentMethodHandler::ListPaymentMethods));
+  payment_methods.GET(
+      "/:id", Bind(handlers.payment_method, &handler::PaymentMethodHandler::GetPaymentMethod));
+  payment_methods.PUT(
+      "/:id", Bind(handlers.payment_method, &handler::PaymentMethodHandler::UpdatePaymentMethod));
+  payment_methods.DELETE(
+      "/:id", Bind(handlers.payment_method, &handler::PaymentMethodHandler::DeletePaymentMethod));
+  payment_methods.GET("/organization/:organization_id/active",
+                      Bind(handlers.payment_method,
+                           &handler::PaymentMethodHandler::GetActivePaymentMethodsByOrganization));
+
+  // Orders.
+  RouteGroup orders = guarded.Group("/orders", {guard.RequireAdminOrManager()});
+  orders.GET("", Bind(handlers.order, &handler::OrderHandler::ListOrders));
+  orders.GET("/:id", Bind(handlers.order, &handler::OrderHandler::GetOrderByID));
+  orders.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
+  orders.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
+
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
   product_variants.GET(

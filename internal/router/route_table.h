@@ -4,12 +4,15 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
+#include "internal/handler/customer_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
+#include "internal/handler/order_handler.h"
 #include "internal/handler/organization_handler.h"
 #include "internal/handler/outlet_handler.h"
 #include "internal/handler/outlet_setting_handler.h"
+#include "internal/handler/payment_method_handler.h"
 #include "internal/handler/product_handler.h"
 #include "internal/handler/product_variant_handler.h"
 #include "internal/handler/unit_handler.h"
@@ -34,6 +37,9 @@ struct Handlers {
   std::shared_ptr<handler::ProductHandler> product;
   std::shared_ptr<handler::ProductVariantHandler> product_variant;
   std::shared_ptr<handler::InventoryHandler> inventory;
+  std::shared_ptr<handler::CustomerHandler> customer;
+  std::shared_ptr<handler::PaymentMethodHandler> payment_method;
+  std::shared_ptr<handler::OrderHandler> order;
 };
 
 // The global steps and every route with its guards.

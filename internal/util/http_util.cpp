@@ -44,6 +44,14 @@ void RefuseRequest(http::Response& response, const http::Request& request, std::
                  method_name);
 }
 
+void AnswerError(http::Response& response, const http::Request& request, std::string code,
+                 std::string entity, std::string cause, std::string_view method_name) {
+  HandleResponse(response, request,
+                 contract::BuildErrorResponse({contract::NewResponseError(
+                     std::move(code), std::move(entity), std::move(cause))}),
+                 method_name);
+}
+
 void RefuseAndLog(http::Response& response, const http::Request& request, std::string_view code,
                   std::string cause, std::string_view method_name, std::string_view log_text,
                   std::string error) {

@@ -53,6 +53,10 @@ struct StrictListQuery {
 std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
                                                    http::Response& response,
                                                    std::string_view method_name);
+// Answers one error with its own code and entity (the order endpoints name
+// the operation as entity); the status follows from the code.
+void AnswerError(http::Response& response, const http::Request& request, std::string code,
+                 std::string entity, std::string cause, std::string_view method_name);
 // HandleResponse for a service's envelope; a failed one is first logged as
 // "<method_name> -> <failure_text>" with its first error attached.
 void HandleServiceResponse(http::Response& response, const http::Request& request,

@@ -44,6 +44,12 @@ std::optional<Uuid> Uuid::Parse(std::string_view text) {
   return id;
 }
 
+std::string Uuid::ParseFailure(std::string_view text) {
+  constexpr std::size_t kCanonicalLength = 36;
+  if (text.size() != kCanonicalLength) return "invalid UUID length: " + std::to_string(text.size());
+  return "invalid UUID format";
+}
+
 Uuid Uuid::ParseOrNil(std::string_view text) { return Parse(text).value_or(Uuid{}); }
 
 bool Uuid::IsNil() const {

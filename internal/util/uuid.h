@@ -17,6 +17,8 @@ class Uuid {
   static Uuid NewV4();
   // Accepts the 36-character canonical text (either letter case) only.
   static std::optional<Uuid> Parse(std::string_view text);
+  // Why Parse refused text: "invalid UUID length: <n>" or "invalid UUID format".
+  static std::string ParseFailure(std::string_view text);
   // The parsed value, or the all-zero UUID for anything unparsable.
   static Uuid ParseOrNil(std::string_view text);
 

@@ -40,6 +40,8 @@ class MockOutletRepository : public repository::OutletRepository {
               (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<bool>, ExistsInAnyOrganization, (db::Executor&, const util::Uuid&),
               (override));
+  MOCK_METHOD(util::Result<repository::OutletWithOrders>, GetWithOrders,
+              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<std::vector<entities::Outlet>>, GetByOrganizationID,
               (db::Executor&, const util::Uuid&), (override));
   MOCK_METHOD(util::Status, Update, (db::Executor&, entities::Outlet&), (override));

@@ -1,0 +1,404 @@
+#!/usr/bin/env bash
+# Orders next to what is under them, in one run on a throwaway stack (one
+# organization, 10 outlets at 10 % tax, 100 products):
+#   GET /api/v1/orders?limit=20, the newest page of 300 orders of 3 items
+#   POST /api/v1/orders, 3 items, each request at a random one of the 10 outlets
+#   POST /api/v1/orders, 3 items, every request at one outlet (one number counter)
+# each next to pgbench running the same statements in the same transactions.
+# The list runs first, while the 300 seeded orders are all there are.
+# wrk -t2 -c64 and pgbench -M prepared -c64 -j2 on loopback, the same duration.
+# A creation's statements: the token check's user reload, the outlet read,
+# the order number's draw (one statement, before the transaction), a product
+# read per item, then BEGIN, the order insert, the items insert (one
+# statement), COMMIT. A list page's: the user reload, the count, the page,
+# then its outlets, items, their products (with categories and variants) and
+# payments. The statements per request of both sides are compared by shape
+# (pg_stat_statements) and a WARNING names a difference; so does an outlet
+# whose number counter does not match its orders, or an order without its items.
+#   bench/orders.sh               # 10 s per run
+#   DURATION=30s bench/orders.sh
+#   POS_BUILD_DIR=/path/to/build bench/orders.sh   # that build's pos-server
+set -euo pipefail
+
+# shellcheck source=lib.sh
+source "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
+
+OUTLETS=10
+PRODUCTS=100
+TAX_RATE=0.1
+SEEDED_ORDERS=300
+PAGE_LIMIT=20
+PICKS=1000 # (outlet, three products) combinations pgbench draws from
+CONNECTIONS=64
+DURATION=${DURATION:-10s}
+WARM_UP=2 # seconds each client runs before it is measured
+ORDER_TYPE=dine_in
+REF_ROLE=pos_bench_ref # pgbench's role, so its statements count apart
+REF_PASSWORD=pos-bench-ref-password
+
+bench_prepare --target pos-server
+
+trap bench_stop_stack EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Every pooled connection stays open, as pgbench's do.
+export BENCH_PG_MAX_IDLE=${BENCH_PG_MAX_IDLE:-$CONNECTIONS}
+# Every access-log and handler line is written, as in production.
+export BENCH_LOG_LEVEL=${BENCH_LOG_LEVEL:-info}
+BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
+bench_sign_up
+bench_sql -v org="$BENCH_ORG_ID" -v outlets="$OUTLETS" -v tax="$TAX_RATE" <<'SQL' >/dev/null
+INSERT INTO outlets (organization_id, name, currency)
+SELECT :'org', 'Bench Outlet ' || n, 'USD' FROM generate_series(2, :outlets) AS n;
+UPDATE outlets SET tax_rate = :tax WHERE organization_id = :'org';
+SQL
+bench_seed_catalogue "$PRODUCTS"
+bench_sql -v org="$BENCH_ORG_ID" -v picks="$PICKS" -v ref_role="$REF_ROLE" \
+    -v ref_password="$REF_PASSWORD" -v owner="$BENCH_PG_USER" <<'SQL' >/dev/null
+CREATE TABLE bench_picks (k integer PRIMARY KEY, outlet_id uuid NOT NULL,
+                          product_1 uuid NOT NULL, product_2 uuid NOT NULL, product_3 uuid NOT NULL);
+INSERT INTO bench_picks
+SELECT k, o.ids[1 + floor(random() * cardinality(o.ids))::int],
+       p.ids[1 + floor(random() * cardinality(p.ids))::int],
+       p.ids[1 + floor(random() * cardinality(p.ids))::int],
+       p.ids[1 + floor(random() * cardinality(p.ids))::int]
+FROM generate_series(1, :picks) AS k,
+     (SELECT array_agg(id) AS ids FROM outlets WHERE organization_id = :'org') AS o,
+     (SELECT array_agg(id) AS ids FROM products WHERE organization_id = :'org') AS p;
+VACUUM ANALYZE bench_picks;
+CREATE ROLE :"ref_role" LOGIN PASSWORD :'ref_password' IN ROLE :"owner";
+GRANT SELECT ON bench_picks TO :"ref_role";
+SQL
+
+WORK=$BENCH_WORK_DIR/orders
+mkdir -p "$WORK"
+# The sign-up's outlet first: the one-outlet case orders there.
+mapfile -t outlet_ids < <(bench_sql -At -v org="$BENCH_ORG_ID" -v first="$BENCH_OUTLET_ID" <<'SQL'
+SELECT id FROM outlets WHERE organization_id = :'org' ORDER BY id <> :'first', id;
+SQL
+)
+mapfile -t product_ids < <(bench_sql -At -c 'SELECT id FROM products ORDER BY id')
+seconds=$(bench_seconds "$DURATION")
+
+# --- What the clients send ----------------------------------------------------
+
+# order_body OUTLET PRODUCT QUANTITY PRODUCT QUANTITY PRODUCT QUANTITY: a
+# creation's body.
+order_body() {
+    printf '{"outlet_id": "%s", "order_type": "%s", "order_items": [' "$1" "$ORDER_TYPE"
+    printf '{"product_id": "%s", "quantity": %s}, ' "$2" "$3" "$4" "$5"
+    printf '{"product_id": "%s", "quantity": %s}]}' "$6" "$7"
+}
+
+# post_order BODY: POST /api/v1/orders; prints the status, the answer in $WORK/answer.json.
+post_order() {
+    curl -s --max-time 10 -o "$WORK/answer.json" -w '%{http_code}' -X POST \
+        -H "Authorization: Bearer $BENCH_TOKEN" -H 'Content-Type: application/json' \
+        -d "$1" "$BENCH_URL/api/v1/orders"
+}
+
+# create_lua FILE OUTLET_IDS...: creations at a random one of OUTLET_IDS, three
+# random products, each 1 to 3 times.
+create_lua() {
+    local file=$1
+    shift
+    cat >"$file" <<EOF
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/json"
+wrk.headers["Authorization"] = "Bearer $BENCH_TOKEN"
+local body = '$(order_body %s %s %d %s %d %s %d)'
+local outlets = {
+$(printf '  "%s",\n' "$@")
+}
+local products = {
+$(printf '  "%s",\n' "${product_ids[@]}")
+}
+local function product()
+  return products[math.random(1, #products)]
+end
+request = function()
+  return wrk.format(nil, nil, nil, string.format(body, outlets[math.random(1, #outlets)],
+    product(), math.random(1, 3), product(), math.random(1, 3), product(), math.random(1, 3)))
+end
+EOF
+}
+create_lua "$WORK/spread.lua" "${outlet_ids[@]}"
+create_lua "$WORK/hot.lua" "${outlet_ids[0]}"
+cat >"$WORK/list.lua" <<EOF
+wrk.headers["Authorization"] = "Bearer $BENCH_TOKEN"
+EOF
+
+# The route answers before anything is measured.
+status=$(post_order "$(order_body "${outlet_ids[0]}" "${product_ids[0]}" 1 "${product_ids[1]}" 2 \
+    "${product_ids[2]}" 3)")
+if [[ $status != 200 ]]; then
+    echo "orders: POST /api/v1/orders answers $status: $(cat "$WORK/answer.json")" >&2
+    exit 1
+fi
+echo "orders: seeding $SEEDED_ORDERS orders" >&2
+for ((i = 1; i < SEEDED_ORDERS; i++)); do
+    status=$(post_order "$(order_body "${outlet_ids[i % OUTLETS]}" \
+        "${product_ids[RANDOM % PRODUCTS]}" $((1 + RANDOM % 3)) \
+        "${product_ids[RANDOM % PRODUCTS]}" $((1 + RANDOM % 3)) \
+        "${product_ids[RANDOM % PRODUCTS]}" $((1 + RANDOM % 3)))")
+    if [[ $status != 200 ]]; then
+        echo "orders: seeding order $i answers $status: $(cat "$WORK/answer.json")" >&2
+        exit 1
+    fi
+done
+bench_sql -c 'VACUUM ANALYZE orders, order_items, order_sequences' >/dev/null
+
+# --- The same statements as pgbench scripts -------------------------------------
+
+# The token check's user reload, as the server runs it.
+USER_RELOAD='SELECT id, organization_id, outlet_id, email, role, is_active FROM users
+WHERE id = :user_id AND organization_id = :org_id;'
+
+# One creation. pgbench draws numbers, not strings: it reads the drawn
+# outlet and products from bench_picks, the one statement (and round trip)
+# the server does not have. It can make no UUID, bind no NULL and format no
+# text, so the ids come from gen_random_uuid() and the column defaults, the
+# unset columns are NULL literals and the number is formatted in the insert;
+# the amounts are computed in floating point and rounded by the columns.
+# Every outlet's counter of the month exists (the seeding drew from each), so
+# the draw's new-counter id is never used.
+cat >"$WORK/create.sql" <<EOF
+\set k random(1, :picks)
+\set q1 random(1, 3)
+\set q2 random(1, 3)
+\set q3 random(1, 3)
+\if :outlets > 1
+SELECT outlet_id, product_1, product_2, product_3 FROM bench_picks WHERE k = :k \gset
+\else
+SELECT product_1, product_2, product_3 FROM bench_picks WHERE k = :k \gset
+\endif
+$USER_RELOAD
+SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
+       created_at, updated_at
+FROM outlets WHERE id = :outlet_id AND organization_id = :org_id \gset outlet_
+INSERT INTO order_sequences (id, organization_id, outlet_id, year, month, sequence_number,
+                             created_at, updated_at)
+SELECT :new_sequence_id, o.organization_id, o.id, :year, :month, 1, :now, :now
+FROM outlets o WHERE o.id = :outlet_id AND o.organization_id = :org_id
+ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE
+SET sequence_number = order_sequences.sequence_number + 1, updated_at = EXCLUDED.updated_at
+RETURNING sequence_number \gset
+SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
+       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
+       updated_at
+FROM products WHERE id = :product_1 AND organization_id = :org_id \gset p1_
+SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
+       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
+       updated_at
+FROM products WHERE id = :product_2 AND organization_id = :org_id \gset p2_
+SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
+       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
+       updated_at
+FROM products WHERE id = :product_3 AND organization_id = :org_id \gset p3_
+\set t1 :q1 * :p1_price
+\set t2 :q2 * :p2_price
+\set t3 :q3 * :p3_price
+\set c1 :q1 * :p1_cost
+\set c2 :q2 * :p2_cost
+\set c3 :q3 * :p3_cost
+\set subtotal :t1 + :t2 + :t3
+\set tax :subtotal * :outlet_tax_rate
+\set total :subtotal + :tax
+\set total_cost :c1 + :c2 + :c3
+BEGIN;
+INSERT INTO orders (id, organization_id, outlet_id, user_id, customer_id, order_number,
+    table_number, order_type, status, subtotal, tax_amount, discount_amount, total_amount,
+    total_cost, payment_status, refund_amount, is_void, is_refund, void_reason, voided_at,
+    voided_by, refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at)
+VALUES (DEFAULT, :org_id, :outlet_id, :user_id, NULL,
+    :number_prefix || lpad(:sequence_number, 6, '0'), NULL, :order_type, :status, :subtotal,
+    :tax, :zero, :total, :total_cost, :status, :zero, :no, :no, NULL, NULL, NULL, NULL, NULL,
+    NULL, DEFAULT, DEFAULT, DEFAULT)
+RETURNING id, status, payment_status, metadata \gset order_
+WITH batch AS (
+SELECT * FROM unnest(ARRAY[gen_random_uuid(), gen_random_uuid(), gen_random_uuid()],
+    ARRAY[:order_id, :order_id, :order_id]::uuid[],
+    ARRAY[:product_1, :product_2, :product_3]::uuid[], ARRAY[NULL, NULL, NULL]::uuid[],
+    ARRAY[:q1, :q2, :q3]::bigint[], ARRAY[:p1_price, :p2_price, :p3_price]::numeric[],
+    ARRAY[:t1, :t2, :t3]::numeric[], ARRAY[:p1_cost, :p2_cost, :p3_cost]::numeric[],
+    ARRAY[:c1, :c2, :c3]::numeric[], ARRAY[:zero, :zero, :zero]::numeric[],
+    ARRAY[:zero, :zero, :zero]::bigint[], ARRAY[:no, :no, :no]::boolean[],
+    ARRAY[:no, :no, :no]::boolean[], ARRAY[NULL, NULL, NULL]::text[],
+    ARRAY[NULL, NULL, NULL]::timestamptz[], ARRAY[NULL, NULL, NULL]::uuid[],
+    ARRAY[NULL, NULL, NULL]::jsonb[], ARRAY[NULL, NULL, NULL]::text[],
+    ARRAY[NULL, NULL, NULL]::jsonb[], ARRAY[:status, :status, :status]::text[])
+AS b(id, order_id, product_id, product_variant_id, quantity, unit_price, total_price,
+     unit_cost, total_cost, refund_amount, refund_quantity, is_partially_refunded,
+     is_fully_refunded, refund_reason, refunded_at, refunded_by, modifiers, notes, metadata,
+     status)),
+target AS (
+SELECT b.* FROM batch b
+JOIN orders o ON o.id = b.order_id AND o.organization_id = :org_id
+JOIN products p ON p.id = b.product_id AND p.organization_id = :org_id FOR SHARE OF p)
+INSERT INTO order_items (id, order_id, product_id, product_variant_id, quantity, unit_price,
+    total_price, unit_cost, total_cost, refund_amount, refund_quantity, is_partially_refunded,
+    is_fully_refunded, refund_reason, refunded_at, refunded_by, modifiers, notes, metadata,
+    status, created_at, updated_at)
+SELECT t.id, t.order_id, t.product_id, t.product_variant_id, t.quantity, t.unit_price,
+    t.total_price, t.unit_cost, t.total_cost, t.refund_amount, t.refund_quantity,
+    t.is_partially_refunded, t.is_fully_refunded, t.refund_reason, t.refunded_at,
+    t.refunded_by, COALESCE(t.modifiers, '[]'::jsonb), t.notes,
+    COALESCE(t.metadata, '{}'::jsonb), t.status, now(), now() FROM target t
+RETURNING id, modifiers, metadata;
+COMMIT;
+EOF
+
+# The list page: the newest orders do not change while it runs, so its ids,
+# their items' products and those products' categories are fixed values.
+bench_sql -At -F ' ' -v org="$BENCH_ORG_ID" -v limit="$PAGE_LIMIT" >"$WORK/page.txt" <<'SQL'
+WITH page AS (
+  SELECT id, created_at FROM orders WHERE organization_id = :'org'
+  ORDER BY created_at DESC, id DESC LIMIT :limit),
+items AS (
+  SELECT i.product_id FROM order_items i JOIN page ON page.id = i.order_id
+  ORDER BY i.created_at, i.id)
+SELECT (SELECT array_agg(id ORDER BY created_at DESC, id DESC) FROM page),
+       (SELECT array_agg(product_id) FROM items),
+       (SELECT array_agg(id) FROM products WHERE id IN (SELECT product_id FROM items)),
+       (SELECT array_agg(category_id) FROM products WHERE id IN (SELECT product_id FROM items));
+SQL
+read -r page_order_ids item_product_ids page_product_ids page_category_ids <"$WORK/page.txt"
+cat >"$WORK/list.sql" <<EOF
+$USER_RELOAD
+SELECT COUNT(*) AS count FROM orders WHERE organization_id = :org_id;
+SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table_number,
+       order_type, status, subtotal, tax_amount, discount_amount, total_amount, total_cost,
+       payment_status, refund_amount, is_void, is_refund, void_reason, voided_at, voided_by,
+       refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at
+FROM orders WHERE organization_id = :org_id ORDER BY created_at DESC, id DESC
+LIMIT :limit OFFSET :offset;
+SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
+       created_at, updated_at
+FROM outlets WHERE organization_id = :org_id;
+SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price,
+       i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity,
+       i.is_partially_refunded, i.is_fully_refunded, i.refund_reason, i.refunded_at,
+       i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at
+FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = :org_id
+WHERE i.order_id = ANY(:order_ids::uuid[]) ORDER BY i.created_at, i.id;
+SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
+       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
+       updated_at
+FROM products WHERE organization_id = :org_id AND id = ANY(:item_product_ids::uuid[]);
+SELECT id, organization_id, name, description, business_type, metadata, created_at, updated_at
+FROM categories WHERE id = ANY(:category_ids::uuid[]) AND organization_id = :org_id;
+SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at
+FROM product_variants WHERE product_id = ANY(:product_ids::uuid[]) ORDER BY created_at, id;
+SELECT p.id, p.order_id, p.payment_method_id, p.amount, p.status, p.transaction_id,
+       p.split_number, p.split_total, p.split_description, p.refund_amount, p.refund_reason,
+       p.refunded_at, p.refunded_by, p.metadata, p.created_at, p.updated_at
+FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = :org_id
+WHERE p.order_id = ANY(:order_ids::uuid[]) ORDER BY p.created_at, p.id;
+EOF
+
+COMMON_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID")
+LIST_ARGS=("${COMMON_ARGS[@]}" -D "limit=$PAGE_LIMIT" -D offset=0
+    -D "order_ids=$page_order_ids" -D "item_product_ids=$item_product_ids"
+    -D "product_ids=$page_product_ids" -D "category_ids=$page_category_ids"
+    -f "$WORK/list.sql")
+CREATE_ARGS=("${COMMON_ARGS[@]}" -D "picks=$PICKS" -D "outlet_id=${outlet_ids[0]}"
+    -D "new_sequence_id=$(bench_sql -At -c 'SELECT gen_random_uuid()')"
+    -D "year=$(date +%Y)" -D "month=$(date +%-m)" -D "number_prefix=ORD/$(date +%Y%m)/"
+    -D "now=$(date -u +%FT%TZ)" -D "order_type=$ORDER_TYPE" -D status=pending -D zero=0
+    -D no=false -f "$WORK/create.sql")
+
+# --- Measuring -----------------------------------------------------------------
+
+ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, ratio (tab-separated)
+NOTES=() # lines printed under the table
+
+# shapes_line FILE: a bench_statement_shapes file on one line.
+shapes_line() {
+    awk -F '\t' '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $1, $2 }' "$1"
+}
+
+# run_wrk PATH LUA: sets WRK_CELLS (req/s, p50, p99) and writes the server's
+# statement shapes to $WORK/server.shapes.
+run_wrk() {
+    local out="$WORK/wrk.out" requests
+    wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$2" "$BENCH_URL$1" >/dev/null
+    bench_reset_statements
+    # Queued on one counter, a request can wait longer than wrk's 2 s default.
+    wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$2" "$BENCH_URL$1" >"$out"
+    requests=$(awk '/ requests in / { print $1 }' "$out")
+    bench_statement_shapes "$BENCH_PG_USER" "$requests" >"$WORK/server.shapes"
+    WRK_CELLS=$(bench_wrk_cells "$out")
+    if grep -qE 'Socket errors|Non-2xx' "$out"; then
+        NOTES+=("$CASE: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
+    fi
+}
+
+# run_pgbench ARGS...: sets PGBENCH_CELLS (tps, p50, p99) and writes the
+# script's statement shapes to $WORK/pgbench.shapes.
+run_pgbench() {
+    local log="$WORK/pgbench_log" transactions
+    rm -f "$log".*
+    bench_reset_statements
+    PGPASSWORD="$REF_PASSWORD" "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
+        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j 2 -T $((WARM_UP + seconds)) \
+        -l --log-prefix="$log" "$@" "$BENCH_PG_DB" >"$WORK/pgbench.out" 2>&1 || {
+        cat "$WORK/pgbench.out" >&2
+        return 1
+    }
+    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
+        "$WORK/pgbench.out")
+    bench_statement_shapes "$REF_ROLE" "$transactions" >"$WORK/pgbench.shapes"
+    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")
+}
+
+# measure CASE PATH LUA PGBENCH_ARGS...: the server, then pgbench on the same statements.
+measure() {
+    CASE=$1
+    local path=$2 lua=$3 ratio
+    shift 3
+    echo "orders: $CASE" >&2
+    run_wrk "$path" "$lua"
+    run_pgbench "$@"
+    ratio=$(awk -v a="${WRK_CELLS%%$'\t'*}" -v b="${PGBENCH_CELLS%%$'\t'*}" \
+        'BEGIN { printf "%.2f", a / b }')
+    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$ratio")
+    NOTES+=("$CASE, the server's statements per request: $(shapes_line "$WORK/server.shapes")")
+    local warning
+    while IFS= read -r warning; do
+        NOTES+=("$warning")
+    done < <(bench_statement_drift "$CASE" "$WORK/server.shapes" "$WORK/pgbench.shapes")
+}
+
+load_before=$(cut -d ' ' -f 1 /proc/loadavg)
+measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \
+    "$WORK/list.lua" "${LIST_ARGS[@]}"
+measure "POST, $OUTLETS outlets" /api/v1/orders "$WORK/spread.lua" -D "outlets=$OUTLETS" \
+    "${CREATE_ARGS[@]}"
+measure "POST, one outlet" /api/v1/orders "$WORK/hot.lua" -D outlets=1 "${CREATE_ARGS[@]}"
+
+# Every draw made an order (no creation failed after its draw) and every
+# order holds its three items.
+read -r miscounted incomplete < <(bench_sql -At -F ' ' -v org="$BENCH_ORG_ID" <<'SQL'
+SELECT (SELECT count(*) FROM order_sequences s WHERE s.organization_id = :'org'
+        AND s.sequence_number <> (SELECT count(*) FROM orders o WHERE o.outlet_id = s.outlet_id)),
+       (SELECT count(*) FROM orders o WHERE o.organization_id = :'org'
+        AND (SELECT count(*) FROM order_items i WHERE i.order_id = o.id) <> 3);
+SQL
+)
+if ((miscounted > 0)); then
+    NOTES+=("WARNING: at $miscounted outlets the number counter does not match the orders")
+fi
+if ((incomplete > 0)); then
+    NOTES+=("WARNING: $incomplete orders do not hold 3 items")
+fi
+
+echo "machine: $(nproc) cores, load average $load_before as the runs began"
+echo "$CONNECTIONS connections, $DURATION per run after ${WARM_UP} s of warm-up; wrk -t2," \
+    "pgbench -M prepared -j2 (plus one read of its drawn outlet and products per creation);" \
+    "BEGIN and COMMIT not counted among the statements"
+{
+    printf 'case\tserver req/s\tp50\tp99\tpgbench tps\tp50\tp99\tserver/pgbench\n'
+    printf '%s\n' "${ROWS[@]}"
+} | column -t -s $'\t'
+if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

@@ -1,0 +1,159 @@
+#include "internal/contract/order_contract.h"
+
+#include "internal/contract/json_decode.h"
+
+namespace contract {
+namespace {
+
+CreateOrderItemRequest ReadItem(FieldDecoder& fields) {
+  CreateOrderItemRequest item;
+  fields.Uuid("product_id", item.product_id);
+  fields.Uuid("product_variant_id", item.product_variant_id);
+  std::optional<std::int64_t> quantity;
+  fields.Integer("quantity", quantity);
+  item.quantity = quantity.value_or(0);
+  fields.Number("unit_price", item.unit_price);
+  fields.ObjectList("modifiers", item.modifiers);
+  fields.Text("notes", item.notes);
+  fields.Object("metadata", item.metadata);
+  return item;
+}
+
+void ReadItems(FieldDecoder& fields, std::vector<CreateOrderItemRequest>& items) {
+  fields.Objects("order_items", [&items](FieldDecoder& item) { items.push_back(ReadItem(item)); });
+}
+
+void PutUnlessEmpty(Json& object, const char* key, const Json& value) {
+  if (!value.empty()) object[key] = value;
+}
+
+void PutIfPresent(Json& object, const char* key, const std::optional<std::string>& value) {
+  if (value.has_value()) object[key] = *value;
+}
+
+}  // namespace
+
+util::Result<CreateOrderRequest> CreateOrderRequest::FromJson(std::string_view body) {
+  util::Result<Json> object = ParseObject(body, "CreateOrderRequest");
+  if (!object.ok()) return object.error();
+  FieldDecoder fields(*object, "CreateOrderRequest");
+  CreateOrderRequest request;
+  fields.Uuid("outlet_id", request.outlet_id);
+  fields.Uuid("user_id", request.user_id);
+  fields.Uuid("customer_id", request.customer_id);
+  fields.Text("table_number", request.table_number);
+  fields.Text("order_type", request.order_type);
+  fields.Text("notes", request.notes);
+  ReadItems(fields, request.order_items);
+  fields.Text("customer_name", request.customer_name);
+  if (!fields.status().ok()) return fields.status().error();
+  return request;
+}
+
+util::Result<AddToOrderRequest> AddToOrderRequest::FromJson(std::string_view body) {
+  util::Result<Json> object = ParseObject(body, "AddToOrderRequest");
+  if (!object.ok()) return object.error();
+  FieldDecoder fields(*object, "AddToOrderRequest");
+  AddToOrderRequest request;
+  ReadItems(fields, request.order_items);
+  fields.Text("notes", request.notes);
+  fields.Object("metadata", request.metadata);
+  if (!fields.status().ok()) return fields.status().error();
+  return request;
+}
+
+Json OrderItemResponse::ToJson() const {
+  Json item{{"id", id},
+            {"order_id", order_id},
+            {"product_id", product_id},
+            {"product_name", product_name},
+            {"product_variant_id", TextOrNull(product_variant_id)}};
+  PutIfPresent(item, "product_variant_name", product_variant_name);
+  item["quantity"] = quantity;
+  item["unit_price"] = unit_price;
+  item["total_price"] = total_price;
+  item["modifiers"] = modifiers;
+  PutIfPresent(item, "notes", notes);
+  PutUnlessEmpty(item, "metadata", metadata);
+  item["status"] = status;
+  item["created_at"] = created_at;
+  item["updated_at"] = updated_at;
+  return item;
+}
+
+Json OrderResponse::ToJson() const {
+  Json order{{"id", id},
+             {"order_number", order_number},
+             {"outlet_id", outlet_id},
+             {"user_id", user_id},
+             {"table_number", TextOrNull(table_number)},
+             {"order_type", order_type},
+             {"status", status},
+             {"subtotal", subtotal},
+             {"tax_amount", tax_amount},
+             {"discount_amount", discount_amount},
+             {"total_amount", total_amount},
+             {"notes", nullptr}};
+  PutUnlessEmpty(order, "metadata", metadata);
+  order["created_at"] = created_at;
+  order["updated_at"] = updated_at;
+  if (!order_items.empty()) {
+    Json items = Json::array();
+    for (const OrderItemResponse& item : order_items) items.push_back(item.ToJson());
+    order["order_items"] = std::move(items);
+  }
+  return order;
+}
+
+Json PaymentOrderItemResponse::ToJson() const {
+  return Json{{"id", id},         {"payment_id", payment_id}, {"order_item_id", order_item_id},
+              {"amount", amount}, {"created_at", created_at}, {"updated_at", updated_at}};
+}
+
+Json PaymentResponse::ToJson() const {
+  Json payment{{"id", id},
+               {"order_id", order_id},
+               {"payment_method_id", payment_method_id},
+               {"amount", amount},
+               {"status", status}};
+  PutIfPresent(payment, "transaction_id", transaction_id);
+  payment["split_number"] = split_number;
+  payment["split_total"] = split_total;
+  PutIfPresent(payment, "split_description", split_description);
+  payment["refund_amount"] = refund_amount;
+  PutIfPresent(payment, "refund_reason", refund_reason);
+  PutIfPresent(payment, "refunded_at", refunded_at);
+  PutIfPresent(payment, "refunded_by", refunded_by);
+  PutUnlessEmpty(payment, "metadata", metadata);
+  payment["created_at"] = created_at;
+  payment["updated_at"] = updated_at;
+  if (!payment_order_items.empty()) {
+    Json shares = Json::array();
+    for (const PaymentOrderItemResponse& share : payment_order_items) {
+      shares.push_back(share.ToJson());
+    }
+    payment["payment_order_items"] = std::move(shares);
+  }
+  return payment;
+}
+
+Json AddToOrderResponse::ToJson() const {
+  Json added = Json::array();
+  for (const OrderItemResponse& item : added_items) added.push_back(item.ToJson());
+  return Json{{"order_id", order_id},
+              {"order_number", order_number},
+              {"added_items", std::move(added)},
+              {"updated_order", updated_order.ToJson()}};
+}
+
+Json ListOrdersResponse::ToJson() const {
+  Json items = Json::array();
+  for (const OrderResponse& order : orders) items.push_back(order.ToJson());
+  return Json{{"orders", std::move(items)},
+              {"total_count", total_count},
+              {"page", page},
+              {"limit", limit},
+              {"total_pages", total_pages}};
+}
+
+}  // namespace contract

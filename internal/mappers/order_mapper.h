@@ -1,0 +1,16 @@
+#pragma once
+
+#include "internal/entities/order.h"
+#include "internal/models/order_model.h"
+
+namespace mappers {
+
+// Every column; the product name is empty and the variant name absent when
+// those relations were not loaded.
+models::OrderItemResponse OrderItemEntityToResponse(const entities::OrderItem& item);
+models::PaymentResponse PaymentEntityToResponse(const entities::Payment& payment);
+// Every column with the loaded items and payments, in the order loaded; notes
+// stays absent.
+models::OrderResponse OrderEntityToResponse(const entities::Order& order);
+
+}  // namespace mappers

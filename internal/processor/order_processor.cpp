@@ -1,0 +1,251 @@
+#include "internal/processor/order_processor.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "internal/mappers/order_mapper.h"
+
+namespace processor {
+namespace {
+
+// A numeric(10,2) column holds amounts strictly between -100000000 and 100000000.
+constexpr std::int64_t kAmountLimitCents = 10'000'000'000;
+
+util::Error AmountsTooLarge() {
+  return util::Error("order amounts beyond 99999999.99 cannot be stored",
+                     util::ErrorKind::kRefused);
+}
+
+bool Fits(util::Money amount) {
+  return amount.cents() < kAmountLimitCents && amount.cents() > -kAmountLimitCents;
+}
+
+bool AllFit(std::initializer_list<util::Money> amounts) {
+  for (const util::Money amount : amounts) {
+    if (!Fits(amount)) return false;
+  }
+  return true;
+}
+
+// unit × quantity, or nullopt when the product leaves what an amount column holds.
+std::optional<util::Money> LineAmount(util::Money unit, std::int64_t quantity) {
+  std::int64_t cents = 0;
+  if (__builtin_mul_overflow(unit.cents(), quantity, &cents)) return std::nullopt;
+  const util::Money amount = util::Money::FromCents(cents);
+  if (!Fits(amount)) return std::nullopt;
+  return amount;
+}
+
+// The sums over the lines: quantity × unit price and quantity × unit cost.
+struct LineSums {
+  util::Money price;
+  util::Money cost;
+};
+
+LineSums Sum(const std::vector<entities::OrderItem>& items) {
+  LineSums sums;
+  for (const entities::OrderItem& item : items) {
+    sums.price += item.total_price;
+    sums.cost += item.total_cost;
+  }
+  return sums;
+}
+
+models::OrderItemResponse AddedItem(entities::OrderItem item) {
+  // Answered as inserted: the catalogue rows are not read again for them.
+  item.product.reset();
+  item.product_variant.reset();
+  return mappers::OrderItemEntityToResponse(item);
+}
+
+}  // namespace
+
+util::Result<entities::OrderItem> OrderProcessorImpl::PriceItem(
+    db::Executor& executor, const util::Uuid& organization_id,
+    const models::CreateOrderItemRequest& requested) {
+  util::Result<entities::Product> product =
+      products_->GetByID(executor, organization_id, requested.product_id);
+  if (!product.ok()) return product.error().Wrap("product not found");
+  entities::OrderItem item;
+  item.product_id = requested.product_id;
+  item.product_variant_id = requested.product_variant_id;
+  item.unit_price = product->price;
+  item.unit_cost = product->cost;
+  if (requested.product_variant_id.has_value()) {
+    util::Result<entities::ProductVariant> variant =
+        variants_->GetByID(executor, organization_id, *requested.product_variant_id);
+    if (!variant.ok()) return variant.error().Wrap("product variant not found");
+    if (variant->product_id != requested.product_id) {
+      return util::Error("product variant does not belong to the specified product",
+                         util::ErrorKind::kRefused);
+    }
+    item.unit_price = product->price + variant->price_modifier;
+    if (variant->cost > util::Money()) item.unit_cost = variant->cost;
+    item.product_variant = std::move(*variant);
+  }
+  const std::optional<util::Money> total_price = LineAmount(item.unit_price, requested.quantity);
+  const std::optional<util::Money> total_cost = LineAmount(item.unit_cost, requested.quantity);
+  if (!total_price || !total_cost) return AmountsTooLarge();
+  item.quantity = requested.quantity;
+  item.total_price = *total_price;
+  item.total_cost = *total_cost;
+  item.modifiers = requested.modifiers;
+  item.notes = requested.notes;
+  item.metadata = requested.metadata;
+  item.status = std::string(entities::kOrderItemStatusPending);
+  item.product = std::move(*product);
+  return item;
+}
+
+util::Result<std::vector<entities::OrderItem>> OrderProcessorImpl::PriceItems(
+    db::Executor& executor, const util::Uuid& organization_id,
+    const std::vector<models::CreateOrderItemRequest>& requested) {
+  std::vector<entities::OrderItem> items;
+  items.reserve(requested.size());
+  for (const models::CreateOrderItemRequest& line : requested) {
+    util::Result<entities::OrderItem> item = PriceItem(executor, organization_id, line);
+    if (!item.ok()) return item.error();
+    items.push_back(std::move(*item));
+  }
+  return items;
+}
+
+util::Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(
+    const util::Uuid& organization_id, const models::CreateOrderRequest& request) {
+  util::Result<entities::Outlet> outlet =
+      outlets_->GetByID(*db_, organization_id, request.outlet_id);
+  if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
+  // Drawn on its own, before the order's transaction, so the counter row is
+  // locked only for that one statement; a creation that fails later leaves a gap.
+  util::Result<std::string> number =
+      orders_->GetNextOrderNumber(*db_, organization_id, request.outlet_id);
+  if (!number.ok()) return number.error().Wrap("failed to generate order number");
+  util::Result<std::vector<entities::OrderItem>> items =
+      PriceItems(*db_, organization_id, request.order_items);
+  if (!items.ok()) return items.error();
+  if (request.customer_id.has_value()) {
+    if (util::Result<entities::Customer> customer =
+            customers_->GetByIDAndOrganization(*db_, *request.customer_id, organization_id);
+        !customer.ok()) {
+      return customer.error().Wrap("customer not found or does not belong to the organization");
+    }
+  }
+
+  entities::Order order;
+  order.organization_id = organization_id;
+  order.outlet_id = request.outlet_id;
+  order.user_id = request.user_id;
+  order.customer_id = request.customer_id;
+  order.order_number = std::move(*number);
+  order.table_number = request.table_number;
+  order.order_type = request.order_type;
+  order.status = std::string(entities::kOrderStatusPending);
+  const LineSums sums = Sum(*items);
+  order.subtotal = sums.price;
+  order.total_cost = sums.cost;
+  order.tax_amount = order.subtotal * outlet->tax_rate;
+  order.total_amount = order.subtotal + order.tax_amount;
+  order.payment_status = std::string(entities::kPaymentStatusPending);
+  if (request.customer_name.has_value()) {
+    order.metadata = entities::Metadata{{"customer_name", *request.customer_name}};
+  }
+  if (!AllFit({order.subtotal, order.tax_amount, order.total_amount, order.total_cost})) {
+    return AmountsTooLarge();
+  }
+
+  util::Status stored = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    if (util::Status created = orders_->Create(tx, order); !created.ok()) {
+      return created.error().Wrap("failed to create order");
+    }
+    for (entities::OrderItem& item : *items) item.order_id = order.id;
+    if (util::Status created = items_->CreateMany(tx, organization_id, *items); !created.ok()) {
+      return created.error().Wrap("failed to create order item");
+    }
+    return util::Ok();
+  });
+  if (!stored.ok()) return stored.error();
+  // The stored order is what was just written: its items carry the products
+  // and variants they were priced from.
+  order.order_items = std::move(*items);
+  return mappers::OrderEntityToResponse(order);
+}
+
+util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
+    const util::Uuid& organization_id, const util::Uuid& order_id,
+    const models::AddToOrderRequest& request) {
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::AddToOrderResponse> {
+    // Locked for the whole change: a concurrent change of the order waits
+    // and then computes from these totals, never overwriting them.
+    util::Result<entities::Order> order = orders_->GetByIDForUpdate(tx, organization_id, order_id);
+    if (!order.ok()) return order.error().Wrap("order not found");
+    if (order->is_void) return util::Error("cannot modify voided order", util::ErrorKind::kRefused);
+    if (order->payment_status == entities::kPaymentStatusCompleted) {
+      return util::Error("cannot modify fully paid order", util::ErrorKind::kRefused);
+    }
+    util::Result<entities::Outlet> outlet =
+        outlets_->GetByID(tx, organization_id, order->outlet_id);
+    if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
+    util::Result<std::vector<entities::OrderItem>> items =
+        PriceItems(tx, organization_id, request.order_items);
+    if (!items.ok()) return items.error();
+
+    const LineSums sums = Sum(*items);
+    order->subtotal += sums.price;
+    order->total_cost += sums.cost;
+    order->tax_amount = order->subtotal * outlet->tax_rate;
+    order->total_amount = order->subtotal + order->tax_amount - order->discount_amount;
+    if (!AllFit({order->subtotal, order->tax_amount, order->total_amount, order->total_cost})) {
+      return AmountsTooLarge();
+    }
+    if (request.metadata.has_value()) entities::MergeMetadata(order->metadata, *request.metadata);
+    if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {
+      return updated.error().Wrap("failed to update order");
+    }
+    for (entities::OrderItem& item : *items) item.order_id = order->id;
+    if (util::Status created = items_->CreateMany(tx, organization_id, *items); !created.ok()) {
+      return created.error().Wrap("failed to create order item");
+    }
+    util::Result<entities::Order> updated =
+        orders_->GetWithRelations(tx, organization_id, order_id);
+    if (!updated.ok()) return updated.error().Wrap("failed to retrieve updated order");
+
+    models::AddToOrderResponse answer;
+    answer.order_id = order->id;
+    answer.order_number = order->order_number;
+    for (const entities::OrderItem& item : *items) answer.added_items.push_back(AddedItem(item));
+    answer.updated_order = mappers::OrderEntityToResponse(*updated);
+    return answer;
+  });
+}
+
+util::Result<models::OrderResponse> OrderProcessorImpl::GetOrderByID(
+    const util::Uuid& organization_id, const util::Uuid& order_id) {
+  util::Result<entities::Order> order = orders_->GetWithRelations(*db_, organization_id, order_id);
+  if (!order.ok()) return order.error().Wrap("order not found");
+  return mappers::OrderEntityToResponse(*order);
+}
+
+util::Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(
+    const models::ListOrdersRequest& request) {
+  repository::OrderFilter filter;
+  filter.organization_id = request.organization_id;
+  filter.outlet_id = request.outlet_id;
+  filter.user_id = request.user_id;
+  filter.customer_id = request.customer_id;
+  filter.order_type = request.order_type;
+  filter.status = request.status;
+  filter.payment_status = request.payment_status;
+  filter.is_void = request.is_void;
+  filter.is_refund = request.is_refund;
+  filter.date_from = request.date_from;
+  filter.date_to = request.date_to;
+  if (!request.search.empty()) filter.search = request.search;
+  const util::PageQuery page{request.page, request.limit};
+  util::Result<repository::Page<entities::Order>> found =
+      orders_->List(*db_, filter, page.limit, page.Offset());
+  if (!found.ok()) return found.error().Wrap("failed to list orders");
+  return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
+                               mappers::OrderEntityToResponse);
+}
+
+}  // namespace processor

@@ -1,0 +1,148 @@
+#include "internal/transformer/order_transformer.h"
+
+namespace transformer {
+namespace {
+
+std::optional<std::string> Text(const std::optional<util::Uuid>& id) {
+  if (!id.has_value()) return std::nullopt;
+  return id->ToString();
+}
+
+std::optional<std::string> Text(const std::optional<util::Timestamp>& time) {
+  if (!time.has_value()) return std::nullopt;
+  return util::FormatRfc3339(*time);
+}
+
+models::CreateOrderItemRequest ItemToModel(const contract::CreateOrderItemRequest& item) {
+  models::CreateOrderItemRequest out;
+  out.product_id = item.product_id;
+  out.product_variant_id = item.product_variant_id;
+  out.quantity = item.quantity;
+  out.unit_price = item.unit_price;
+  out.modifiers = item.modifiers.value_or(models::Json::array());
+  out.notes = item.notes;
+  out.metadata = item.metadata.value_or(models::Json::object());
+  return out;
+}
+
+std::vector<models::CreateOrderItemRequest> ItemsToModel(
+    const std::vector<contract::CreateOrderItemRequest>& items) {
+  std::vector<models::CreateOrderItemRequest> out;
+  out.reserve(items.size());
+  for (const contract::CreateOrderItemRequest& item : items) out.push_back(ItemToModel(item));
+  return out;
+}
+
+}  // namespace
+
+models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request,
+                                                     const util::Uuid& caller_id) {
+  models::CreateOrderRequest out;
+  out.outlet_id = request.outlet_id;
+  out.user_id = caller_id;
+  out.customer_id = request.customer_id;
+  out.table_number = request.table_number;
+  out.order_type = request.order_type;
+  out.order_items = ItemsToModel(request.order_items);
+  out.notes = request.notes;
+  out.customer_name = request.customer_name;
+  return out;
+}
+
+models::AddToOrderRequest AddToOrderRequestToModel(const contract::AddToOrderRequest& request) {
+  return {ItemsToModel(request.order_items), request.notes, request.metadata};
+}
+
+contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResponse& item) {
+  contract::OrderItemResponse out;
+  out.id = item.id.ToString();
+  out.order_id = item.order_id.ToString();
+  out.product_id = item.product_id.ToString();
+  out.product_name = item.product_name;
+  out.product_variant_id = Text(item.product_variant_id);
+  out.product_variant_name = item.product_variant_name;
+  out.quantity = item.quantity;
+  out.unit_price = item.unit_price.ToDouble();
+  out.total_price = item.total_price.ToDouble();
+  out.modifiers = item.modifiers;
+  out.notes = item.notes;
+  out.metadata = item.metadata;
+  out.status = item.status;
+  out.created_at = util::FormatRfc3339(item.created_at);
+  out.updated_at = util::FormatRfc3339(item.updated_at);
+  return out;
+}
+
+contract::OrderResponse OrderModelToContract(const models::OrderResponse& order) {
+  contract::OrderResponse out;
+  out.id = order.id.ToString();
+  out.order_number = order.order_number;
+  out.outlet_id = order.outlet_id.ToString();
+  out.user_id = order.user_id.ToString();
+  out.table_number = order.table_number;
+  out.order_type = order.order_type;
+  out.status = order.status;
+  out.subtotal = order.subtotal.ToDouble();
+  out.tax_amount = order.tax_amount.ToDouble();
+  out.discount_amount = order.discount_amount.ToDouble();
+  out.total_amount = order.total_amount.ToDouble();
+  out.metadata = order.metadata;
+  out.created_at = util::FormatRfc3339(order.created_at);
+  out.updated_at = util::FormatRfc3339(order.updated_at);
+  for (const models::OrderItemResponse& item : order.order_items) {
+    out.order_items.push_back(OrderItemModelToContract(item));
+  }
+  return out;
+}
+
+contract::PaymentResponse PaymentModelToContract(const models::PaymentResponse& payment) {
+  contract::PaymentResponse out;
+  out.id = payment.id.ToString();
+  out.order_id = payment.order_id.ToString();
+  out.payment_method_id = payment.payment_method_id.ToString();
+  out.amount = payment.amount.ToDouble();
+  out.status = payment.status;
+  out.transaction_id = payment.transaction_id;
+  out.split_number = payment.split_number;
+  out.split_total = payment.split_total;
+  out.split_description = payment.split_description;
+  out.refund_amount = payment.refund_amount.ToDouble();
+  out.refund_reason = payment.refund_reason;
+  out.refunded_at = Text(payment.refunded_at);
+  out.refunded_by = Text(payment.refunded_by);
+  out.metadata = payment.metadata;
+  out.created_at = util::FormatRfc3339(payment.created_at);
+  out.updated_at = util::FormatRfc3339(payment.updated_at);
+  for (const models::PaymentOrderItemResponse& share : payment.payment_order_items) {
+    out.payment_order_items.push_back({share.id.ToString(), share.payment_id.ToString(),
+                                       share.order_item_id.ToString(), share.amount.ToDouble(),
+                                       util::FormatRfc3339(share.created_at),
+                                       util::FormatRfc3339(share.updated_at)});
+  }
+  return out;
+}
+
+contract::AddToOrderResponse AddToOrderModelToContract(const models::AddToOrderResponse& added) {
+  contract::AddToOrderResponse out;
+  out.order_id = added.order_id.ToString();
+  out.order_number = added.order_number;
+  for (const models::OrderItemResponse& item : added.added_items) {
+    out.added_items.push_back(OrderItemModelToContract(item));
+  }
+  out.updated_order = OrderModelToContract(added.updated_order);
+  return out;
+}
+
+contract::ListOrdersResponse ListOrdersModelToContract(const models::ListOrdersResponse& list) {
+  contract::ListOrdersResponse out;
+  for (const models::OrderResponse& order : list.items) {
+    out.orders.push_back(OrderModelToContract(order));
+  }
+  out.total_count = list.total;
+  out.page = list.page;
+  out.limit = list.limit;
+  out.total_pages = list.total_pages;
+  return out;
+}
+
+}  // namespace transformer
