@@ -48,11 +48,11 @@ std::optional<util::Timestamp> DateQuery(const http::Request& request, std::stri
 // The rule checker's failure for page and limit, or nullopt when both hold.
 std::optional<std::string> PagingRuleFailure(const util::PageQuery& page) {
   std::vector<validator::FieldViolation> violations;
-  if (page.page < 1) violations.push_back({"ListOrdersRequest.Page", "min", "1"});
-  if (page.limit < 1) violations.push_back({"ListOrdersRequest.Limit", "min", "1"});
-  if (page.limit > util::kMaxLimit) violations.push_back({"ListOrdersRequest.Limit", "max", "100"});
+  if (page.page < 1) violations.push_back({"page", "min", "1"});
+  if (page.limit < 1) violations.push_back({"limit", "min", "1"});
+  if (page.limit > util::kMaxLimit) violations.push_back({"limit", "max", "100"});
   if (violations.empty()) return std::nullopt;
-  return validator::FieldRulesFailure(std::move(violations), "").message;
+  return validator::FieldRulesFailure("ListOrdersRequest", std::move(violations), "").message;
 }
 
 }  // namespace

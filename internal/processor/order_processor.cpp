@@ -1,6 +1,7 @@
 #include "internal/processor/order_processor.h"
 
 #include <initializer_list>
+#include <map>
 #include <string>
 
 #include "internal/mappers/order_mapper.h"
@@ -58,30 +59,35 @@ models::OrderItemResponse AddedItem(entities::OrderItem item) {
   return mappers::OrderItemEntityToResponse(item);
 }
 
-}  // namespace
+// The products and variants a request names, by id.
+struct Catalogue {
+  std::map<util::Uuid, entities::Product> products;
+  std::map<util::Uuid, entities::ProductVariant> variants;
+};
 
-util::Result<entities::OrderItem> OrderProcessorImpl::PriceItem(
-    db::Executor& executor, const util::Uuid& organization_id,
-    const models::CreateOrderItemRequest& requested) {
-  util::Result<entities::Product> product =
-      products_->GetByID(executor, organization_id, requested.product_id);
-  if (!product.ok()) return product.error().Wrap("product not found");
+// The line as the catalogue prices it: the product's price plus the
+// variant's modifier, the variant's cost when above 0 or else the product's.
+util::Result<entities::OrderItem> PriceItem(const Catalogue& catalogue,
+                                            const models::CreateOrderItemRequest& requested) {
+  const auto product = catalogue.products.find(requested.product_id);
+  if (product == catalogue.products.end()) return util::NotFoundError().Wrap("product not found");
   entities::OrderItem item;
   item.product_id = requested.product_id;
   item.product_variant_id = requested.product_variant_id;
-  item.unit_price = product->price;
-  item.unit_cost = product->cost;
+  item.unit_price = product->second.price;
+  item.unit_cost = product->second.cost;
   if (requested.product_variant_id.has_value()) {
-    util::Result<entities::ProductVariant> variant =
-        variants_->GetByID(executor, organization_id, *requested.product_variant_id);
-    if (!variant.ok()) return variant.error().Wrap("product variant not found");
-    if (variant->product_id != requested.product_id) {
+    const auto variant = catalogue.variants.find(*requested.product_variant_id);
+    if (variant == catalogue.variants.end()) {
+      return util::NotFoundError().Wrap("product variant not found");
+    }
+    if (variant->second.product_id != requested.product_id) {
       return util::Error("product variant does not belong to the specified product",
                          util::ErrorKind::kRefused);
     }
-    item.unit_price = product->price + variant->price_modifier;
-    if (variant->cost > util::Money()) item.unit_cost = variant->cost;
-    item.product_variant = std::move(*variant);
+    item.unit_price = product->second.price + variant->second.price_modifier;
+    if (variant->second.cost > util::Money()) item.unit_cost = variant->second.cost;
+    item.product_variant = variant->second;
   }
   const std::optional<util::Money> total_price = LineAmount(item.unit_price, requested.quantity);
   const std::optional<util::Money> total_cost = LineAmount(item.unit_cost, requested.quantity);
@@ -93,17 +99,39 @@ util::Result<entities::OrderItem> OrderProcessorImpl::PriceItem(
   item.notes = requested.notes;
   item.metadata = requested.metadata;
   item.status = std::string(entities::kOrderItemStatusPending);
-  item.product = std::move(*product);
+  item.product = product->second;
   return item;
 }
+
+}  // namespace
 
 util::Result<std::vector<entities::OrderItem>> OrderProcessorImpl::PriceItems(
     db::Executor& executor, const util::Uuid& organization_id,
     const std::vector<models::CreateOrderItemRequest>& requested) {
+  // Every product and variant of the request in one statement each.
+  std::vector<util::Uuid> product_ids;
+  std::vector<util::Uuid> variant_ids;
+  for (const models::CreateOrderItemRequest& line : requested) {
+    product_ids.push_back(line.product_id);
+    if (line.product_variant_id.has_value()) variant_ids.push_back(*line.product_variant_id);
+  }
+  util::Result<std::vector<entities::Product>> products =
+      products_->GetByIDs(executor, organization_id, product_ids);
+  if (!products.ok()) return products.error().Wrap("product not found");
+  Catalogue catalogue;
+  for (entities::Product& product : *products) catalogue.products.emplace(product.id, product);
+  if (!variant_ids.empty()) {
+    util::Result<std::vector<entities::ProductVariant>> variants =
+        variants_->GetByIDs(executor, organization_id, variant_ids);
+    if (!variants.ok()) return variants.error().Wrap("product variant not found");
+    for (entities::ProductVariant& variant : *variants) {
+      catalogue.variants.emplace(variant.id, variant);
+    }
+  }
   std::vector<entities::OrderItem> items;
   items.reserve(requested.size());
   for (const models::CreateOrderItemRequest& line : requested) {
-    util::Result<entities::OrderItem> item = PriceItem(executor, organization_id, line);
+    util::Result<entities::OrderItem> item = PriceItem(catalogue, line);
     if (!item.ok()) return item.error();
     items.push_back(std::move(*item));
   }

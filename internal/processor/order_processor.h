@@ -66,11 +66,8 @@ class OrderProcessorImpl final : public OrderProcessor {
       const models::ListOrdersRequest& request) override;
 
  private:
-  // The line as the catalogue prices it: the product's price plus the
-  // variant's modifier, the variant's cost when above 0 or else the product's.
-  util::Result<entities::OrderItem> PriceItem(db::Executor& executor,
-                                              const util::Uuid& organization_id,
-                                              const models::CreateOrderItemRequest& requested);
+  // The requested lines priced from the catalogue, in request order; the
+  // first line whose product or variant is unknown stops it.
   util::Result<std::vector<entities::OrderItem>> PriceItems(
       db::Executor& executor, const util::Uuid& organization_id,
       const std::vector<models::CreateOrderItemRequest>& requested);

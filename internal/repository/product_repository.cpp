@@ -188,6 +188,14 @@ util::Result<entities::Product> ProductRepositoryImpl::GetByID(db::Executor& exe
   return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
 }
 
+util::Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByIDs(
+    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
+  util::Result<db::Rows> rows =
+      executor.Exec(kSelectByIDs, {db::P(organization_id), db::PUuidArray(ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
+}
+
 util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
     db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
   return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});

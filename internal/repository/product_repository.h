@@ -50,6 +50,11 @@ class ProductRepository {
   virtual util::Result<entities::Product> GetByID(db::Executor& executor,
                                                   const util::Uuid& organization_id,
                                                   const util::Uuid& id) = 0;
+  // The organization's products with these ids, without relations, in one
+  // statement and in no given order; unknown ids are left out.
+  virtual util::Result<std::vector<entities::Product>> GetByIDs(
+      db::Executor& executor, const util::Uuid& organization_id,
+      const std::vector<util::Uuid>& ids) = 0;
   // The organization's product inside tx, holding the row locked until tx
   // ends; writers of rows that name the product wait meanwhile (see
   // ShareLockProducts).
@@ -101,6 +106,9 @@ class ProductRepositoryImpl final : public ProductRepository {
   util::Status Create(db::Executor& executor, entities::Product& product) override;
   util::Result<entities::Product> GetByID(db::Executor& executor, const util::Uuid& organization_id,
                                           const util::Uuid& id) override;
+  util::Result<std::vector<entities::Product>> GetByIDs(
+      db::Executor& executor, const util::Uuid& organization_id,
+      const std::vector<util::Uuid>& ids) override;
   util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                    const util::Uuid& organization_id,
                                                    const util::Uuid& id) override;

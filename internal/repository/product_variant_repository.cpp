@@ -10,6 +10,10 @@ constexpr std::string_view kSelectByID =
     "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
     "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
     "WHERE v.id = $1 AND p.organization_id = $2";
+constexpr std::string_view kSelectByIDs =
+    "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
+    "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "WHERE v.id = ANY($1::uuid[]) AND p.organization_id = $2";
 constexpr std::string_view kSelectByProduct =
     "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
     "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
@@ -88,6 +92,14 @@ util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(
       db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)});
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
+}
+
+util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByIDs(
+    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
+  util::Result<db::Rows> rows =
+      executor.Exec(kSelectByIDs, {db::PUuidArray(ids), db::P(organization_id)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
 }
 
 util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByProductID(

@@ -24,9 +24,9 @@ Check Refused(std::string message, const char* code) {
   return ValidationFailure{std::move(message), code, {}};
 }
 
-Check FieldRules(std::vector<FieldViolation> violations) {
+Check FieldRules(std::string_view record, std::vector<FieldViolation> violations) {
   if (violations.empty()) return Passed();
-  return FieldRulesFailure(std::move(violations), kFieldRulesCode);
+  return FieldRulesFailure(record, std::move(violations), kFieldRulesCode);
 }
 
 void CheckEmailRule(const std::optional<std::string>& email,
@@ -81,7 +81,9 @@ Check CustomerValidatorImpl::ValidateCreateCustomerRequest(
   std::vector<FieldViolation> violations;
   if (request.name.empty()) violations.push_back({"name", "required", ""});
   CheckEmailRule(request.email, violations);
-  if (Check rules = FieldRules(std::move(violations)); !rules) return rules;
+  if (Check rules = FieldRules("CreateCustomerRequest", std::move(violations)); !rules) {
+    return rules;
+  }
   if (Check name = Trimmed(request.name, "name", kMaxNameLength, "INVALID_NAME"); !name) {
     return name;
   }
@@ -103,7 +105,9 @@ Check CustomerValidatorImpl::ValidateListCustomersRequest(
   if (!request.sort_order.empty() && !IsOneOf(request.sort_order, {"asc", "desc"})) {
     violations.push_back({"sort_order", "oneof", "asc desc"});
   }
-  if (Check rules = FieldRules(std::move(violations)); !rules) return rules;
+  if (Check rules = FieldRules("ListCustomersRequest", std::move(violations)); !rules) {
+    return rules;
+  }
   // The database takes only UTF-8 text without NUL characters.
   if (Check text = SearchText(request.search); !text) return text;
   request.search = std::string(util::TrimSpace(request.search));
@@ -115,7 +119,9 @@ Check CustomerValidatorImpl::ValidateListCustomersRequest(
 
 Check CustomerValidatorImpl::ValidateSetDefaultCustomerRequest(
     const contract::SetDefaultCustomerRequest& request) const {
-  if (request.customer_id.IsNil()) return FieldRules({{"customer_id", "required", ""}});
+  if (request.customer_id.IsNil()) {
+    return FieldRules("SetDefaultCustomerRequest", {{"customer_id", "required", ""}});
+  }
   return Passed();
 }
 
@@ -123,7 +129,9 @@ Check CustomerValidatorImpl::ValidateUpdateCustomerRequest(
     contract::UpdateCustomerRequest& request) const {
   std::vector<FieldViolation> violations;
   CheckEmailRule(request.email, violations);
-  if (Check rules = FieldRules(std::move(violations)); !rules) return rules;
+  if (Check rules = FieldRules("UpdateCustomerRequest", std::move(violations)); !rules) {
+    return rules;
+  }
   if (!request.name && !request.email && !request.phone && !request.address && !request.is_active) {
     return Refused("at least one field must be provided for update", "MISSING_FIELDS");
   }

@@ -32,6 +32,8 @@ bool IsType(std::string_view text) {
 // field, its first broken rule.
 class FieldRules {
  public:
+  explicit FieldRules(std::string_view record) : record_(record) {}
+
   // A required text: present, not empty.
   bool Required(std::string_view field, std::string_view text) {
     if (!text.empty()) return true;
@@ -57,7 +59,7 @@ class FieldRules {
 
   Check Result() const {
     if (violations_.empty()) return Passed();
-    return FieldRulesFailure(violations_, std::string(constants::kCodeDomainCheck));
+    return FieldRulesFailure(record_, violations_, std::string(constants::kCodeDomainCheck));
   }
 
  private:
@@ -65,6 +67,7 @@ class FieldRules {
     violations_.push_back({std::string(field), std::move(tag), std::move(param)});
   }
 
+  std::string_view record_;
   std::vector<FieldViolation> violations_;
 };
 
@@ -87,7 +90,7 @@ void OptionalProcessor(FieldRules& rules, const std::optional<std::string>& proc
 // answer first, so no check of its own follows here.
 Check PaymentMethodValidatorImpl::ValidateCreatePaymentMethodRequest(
     const contract::CreatePaymentMethodRequest& request) const {
-  FieldRules rules;
+  FieldRules rules("CreatePaymentMethodRequest");
   rules.Required("organization_id", request.organization_id);
   if (rules.Required("name", request.name)) {
     rules.MaxLength("name", request.name, kMaxNameLength);
@@ -99,7 +102,7 @@ Check PaymentMethodValidatorImpl::ValidateCreatePaymentMethodRequest(
 
 Check PaymentMethodValidatorImpl::ValidateUpdatePaymentMethodRequest(
     const contract::UpdatePaymentMethodRequest& request) const {
-  FieldRules rules;
+  FieldRules rules("UpdatePaymentMethodRequest");
   OptionalName(rules, request.name);
   OptionalType(rules, request.type);
   OptionalProcessor(rules, request.processor);
@@ -118,7 +121,7 @@ Check PaymentMethodValidatorImpl::ValidateUpdatePaymentMethodRequest(
 // field rules; the search must be text the database can take.
 Check PaymentMethodValidatorImpl::ValidateListPaymentMethodsRequest(
     const contract::ListPaymentMethodsRequest& request) const {
-  FieldRules rules;
+  FieldRules rules("ListPaymentMethodsRequest");
   OptionalType(rules, request.type);
   rules.Between("page", request.page, 1, std::nullopt);
   rules.Between("limit", request.limit, 1, util::kMaxLimit);

@@ -83,12 +83,14 @@ ValidationFailure formatValidationError(const ValidationFailure& failure) {
   return formatted;
 }
 
-ValidationFailure FieldRulesFailure(std::vector<FieldViolation> violations, std::string code) {
+ValidationFailure FieldRulesFailure(std::string_view record, std::vector<FieldViolation> violations,
+                                    std::string code) {
   std::string message;
   for (const FieldViolation& violation : violations) {
     if (!message.empty()) message += "\n";
-    message += "Key: '" + violation.field + "' Error:Field validation for '" + violation.field +
-               "' failed on the '" + violation.tag + "' tag";
+    message += "Key: '" + std::string(record) + "." + violation.field +
+               "' Error:Field validation for '" + violation.field + "' failed on the '" +
+               violation.tag + "' tag";
   }
   return ValidationFailure{std::move(message), std::move(code), std::move(violations)};
 }

@@ -34,8 +34,11 @@ Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value
 // rule, joined with "; "; a failure without violations is returned unchanged.
 ValidationFailure formatValidationError(const ValidationFailure& failure);
 
-// The failure of the declarative field checks, with the checker's own text:
-// one line per broken rule, naming the field and the rule.
-ValidationFailure FieldRulesFailure(std::vector<FieldViolation> violations, std::string code);
+// The failure of the declarative field checks of one record, with the
+// checker's own text: one line per broken rule, naming the record, the field
+// and the rule ("Key: 'Record.field' Error:Field validation for 'field'
+// failed on the 'min' tag").
+ValidationFailure FieldRulesFailure(std::string_view record, std::vector<FieldViolation> violations,
+                                    std::string code);
 
 }  // namespace validator

@@ -30,9 +30,9 @@ ordered_json ServiceError(const std::string& cause) {
 }
 
 // The declarative checker's line for one broken field rule.
-std::string RuleLine(const std::string& field, const std::string& tag) {
-  return "Key: '" + field + "' Error:Field validation for '" + field + "' failed on the '" + tag +
-         "' tag";
+std::string RuleLine(const std::string& record, const std::string& field, const std::string& tag) {
+  return "Key: '" + record + "." + field + "' Error:Field validation for '" + field +
+         "' failed on the '" + tag + "' tag";
 }
 
 class CustomersTest : public testsupport::ApiTest {
@@ -207,15 +207,17 @@ TEST_F(CustomersTest, RefusedRequestsAnswerTheirCodeAndChangeNothing) {
   const Case cases[] = {
       // The field rules first, on the values as sent.
       {"POST", "", R"({"name": ""})", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("name", "required"))},
-      {"POST", "", "{}", 500, RequestError("VALIDATION_ERROR", RuleLine("name", "required"))},
+       RequestError("VALIDATION_ERROR", RuleLine("CreateCustomerRequest", "name", "required"))},
+      {"POST", "", "{}", 500,
+       RequestError("VALIDATION_ERROR", RuleLine("CreateCustomerRequest", "name", "required"))},
       {"POST", "", R"({"name": "", "email": "nope"})", 500,
-       RequestError("VALIDATION_ERROR",
-                    RuleLine("name", "required") + "\n" + RuleLine("email", "email"))},
+       RequestError("VALIDATION_ERROR", RuleLine("CreateCustomerRequest", "name", "required") +
+                                            "\n" +
+                                            RuleLine("CreateCustomerRequest", "email", "email"))},
       {"POST", "", R"({"name": "Dan", "email": " dan@example.com"})", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("email", "email"))},
+       RequestError("VALIDATION_ERROR", RuleLine("CreateCustomerRequest", "email", "email"))},
       {"POST", "", R"({"name": "Dan", "email": ""})", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("email", "email"))},
+       RequestError("VALIDATION_ERROR", RuleLine("CreateCustomerRequest", "email", "email"))},
       // Then each text, trimmed.
       {"POST", "", R"({"name": "   "})", 500,
        RequestError("INVALID_NAME", "name cannot be empty or whitespace only")},
@@ -240,7 +242,7 @@ TEST_F(CustomersTest, RefusedRequestsAnswerTheirCodeAndChangeNothing) {
       {"PUT", update, "{}", 500,
        RequestError("MISSING_FIELDS", "at least one field must be provided for update")},
       {"PUT", update, R"({"email": "cara@"})", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("email", "email"))},
+       RequestError("VALIDATION_ERROR", RuleLine("UpdateCustomerRequest", "email", "email"))},
       {"PUT", update, R"({"name": " "})", 500,
        RequestError("INVALID_NAME", "name cannot be empty or whitespace only")},
       {"PUT", update, R"({"phone": "   "})", 500,
@@ -253,18 +255,22 @@ TEST_F(CustomersTest, RefusedRequestsAnswerTheirCodeAndChangeNothing) {
       {"PUT", "/not-a-uuid", R"({"name": "x"})", 400, RequestError("310", "Invalid customer ID")},
       {"DELETE", "/123", "", 400, RequestError("310", "Invalid customer ID")},
       {"POST", "/set-default", "{}", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("customer_id", "required"))},
+       RequestError("VALIDATION_ERROR",
+                    RuleLine("SetDefaultCustomerRequest", "customer_id", "required"))},
       {"POST", "/set-default", R"({"customer_id": "00000000-0000-0000-0000-000000000000"})", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("customer_id", "required"))},
+       RequestError("VALIDATION_ERROR",
+                    RuleLine("SetDefaultCustomerRequest", "customer_id", "required"))},
       {"POST", "/set-default", R"({"customer_id": "nope"})", 400,
        RequestError("303", "json: invalid UUID in field SetDefaultCustomerRequest.customer_id")},
       {"GET", "?sort_by=Name", "", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("sort_by", "oneof"))},
+       RequestError("VALIDATION_ERROR", RuleLine("ListCustomersRequest", "sort_by", "oneof"))},
       {"GET", "?sort_order=up", "", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("sort_order", "oneof"))},
+       RequestError("VALIDATION_ERROR", RuleLine("ListCustomersRequest", "sort_order", "oneof"))},
       {"GET", "?page=0&limit=101", "", 500,
-       RequestError("VALIDATION_ERROR", RuleLine("page", "min") + "\n" + RuleLine("limit", "max"))},
-      {"GET", "?limit=0", "", 500, RequestError("VALIDATION_ERROR", RuleLine("limit", "min"))},
+       RequestError("VALIDATION_ERROR", RuleLine("ListCustomersRequest", "page", "min") + "\n" +
+                                            RuleLine("ListCustomersRequest", "limit", "max"))},
+      {"GET", "?limit=0", "", 500,
+       RequestError("VALIDATION_ERROR", RuleLine("ListCustomersRequest", "limit", "min"))},
       {"GET", "?search=" + std::string(101, 's'), "", 500,
        RequestError("INVALID_SEARCH", "search term cannot exceed 100 characters")},
       {"GET", "?search=a%00b", "", 400, RequestError("310", "invalid search")},

@@ -258,14 +258,11 @@ TEST_F(OrderQueriesTest, PagesSplitTheList) {
 TEST_F(OrderQueriesTest, RefusedQueries) {
   NewOrder(admin_, product_);
   const std::string page_min =
-      "Key: 'ListOrdersRequest.Page' Error:Field validation for 'ListOrdersRequest.Page' failed "
-      "on the 'min' tag";
+      "Key: 'ListOrdersRequest.page' Error:Field validation for 'page' failed on the 'min' tag";
   const std::string limit_min =
-      "Key: 'ListOrdersRequest.Limit' Error:Field validation for 'ListOrdersRequest.Limit' failed "
-      "on the 'min' tag";
+      "Key: 'ListOrdersRequest.limit' Error:Field validation for 'limit' failed on the 'min' tag";
   const std::string limit_max =
-      "Key: 'ListOrdersRequest.Limit' Error:Field validation for 'ListOrdersRequest.Limit' failed "
-      "on the 'max' tag";
+      "Key: 'ListOrdersRequest.limit' Error:Field validation for 'limit' failed on the 'max' tag";
   struct Case {
     std::string query;
     std::string code;

@@ -100,18 +100,20 @@ class PaymentMethodsTest : public testsupport::StockTest {
 };
 
 // The field checker's text: one line per broken rule, in field order.
-std::string Broken(const std::vector<std::pair<std::string, std::string>>& rules) {
+std::string Broken(const std::string& record,
+                   const std::vector<std::pair<std::string, std::string>>& rules) {
   std::string message;
   for (const auto& [field, tag] : rules) {
     if (!message.empty()) message += "\n";
-    message += "Key: '" + field + "' Error:Field validation for '" + field + "' failed on the '" +
-               tag + "' tag";
+    message += "Key: '" + record + "." + field + "' Error:Field validation for '" + field +
+               "' failed on the '" + tag + "' tag";
   }
   return message;
 }
 
-ordered_json Rules(const std::vector<std::pair<std::string, std::string>>& rules) {
-  return RequestError("304", Broken(rules));
+ordered_json Rules(const std::string& record,
+                   const std::vector<std::pair<std::string, std::string>>& rules) {
+  return RequestError("304", Broken(record, rules));
 }
 
 std::vector<std::string> Keys(const ordered_json& record) {
@@ -275,20 +277,28 @@ TEST_F(PaymentMethodsTest, RefusedCreatesStoreNothing) {
   };
   ExpectRefused({
       {"POST", "/payment-methods", "{}",
-       Rules({{"organization_id", "required"}, {"name", "required"}, {"type", "required"}})},
+       Rules("CreatePaymentMethodRequest",
+             {{"organization_id", "required"}, {"name", "required"}, {"type", "required"}})},
       {"POST", "/payment-methods", body({{"organization_id", nullptr}}),
-       Rules({{"organization_id", "required"}})},
+       Rules("CreatePaymentMethodRequest", {{"organization_id", "required"}})},
       {"POST", "/payment-methods", body({{"organization_id", kZeroID}}),
-       Rules({{"organization_id", "required"}})},
-      {"POST", "/payment-methods", body({{"name", ""}}), Rules({{"name", "required"}})},
-      {"POST", "/payment-methods", body({{"name", long_text}}), Rules({{"name", "max"}})},
-      {"POST", "/payment-methods", body({{"type", ""}}), Rules({{"type", "required"}})},
-      {"POST", "/payment-methods", body({{"type", "cheque"}}), Rules({{"type", "oneof"}})},
-      {"POST", "/payment-methods", body({{"type", "Cash"}}), Rules({{"type", "oneof"}})},
-      {"POST", "/payment-methods", body({{"processor", long_text}}), Rules({{"processor", "max"}})},
+       Rules("CreatePaymentMethodRequest", {{"organization_id", "required"}})},
+      {"POST", "/payment-methods", body({{"name", ""}}),
+       Rules("CreatePaymentMethodRequest", {{"name", "required"}})},
+      {"POST", "/payment-methods", body({{"name", long_text}}),
+       Rules("CreatePaymentMethodRequest", {{"name", "max"}})},
+      {"POST", "/payment-methods", body({{"type", ""}}),
+       Rules("CreatePaymentMethodRequest", {{"type", "required"}})},
+      {"POST", "/payment-methods", body({{"type", "cheque"}}),
+       Rules("CreatePaymentMethodRequest", {{"type", "oneof"}})},
+      {"POST", "/payment-methods", body({{"type", "Cash"}}),
+       Rules("CreatePaymentMethodRequest", {{"type", "oneof"}})},
+      {"POST", "/payment-methods", body({{"processor", long_text}}),
+       Rules("CreatePaymentMethodRequest", {{"processor", "max"}})},
       {"POST", "/payment-methods",
        body({{"name", long_text}, {"type", "cheque"}, {"processor", long_text}}),
-       Rules({{"name", "max"}, {"type", "oneof"}, {"processor", "max"}})},
+       Rules("CreatePaymentMethodRequest",
+             {{"name", "max"}, {"type", "oneof"}, {"processor", "max"}})},
   });
   // Bodies the decoder cannot read: code 303 with the decoder's own text.
   for (const std::string unreadable :
@@ -332,12 +342,14 @@ TEST_F(PaymentMethodsTest, RefusedUpdatesChangeNothing) {
       {"PUT", path, R"({"type": ""})", RequestError("303", "payment method type is required")},
       {"PUT", path, R"({"name": "", "type": ""})",
        RequestError("303", "payment method name is required")},
-      {"PUT", path, R"({"type": "cheque"})", Rules({{"type", "oneof"}})},
-      {"PUT", path, long_name, Rules({{"name", "max"}})},
+      {"PUT", path, R"({"type": "cheque"})",
+       Rules("UpdatePaymentMethodRequest", {{"type", "oneof"}})},
+      {"PUT", path, long_name, Rules("UpdatePaymentMethodRequest", {{"name", "max"}})},
       {"PUT", path, R"({"processor": ")" + std::string(101, 'p') + R"("})",
-       Rules({{"processor", "max"}})},
+       Rules("UpdatePaymentMethodRequest", {{"processor", "max"}})},
       // The rules answer before the checks that follow them.
-      {"PUT", path, R"({"name": "", "type": "cheque"})", Rules({{"type", "oneof"}})},
+      {"PUT", path, R"({"name": "", "type": "cheque"})",
+       Rules("UpdatePaymentMethodRequest", {{"type", "oneof"}})},
   });
   EXPECT_EQ(StoredRow(method["id"]), before);
   EXPECT_TRUE(Logged("PaymentMethodHandler::UpdatePaymentMethod -> Invalid payment method ID"));
@@ -350,13 +362,17 @@ TEST_F(PaymentMethodsTest, PathIdsAndListQueriesAreChecked) {
       {"DELETE", "/payment-methods/not-a-uuid", "",
        RequestError("310", "Invalid payment method ID")},
       {"GET", ActiveOf("not-a-uuid"), "", RequestError("310", "Invalid organization ID")},
-      {"GET", "/payment-methods?limit=0", "", Rules({{"limit", "min"}})},
-      {"GET", "/payment-methods?limit=101", "", Rules({{"limit", "max"}})},
-      {"GET", "/payment-methods?page=0", "", Rules({{"page", "min"}})},
-      {"GET", "/payment-methods?page=-2", "", Rules({{"page", "min"}})},
-      {"GET", "/payment-methods?type=cheque", "", Rules({{"type", "oneof"}})},
+      {"GET", "/payment-methods?limit=0", "",
+       Rules("ListPaymentMethodsRequest", {{"limit", "min"}})},
+      {"GET", "/payment-methods?limit=101", "",
+       Rules("ListPaymentMethodsRequest", {{"limit", "max"}})},
+      {"GET", "/payment-methods?page=0", "", Rules("ListPaymentMethodsRequest", {{"page", "min"}})},
+      {"GET", "/payment-methods?page=-2", "",
+       Rules("ListPaymentMethodsRequest", {{"page", "min"}})},
+      {"GET", "/payment-methods?type=cheque", "",
+       Rules("ListPaymentMethodsRequest", {{"type", "oneof"}})},
       {"GET", "/payment-methods?type=cheque&page=0&limit=0", "",
-       Rules({{"type", "oneof"}, {"page", "min"}, {"limit", "min"}})},
+       Rules("ListPaymentMethodsRequest", {{"type", "oneof"}, {"page", "min"}, {"limit", "min"}})},
       // A search the database cannot take as text.
       {"GET", "/payment-methods?search=%FF", "", RequestError("310", "invalid search")},
       {"GET", "/payment-methods?search=a%00b", "", RequestError("310", "invalid search")},

@@ -170,8 +170,8 @@ TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
   std::vector<validator::FieldViolation> all;
   std::string joined;
   for (const auto& c : cases) {
-    const validator::ValidationFailure formatted =
-        validator::formatValidationError(validator::FieldRulesFailure({c.violation}, "304"));
+    const validator::ValidationFailure formatted = validator::formatValidationError(
+        validator::FieldRulesFailure("Request", {c.violation}, "304"));
     EXPECT_EQ(formatted.message, c.sentence);
     EXPECT_EQ(formatted.code, "304");
     all.push_back(c.violation);
@@ -179,7 +179,7 @@ TEST(FormatValidationError, OneSentencePerRuleJoinedBySemicolons) {
     joined += c.sentence;
   }
   const validator::ValidationFailure formatted =
-      validator::formatValidationError(validator::FieldRulesFailure(all, "304"));
+      validator::formatValidationError(validator::FieldRulesFailure("Request", all, "304"));
   EXPECT_EQ(formatted.message, joined);
   EXPECT_EQ(formatted.violations.size(), all.size());
 }
