@@ -156,8 +156,9 @@ USER_RELOAD='SELECT id, organization_id, outlet_id, email, role, is_active FROM 
 WHERE id = :user_id AND organization_id = :org_id;'
 
 # One creation. pgbench draws numbers, not strings: it reads the drawn
-# outlet and products from bench_picks, the one statement (and round trip)
-# the server does not have. It can make no UUID, bind no NULL and format no
+# outlet and products, with their prices and costs, from bench_picks, the one
+# statement (and round trip) the server does not have; the products read the
+# server prices from then runs as it does, its rows unused. It can make no UUID, bind no NULL and format no
 # text, so the ids come from gen_random_uuid() and the column defaults, the
 # unset columns are NULL literals and the number is formatted in the insert;
 # the amounts are computed in floating point and rounded by the columns.
@@ -169,9 +170,19 @@ cat >"$WORK/create.sql" <<EOF
 \set q2 random(1, 3)
 \set q3 random(1, 3)
 \if :outlets > 1
-SELECT outlet_id, product_1, product_2, product_3 FROM bench_picks WHERE k = :k \gset
+SELECT b.outlet_id, b.product_1, b.product_2, b.product_3,
+       p1.price AS p1_price, p1.cost AS p1_cost, p2.price AS p2_price, p2.cost AS p2_cost,
+       p3.price AS p3_price, p3.cost AS p3_cost
+FROM bench_picks b JOIN products p1 ON p1.id = b.product_1
+JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
+WHERE b.k = :k \gset
 \else
-SELECT product_1, product_2, product_3 FROM bench_picks WHERE k = :k \gset
+SELECT b.product_1, b.product_2, b.product_3,
+       p1.price AS p1_price, p1.cost AS p1_cost, p2.price AS p2_price, p2.cost AS p2_cost,
+       p3.price AS p3_price, p3.cost AS p3_cost
+FROM bench_picks b JOIN products p1 ON p1.id = b.product_1
+JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
+WHERE b.k = :k \gset
 \endif
 $USER_RELOAD
 SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
@@ -187,15 +198,8 @@ RETURNING sequence_number \gset
 SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
        image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
        updated_at
-FROM products WHERE id = :product_1 AND organization_id = :org_id \gset p1_
-SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
-       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
-       updated_at
-FROM products WHERE id = :product_2 AND organization_id = :org_id \gset p2_
-SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
-       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
-       updated_at
-FROM products WHERE id = :product_3 AND organization_id = :org_id \gset p3_
+FROM products
+WHERE organization_id = :org_id AND id = ANY(ARRAY[:product_1, :product_2, :product_3]::uuid[]);
 \set t1 :q1 * :p1_price
 \set t2 :q2 * :p2_price
 \set t3 :q3 * :p3_price
