@@ -34,12 +34,7 @@ trap bench_stop_stack EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Every pooled connection stays open, as pgbench's do.
-export BENCH_PG_MAX_IDLE=${BENCH_PG_MAX_IDLE:-$CONNECTIONS}
-# Every access-log and handler line is written, as in production.
-export BENCH_LOG_LEVEL=${BENCH_LOG_LEVEL:-info}
-BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
-bench_sign_up
+bench_start_measured_stack "$CONNECTIONS"
 bench_seed_catalogue "$PRODUCTS"
 bench_sql -v outlet="$BENCH_OUTLET_ID" -v stock="$STOCK" -v ref_role="$REF_ROLE" \
     -v ref_password="$REF_PASSWORD" -v owner="$BENCH_PG_USER" <<'SQL' >/dev/null

@@ -223,6 +223,19 @@ bench_reset_statements() {
     bench_sql -c 'SELECT pg_stat_statements_reset()' >/dev/null
 }
 
+# bench_start_measured_stack CONNECTIONS: the stack of a bench compared with
+# pgbench at CONNECTIONS clients, then the sign-up. Every pooled connection
+# stays open, as pgbench's do (with fewer idle ones kept, a pool under that
+# many clients keeps closing and reopening connections); every access-log and
+# handler line is written, as in production; pg_stat_statements counts what
+# each side ran.
+bench_start_measured_stack() {
+    export BENCH_PG_MAX_IDLE=${BENCH_PG_MAX_IDLE:-$1}
+    export BENCH_LOG_LEVEL=${BENCH_LOG_LEVEL:-info}
+    BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
+    bench_sign_up
+}
+
 # bench_seconds DURATION: a wrk duration ("10s", "2m", "1h", "30") in seconds,
 # as pgbench's -T takes it.
 bench_seconds() {

@@ -58,13 +58,7 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Every pooled connection stays open, as pgbench's do: with fewer idle ones
-# kept, a pool under 64 clients keeps closing and reopening connections.
-export BENCH_PG_MAX_IDLE=${BENCH_PG_MAX_IDLE:-$CONNECTIONS}
-# Every access-log and handler line is written, as in production.
-export BENCH_LOG_LEVEL=${BENCH_LOG_LEVEL:-info}
-BENCH_PG_EXTRA_OPTS="-c shared_preload_libraries=pg_stat_statements" bench_start_stack
-bench_sign_up
+bench_start_measured_stack "$CONNECTIONS"
 
 echo "reads: seeding $PRODUCTS products" >&2
 bench_seed_catalogue "$PRODUCTS"
