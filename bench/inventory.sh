@@ -141,12 +141,7 @@ PGBENCH_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID"
 
 # --- Measuring -----------------------------------------------------------------
 
-case "$DURATION" in
-    *s) seconds=${DURATION%s} ;;
-    *m) seconds=$((${DURATION%m} * 60)) ;;
-    *h) seconds=$((${DURATION%h} * 3600)) ;;
-    *) seconds=$DURATION ;;
-esac
+seconds=$(bench_seconds "$DURATION")
 WARM_UP=2 # seconds each client runs before it is measured
 
 # The route answers before anything is measured.
@@ -185,9 +180,7 @@ run_wrk() {
         "$BENCH_URL/api/v1/inventory/adjust" >"$out"
     requests=$(awk '/ requests in / { print $1 }' "$out")
     WRK_STATEMENTS=$(statements_by "$BENCH_PG_USER" "$requests")
-    WRK_CELLS="$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$out")"$'\t'"$(
-        bench_wrk_ms "$(awk '$1 == "50%" { print $2 }' "$out")")"$'\t'"$(
-        bench_wrk_ms "$(awk '$1 == "99%" { print $2 }' "$out")")"
+    WRK_CELLS=$(bench_wrk_cells "$out")
     if grep -qE 'Socket errors|Non-2xx' "$out"; then
         NOTES+=("$CASE: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
     fi
@@ -212,17 +205,7 @@ run_pgbench() {
     transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
         "$WORK/pgbench.out")
     PGBENCH_STATEMENTS=$(statements_by "$REF_ROLE" "$transactions")
-    # Columns 3, 5 and 6 of a log line: the latency (us), the end (s, us).
-    PGBENCH_CELLS=$(cat "$log".* | awk -v warm="$WARM_UP" -v seconds="$seconds" '
-        { latency[NR] = $3; end[NR] = $5 + $6 / 1e6
-          if (NR == 1 || end[NR] - $3 / 1e6 < start) start = end[NR] - $3 / 1e6 }
-        END {
-            from = start + warm; to = from + seconds
-            for (i = 1; i <= NR; i++) if (end[i] >= from && end[i] < to) print latency[i]
-        }' | sort -n | awk -v seconds="$seconds" '
-        { l[NR] = $1 }
-        END { printf "%.0f\t%.2fms\t%.2fms", NR / seconds, l[int(NR * 0.50) + 1] / 1000,
-              l[int(NR * 0.99) + 1] / 1000 }')
+    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")
 }
 
 # measure CASE LUA PICKS: the server, then pgbench on the same statements.

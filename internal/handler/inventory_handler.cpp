@@ -21,13 +21,6 @@ models::StockEditor Editor(const http::Request& request) {
   return {caller.organization_id, caller.user_id};
 }
 
-// An id of the query; absent when not given or not a UUID.
-std::optional<util::Uuid> UuidQuery(const http::Request& request, std::string_view name) {
-  const std::optional<std::string> text = util::NonEmptyQuery(request, name);
-  if (!text.has_value()) return std::nullopt;
-  return util::Uuid::Parse(*text);
-}
-
 // A bound of the ledger's dates: an RFC 3339 time (with its offset: a time
 // without one names no instant), or a YYYY-MM-DD date standing for the start
 // (from) or the last microsecond (to) of its day in UTC.
@@ -41,7 +34,7 @@ std::optional<util::Timestamp> DateBound(const std::string& text, bool end_of_da
     if (!has_offset) return std::nullopt;
     return util::ParseTimestamp(text);
   }
-  const std::optional<util::Timestamp> day = util::ParseTimestamp(text + "T00:00:00Z");
+  const std::optional<util::Timestamp> day = util::ParseDate(text);
   if (!day.has_value() || !end_of_day) return day;
   return *day + std::chrono::days{1} - std::chrono::microseconds{1};
 }
@@ -69,9 +62,9 @@ void InventoryHandler::ListInventory(http::Request& request, http::Response& res
   contract::ListInventoryRequest list;
   // Ids that do not parse are ignored; the organization is always the caller's.
   list.organization_id = request.context.caller().organization_id;
-  list.outlet_id = UuidQuery(request, "outlet_id");
-  list.product_id = UuidQuery(request, "product_id");
-  list.category_id = UuidQuery(request, "category_id");
+  list.outlet_id = util::UuidQuery(request, "outlet_id");
+  list.product_id = util::UuidQuery(request, "product_id");
+  list.category_id = util::UuidQuery(request, "category_id");
   list.low_stock_only = util::BoolQuery(request, "low_stock_only");
   list.zero_stock_only = util::BoolQuery(request, "zero_stock_only");
   list.search = util::NonEmptyQuery(request, "search");

@@ -31,18 +31,11 @@ std::optional<util::Uuid> OrderID(const http::Request& request, http::Response& 
   return id;
 }
 
-std::optional<util::Uuid> UuidQuery(const http::Request& request, std::string_view name) {
-  const std::optional<std::string> text = util::NonEmptyQuery(request, name);
-  if (!text.has_value()) return std::nullopt;
-  return util::Uuid::Parse(*text);
-}
-
 // A YYYY-MM-DD query date as midnight UTC at the start of that day; any other text is ignored.
 std::optional<util::Timestamp> DateQuery(const http::Request& request, std::string_view name) {
-  constexpr std::size_t kDateLength = 10;
-  const std::optional<std::string> text = util::NonEmptyQuery(request, name);
-  if (!text.has_value() || text->size() != kDateLength) return std::nullopt;
-  return util::ParseTimestamp(*text + "T00:00:00Z");
+  const std::optional<std::string> text = request.Query(name);
+  if (!text.has_value()) return std::nullopt;
+  return util::ParseDate(*text);
 }
 
 // The rule checker's failure for page and limit, or nullopt when both hold.
@@ -102,9 +95,9 @@ void OrderHandler::ListOrders(http::Request& request, http::Response& response) 
   models::ListOrdersRequest list;
   // The caller's organization, whatever the query names.
   list.organization_id = request.context.caller().organization_id;
-  list.outlet_id = UuidQuery(request, "outlet_id");
-  list.user_id = UuidQuery(request, "user_id");
-  list.customer_id = UuidQuery(request, "customer_id");
+  list.outlet_id = util::UuidQuery(request, "outlet_id");
+  list.user_id = util::UuidQuery(request, "user_id");
+  list.customer_id = util::UuidQuery(request, "customer_id");
   list.order_type = util::NonEmptyQuery(request, "order_type");
   list.status = util::NonEmptyQuery(request, "status");
   list.payment_status = util::NonEmptyQuery(request, "payment_status");

@@ -39,9 +39,7 @@ void ProductHandler::ListProducts(http::Request& request, http::Response& respon
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
   list.business_type = util::NonEmptyQuery(request, "business_type");
-  if (const std::optional<std::string> category = util::NonEmptyQuery(request, "category_id")) {
-    list.category_id = util::Uuid::Parse(*category);
-  }
+  list.category_id = util::UuidQuery(request, "category_id");
   list.is_active = util::BoolQuery(request, "is_active");
   list.min_price = util::DecimalQuery(request, "min_price");
   list.max_price = util::DecimalQuery(request, "max_price");

@@ -109,12 +109,6 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
       !known.ok()) {
     return known.error();
   }
-  if (stock_
-          ->GetByProductAndOutlet(*db_, editor.organization_id, request.product_id,
-                                  request.outlet_id)
-          .ok()) {
-    return AlreadyExists(request.product_id, request.outlet_id);
-  }
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::InventoryResponse> {
     entities::Inventory row;
     row.outlet_id = request.outlet_id;
@@ -122,7 +116,8 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
     row.quantity = request.quantity;
     row.reorder_level = request.reorder_level;
     if (util::Status created = stock_->Create(tx, editor.organization_id, row); !created.ok()) {
-      // A row created since the look-up above: the unique index settles it.
+      // One row per outlet and product: the unique index settles it, also
+      // for two creations at the same moment.
       if (created.error().IsUniqueViolation()) {
         return AlreadyExists(request.product_id, request.outlet_id);
       }

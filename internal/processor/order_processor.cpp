@@ -9,21 +9,14 @@
 namespace processor {
 namespace {
 
-// A numeric(10,2) column holds amounts strictly between -100000000 and 100000000.
-constexpr std::int64_t kAmountLimitCents = 10'000'000'000;
-
 util::Error AmountsTooLarge() {
   return util::Error("order amounts beyond 99999999.99 cannot be stored",
                      util::ErrorKind::kRefused);
 }
 
-bool Fits(util::Money amount) {
-  return amount.cents() < kAmountLimitCents && amount.cents() > -kAmountLimitCents;
-}
-
 bool AllFit(std::initializer_list<util::Money> amounts) {
   for (const util::Money amount : amounts) {
-    if (!Fits(amount)) return false;
+    if (!util::FitsAmountColumn(amount)) return false;
   }
   return true;
 }
@@ -33,7 +26,7 @@ std::optional<util::Money> LineAmount(util::Money unit, std::int64_t quantity) {
   std::int64_t cents = 0;
   if (__builtin_mul_overflow(unit.cents(), quantity, &cents)) return std::nullopt;
   const util::Money amount = util::Money::FromCents(cents);
-  if (!Fits(amount)) return std::nullopt;
+  if (!util::FitsAmountColumn(amount)) return std::nullopt;
   return amount;
 }
 

@@ -5,11 +5,6 @@
 namespace transformer {
 namespace {
 
-std::optional<std::string> UuidText(const std::optional<util::Uuid>& id) {
-  if (!id.has_value()) return std::nullopt;
-  return id->ToString();
-}
-
 double MovementQuantity(std::int64_t thousandths) {
   return util::FixedToDouble(thousandths, entities::kMovementQuantityScale);
 }
@@ -34,9 +29,9 @@ contract::InventoryMovementResponse MovementToResponse(
   out.unit_cost = movement.unit_cost.ToDouble();
   out.total_cost = movement.total_cost.ToDouble();
   out.reference_type = movement.reference_type;
-  out.reference_id = UuidText(movement.reference_id);
-  out.order_id = UuidText(movement.order_id);
-  out.payment_id = UuidText(movement.payment_id);
+  out.reference_id = util::ToOptionalString(movement.reference_id);
+  out.order_id = util::ToOptionalString(movement.order_id);
+  out.payment_id = util::ToOptionalString(movement.payment_id);
   out.user_id = movement.user_id.ToString();
   out.reason = movement.reason;
   out.notes = movement.notes;

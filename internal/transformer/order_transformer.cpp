@@ -3,11 +3,6 @@
 namespace transformer {
 namespace {
 
-std::optional<std::string> Text(const std::optional<util::Uuid>& id) {
-  if (!id.has_value()) return std::nullopt;
-  return id->ToString();
-}
-
 std::optional<std::string> Text(const std::optional<util::Timestamp>& time) {
   if (!time.has_value()) return std::nullopt;
   return util::FormatRfc3339(*time);
@@ -59,7 +54,7 @@ contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResp
   out.order_id = item.order_id.ToString();
   out.product_id = item.product_id.ToString();
   out.product_name = item.product_name;
-  out.product_variant_id = Text(item.product_variant_id);
+  out.product_variant_id = util::ToOptionalString(item.product_variant_id);
   out.product_variant_name = item.product_variant_name;
   out.quantity = item.quantity;
   out.unit_price = item.unit_price.ToDouble();
@@ -109,7 +104,7 @@ contract::PaymentResponse PaymentModelToContract(const models::PaymentResponse& 
   out.refund_amount = payment.refund_amount.ToDouble();
   out.refund_reason = payment.refund_reason;
   out.refunded_at = Text(payment.refunded_at);
-  out.refunded_by = Text(payment.refunded_by);
+  out.refunded_by = util::ToOptionalString(payment.refunded_by);
   out.metadata = payment.metadata;
   out.created_at = util::FormatRfc3339(payment.created_at);
   out.updated_at = util::FormatRfc3339(payment.updated_at);

@@ -47,6 +47,13 @@ class Money {
   std::int64_t cents_ = 0;
 };
 
+// An amount column, numeric(10,2), holds amounts strictly between
+// -100000000.00 and 100000000.00.
+inline constexpr std::int64_t kAmountColumnLimitCents = 10'000'000'000;
+constexpr bool FitsAmountColumn(Money amount) {
+  return amount.cents() < kAmountColumnLimitCents && amount.cents() > -kAmountColumnLimitCents;
+}
+
 // A rate such as a tax rate, as a fraction with four decimals (0.0825 is
 // 8.25 percent), held in 10^-4 units.
 class Rate {

@@ -13,6 +13,12 @@ std::optional<std::string> NonEmptyQuery(const http::Request& request, std::stri
   return value;
 }
 
+std::optional<Uuid> UuidQuery(const http::Request& request, std::string_view name) {
+  const std::optional<std::string> text = NonEmptyQuery(request, name);
+  if (!text.has_value()) return std::nullopt;
+  return Uuid::Parse(*text);
+}
+
 std::optional<bool> BoolQuery(const http::Request& request, std::string_view name) {
   static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
   static constexpr std::array<std::string_view, 6> kFalse = {"0",     "f",     "F",

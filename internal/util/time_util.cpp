@@ -124,6 +124,12 @@ std::string FormatLocalDateTime(std::chrono::system_clock::time_point t) {
                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+std::optional<Timestamp> ParseDate(std::string_view text) {
+  constexpr std::size_t kDateLength = 10;
+  if (text.size() != kDateLength) return std::nullopt;
+  return ParseTimestamp(std::string(text) + "T00:00:00Z");
+}
+
 std::optional<Timestamp> ParseTimestamp(std::string_view text) {
   using namespace std::chrono;
   std::size_t pos = 0;

@@ -43,6 +43,10 @@ class LocalRfc3339Formatter {
 // Local "YYYY/MM/DD hh:mm:ss": the prefix of start and stop messages.
 std::string FormatLocalDateTime(std::chrono::system_clock::time_point t);
 
+// A calendar date written YYYY-MM-DD as midnight UTC at the start of that
+// day; nullopt for any other text.
+std::optional<Timestamp> ParseDate(std::string_view text);
+
 // Parses RFC 3339 text ("T" or " " between date and time, optional fraction,
 // "Z" or a numeric offset such as "+00", "+05:30"); text without an offset is UTC.
 // This also reads PostgreSQL's timestamp and timestamptz output.

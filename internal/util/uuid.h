@@ -32,4 +32,10 @@ class Uuid {
   std::array<std::uint8_t, 16> bytes_{};
 };
 
+// The canonical text of an id when there is one.
+inline std::optional<std::string> ToOptionalString(const std::optional<Uuid>& id) {
+  if (!id.has_value()) return std::nullopt;
+  return id->ToString();
+}
+
 }  // namespace util

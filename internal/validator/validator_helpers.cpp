@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "internal/util/decimal.h"
+#include "internal/util/money.h"
 #include "internal/util/string_util.h"
 
 namespace validator {
@@ -63,10 +64,11 @@ Check SearchText(const std::optional<std::string>& search) {
 
 Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value) {
   if (!value.has_value()) return Passed();
-  constexpr std::int64_t kLimitUnits = 10'000'000'000;  // 100000000.00
   const std::int64_t units = util::DoubleToFixed(*value, util::kMoneyScale);
-  if (units >= kLimitUnits) return Invalid(std::string(field) + " must be less than 100000000");
-  if (units <= -kLimitUnits) {
+  if (units >= util::kAmountColumnLimitCents) {
+    return Invalid(std::string(field) + " must be less than 100000000");
+  }
+  if (units <= -util::kAmountColumnLimitCents) {
     return Invalid(std::string(field) + " must be greater than -100000000");
   }
   return Passed();
