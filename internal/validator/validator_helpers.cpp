@@ -74,6 +74,12 @@ Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value
   return Passed();
 }
 
+Check MetadataSize(std::string_view field, const std::optional<contract::Json>& metadata) {
+  if (!metadata.has_value() || metadata->dump().size() <= kMaxMetadataBytes) return Passed();
+  return Invalid(std::string(field) + " must be at most " + std::to_string(kMaxMetadataBytes) +
+                 " bytes of JSON");
+}
+
 ValidationFailure formatValidationError(const ValidationFailure& failure) {
   if (failure.violations.empty()) return failure;
   ValidationFailure formatted = failure;
