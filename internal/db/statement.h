@@ -98,6 +98,17 @@ inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql, c
   return rows;
 }
 
+// Runs a single-row read and maps its first row into a record: the record,
+// or the error of QueryFirst (not_found when nothing matched).
+template <typename Mapper>
+auto QueryOne(Executor& executor, std::string_view sql, const Params& params, Mapper map,
+              util::Error (*not_found)() = util::NotFoundError)
+    -> util::Result<decltype(map(std::declval<const Row&>()))> {
+  util::Result<Rows> rows = QueryFirst(executor, sql, params, not_found);
+  if (!rows.ok()) return rows.error();
+  return map((*rows)[0]);
+}
+
 // Runs a statement whose rows are not needed.
 inline util::Status ExecOnly(Executor& executor, std::string_view sql, const Params& params) {
   util::Result<Rows> done = executor.Exec(sql, params);
