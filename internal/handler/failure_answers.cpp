@@ -1,0 +1,36 @@
+#include "internal/handler/failure_answers.h"
+
+#include <string>
+
+#include "internal/constants/error_codes.h"
+#include "internal/contract/response.h"
+#include "internal/logger/handler_log.h"
+#include "internal/util/http_util.h"
+
+namespace handler {
+namespace {
+
+constexpr FailureAnswer kRefusedByRule{
+    .code = constants::kCodeInvalidInput, .entity = "request", .cause = {}, .log_text = {}};
+
+}  // namespace
+
+const FailureAnswer& ChooseFailureAnswer(const OperationFailures& failures,
+                                         const util::Error& error) {
+  if (error.IsRefused()) return failures.refused.has_value() ? *failures.refused : kRefusedByRule;
+  if (error.IsNotFound() && failures.not_found.has_value()) return *failures.not_found;
+  return failures.failed;
+}
+
+void AnswerFailure(http::Response& response, const http::Request& request,
+                   const OperationFailures& failures, const util::Error& error,
+                   std::string_view method_name) {
+  const FailureAnswer& row = ChooseFailureAnswer(failures, error);
+  const std::string cause = row.cause.empty() ? error.message : std::string(row.cause);
+  const contract::ResponseError answered(std::string(row.code), std::string(row.entity), cause);
+  const std::string_view log_text = row.log_text.empty() ? failures.failed.log_text : row.log_text;
+  logger::HandlerError(method_name, log_text, error.message);
+  util::HandleResponse(response, request, contract::BuildErrorResponse({answered}), method_name);
+}
+
+}  // namespace handler

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "internal/http/http_types.h"
+#include "internal/util/result.h"
+
+namespace handler {
+
+// How one operation answers a failure of its service in the Response
+// envelope. Each domain keeps its rows in one table next to its handler; the
+// row is chosen by the error's kind, never by its text.
+struct FailureAnswer {
+  std::string_view code = {};      // the envelope error's code; the status follows from it
+  std::string_view entity = {};    // the envelope error's entity
+  std::string_view cause = {};     // what the client reads; empty: the error's own message
+  std::string_view log_text = {};  // the log line's text; empty: the failed row's
+};
+
+// One operation's answers by kind. A refusal by rule (kRefused) is the
+// client's mistake in every domain: unless the domain names its own row, it
+// answers code "310" with entity "request" and the error's message.
+struct OperationFailures {
+  FailureAnswer failed;  // any failure the rows below do not take
+  std::optional<FailureAnswer> not_found = std::nullopt;
+  std::optional<FailureAnswer> refused = std::nullopt;
+};
+
+// The row of failures that answers error.
+const FailureAnswer& ChooseFailureAnswer(const OperationFailures& failures,
+                                         const util::Error& error);
+
+// Logs "<method_name> -> <log_text>" with the error's own message, then writes the envelope answer
+// of a failed service call.
+void AnswerFailure(http::Response& response, const http::Request& request,
+                   const OperationFailures& failures, const util::Error& error,
+                   std::string_view method_name);
+
+}  // namespace handler

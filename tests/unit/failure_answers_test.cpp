@@ -1,0 +1,63 @@
+// Failures answered by kind through a domain's table.
+#include "internal/handler/failure_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "internal/http/http_types.h"
+
+namespace {
+
+constexpr handler::OperationFailures kGet{
+    .failed = {.code = "900", .entity = "unit_service", .cause = {}, .log_text = "get failed"},
+    .not_found =
+        handler::FailureAnswer{
+            .code = "404", .entity = "request", .cause = "Unit not found", .log_text = {}},
+};
+
+std::string Answer(const handler::OperationFailures& failures, const util::Error& error,
+                   int* status) {
+  http::Request request;
+  http::Response response;
+  handler::AnswerFailure(response, request, failures, error, "UnitHandler::GetByID");
+  *status = response.status;
+  return response.body;
+}
+
+TEST(FailureAnswers, EachKindTakesItsRow) {
+  struct Case {
+    util::Error error;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {util::NotFoundError(), 404,
+       R"({"success":false,"data":null,"errors":[{"code":"404","entity":"request","cause":"Unit not found"}]})"},
+      {util::Error("failed to get unit: database unavailable", util::ErrorKind::kUnavailable), 500,
+       R"({"success":false,"data":null,"errors":[{"code":"900","entity":"unit_service","cause":"failed to get unit: database unavailable"}]})"},
+      // A refusal by rule is the client's mistake wherever the domain names no row of its own.
+      {util::Error("a product has at most 200 variants", util::ErrorKind::kRefused), 400,
+       R"({"success":false,"data":null,"errors":[{"code":"310","entity":"request","cause":"a product has at most 200 variants"}]})"},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    EXPECT_EQ(Answer(kGet, c.error, &status), c.body) << c.error.message;
+    EXPECT_EQ(status, c.status) << c.error.message;
+  }
+}
+
+TEST(FailureAnswers, ADomainsOwnRefusalRowWins) {
+  constexpr handler::OperationFailures kOrders{
+      .failed = {.code = "internal_error", .entity = "OrderHandler::CreateOrder"},
+      .refused =
+          handler::FailureAnswer{.code = "internal_error", .entity = "OrderHandler::CreateOrder"},
+  };
+  int status = 0;
+  EXPECT_EQ(
+      Answer(kOrders, util::Error("validation error: x", util::ErrorKind::kRefused), &status),
+      R"({"success":false,"data":null,"errors":[{"code":"internal_error","entity":"OrderHandler::CreateOrder","cause":"validation error: x"}]})");
+  EXPECT_EQ(status, 500);
+}
+
+}  // namespace
