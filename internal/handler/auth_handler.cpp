@@ -73,22 +73,28 @@ void AuthHandler::Login(http::Request& request, http::Response& response) const 
     return;
   }
   // Checked before the user is read or the password hashed: a refused guess costs nothing.
-  std::variant<SignInBrake::Attempt, std::chrono::seconds> attempt =
+  std::variant<SignInBrake::Attempt, std::chrono::seconds, util::Error> attempt =
       sign_in_brake_.Begin(body->email, request.remote_address);
   if (const auto* retry_after = std::get_if<std::chrono::seconds>(&attempt)) {
     reply.LogError("Too many failed sign-in attempts for user = " + body->email);
     WriteTooManyAttempts(reply, response, *retry_after);
     return;
   }
-  const auto& slots = std::get<SignInBrake::Attempt>(attempt);
+  if (const auto* busy = std::get_if<util::Error>(&attempt)) {
+    reply.LogError("Failed to login", *busy);
+    WriteFailure(reply, *busy);
+    return;
+  }
+  auto& slots = std::get<SignInBrake::Attempt>(attempt);
   util::Result<contract::LoginResponse> login = auth_service_->Login(*body);
   if (!login.ok()) {
-    if (login.error().IsUnavailable()) sign_in_brake_.NotCounted(slots);
+    // A failure of the server leaves the attempt uncounted.
+    if (!login.error().IsUnavailable()) slots.Failed();
     reply.LogError("Failed to login", login.error());
     WriteFailure(reply, login.error());
     return;
   }
-  sign_in_brake_.Succeeded(slots);
+  slots.Succeeded();
   reply.LogInfo("Successfully logged in user = " + body->email);
   util::HandleResponse(response, request, contract::Response::Success(login->ToJson()),
                        reply.label());

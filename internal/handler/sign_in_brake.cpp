@@ -1,29 +1,48 @@
 #include "internal/handler/sign_in_brake.h"
 
-namespace handler {
+#include <string>
+#include <tuple>
 
-std::variant<SignInBrake::Attempt, std::chrono::seconds> SignInBrake::Begin(
+namespace handler {
+namespace {
+
+using Entered = std::variant<util::AttemptGate::Pass, util::AttemptGate::Limited,
+                             util::AttemptGate::TimedOut>;
+
+}  // namespace
+
+std::variant<SignInBrake::Attempt, std::chrono::seconds, util::Error> SignInBrake::Begin(
     std::string_view email, std::string_view address) const {
-  Attempt attempt{std::string(email), std::string(address), per_email_->Take(email), {}};
-  if (!attempt.by_email.admitted) return attempt.by_email.retry_after;
-  if (!address.empty()) {
-    attempt.by_address = per_address_->Take(address);
-    if (!attempt.by_address.admitted) {
-      per_email_->GiveBack(email, attempt.by_email);
-      return attempt.by_address.retry_after;
+  const util::Deadline deadline = std::chrono::steady_clock::now() + slot_wait_;
+  Attempt attempt;
+  // The e-mail's slot first, then the address's: one order, so no two sign-ins
+  // each hold the slot the other waits for.
+  for (const auto& [gate, key, pass] :
+       {std::tuple{per_email_.get(), email, &attempt.by_email_},
+        std::tuple{per_address_.get(), address, &attempt.by_address_}}) {
+    if (key.empty()) continue;
+    Entered entered = gate->Enter(key, deadline);
+    if (auto* limited = std::get_if<util::AttemptGate::Limited>(&entered)) {
+      return limited->retry_after;
     }
+    if (std::holds_alternative<util::AttemptGate::TimedOut>(entered)) {
+      return util::Error("sign-in checks busy: no slot within " +
+                             std::to_string(slot_wait_.count()) + "ms",
+                         util::ErrorKind::kUnavailable);
+    }
+    *pass = std::move(std::get<util::AttemptGate::Pass>(entered));
   }
   return attempt;
 }
 
-void SignInBrake::Succeeded(const Attempt& attempt) const {
-  per_email_->Reset(attempt.email);
-  per_address_->GiveBack(attempt.address, attempt.by_address);
+void SignInBrake::Attempt::Failed() {
+  by_email_.End(util::AttemptGate::Outcome::kFailed);
+  by_address_.End(util::AttemptGate::Outcome::kFailed);
 }
 
-void SignInBrake::NotCounted(const Attempt& attempt) const {
-  per_email_->GiveBack(attempt.email, attempt.by_email);
-  per_address_->GiveBack(attempt.address, attempt.by_address);
+void SignInBrake::Attempt::Succeeded() {
+  by_email_.End(util::AttemptGate::Outcome::kSucceeded);
+  by_address_.End(util::AttemptGate::Outcome::kUncounted);
 }
 
 }  // namespace handler

@@ -1,6 +1,7 @@
 #include "internal/util/rate_limiter.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace util {
 
@@ -22,7 +23,7 @@ RateLimiter::Admission RateLimiter::Take(std::string_view key) {
     if (index_.size() >= max_keys_) Drop(entries_.begin());
     entries_.push_back(Entry{std::string(key), now, 1});
     index_.emplace(entries_.back().key, std::prev(entries_.end()));
-    return Admission{.window = now};
+    return {};
   }
   Entry& entry = *found->second;
   if (Ended(entry, now)) {
@@ -32,22 +33,22 @@ RateLimiter::Admission RateLimiter::Take(std::string_view key) {
     entries_.splice(entries_.end(), entries_, found->second);
   }
   if (entry.count >= limit_) {
-    const auto wait = entry.start + window_ - now;
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait);
-    return Admission{.admitted = false, .retry_after = std::max(seconds, std::chrono::seconds(1))};
+    return Admission{.admitted = false, .retry_after = RetryAfter(entry, now)};
   }
   ++entry.count;
-  return Admission{.window = entry.start};
+  return {};
 }
 
-void RateLimiter::GiveBack(std::string_view key, const Admission& taken) {
-  if (limit_ <= 0 || !taken.admitted) return;
+RateLimiter::Room RateLimiter::Left(std::string_view key) {
+  if (limit_ <= 0) return Room{.left = std::numeric_limits<int>::max()};
   key = Cut(key);
+  const Timestamp now = clock_->Now();
   std::lock_guard lock(mutex_);
   const auto found = index_.find(key);
-  if (found == index_.end()) return;
-  Entry& entry = *found->second;
-  if (entry.start == taken.window && entry.count > 0) --entry.count;
+  if (found == index_.end() || Ended(*found->second, now)) return Room{.left = limit_};
+  const Entry& entry = *found->second;
+  if (entry.count >= limit_) return Room{.left = 0, .retry_after = RetryAfter(entry, now)};
+  return Room{.left = limit_ - entry.count};
 }
 
 void RateLimiter::Reset(std::string_view key) {
@@ -68,6 +69,11 @@ void RateLimiter::DropEnded(Timestamp now) {
 void RateLimiter::Drop(Entries::iterator entry) {
   index_.erase(entry->key);  // before the key the index views is freed
   entries_.erase(entry);
+}
+
+std::chrono::seconds RateLimiter::RetryAfter(const Entry& entry, Timestamp now) const {
+  const auto wait = std::chrono::ceil<std::chrono::seconds>(entry.start + window_ - now);
+  return std::max(wait, std::chrono::seconds(1));
 }
 
 std::string_view RateLimiter::Cut(std::string_view key) { return key.substr(0, kMaxKeyBytes); }

@@ -31,8 +31,13 @@ class RateLimiter {
     bool admitted = true;
     // When refused: the whole seconds until the key's window frees a slot, at least 1.
     std::chrono::seconds retry_after{0};
-    // When admitted: the window the event counts in, for GiveBack.
-    Timestamp window{};
+  };
+
+  // The answer of Left: the events key may still have in its window and, when
+  // none is left, the whole seconds until one frees (at least 1).
+  struct Room {
+    int left = 0;
+    std::chrono::seconds retry_after{0};
   };
 
   // A limit of 0 admits everything and keeps nothing.
@@ -41,10 +46,14 @@ class RateLimiter {
 
   // Counts one event for key, unless the key used up its limit in this window.
   Admission Take(std::string_view key);
-  // Uncounts an event Take admitted, if its window still runs.
-  void GiveBack(std::string_view key, const Admission& taken);
+  // What key has left, counting nothing (with a limit of 0, the largest int).
+  Room Left(std::string_view key);
   // Forgets every event of key.
   void Reset(std::string_view key);
+
+  int limit() const { return limit_; }
+  // The part of a key that counts: longer keys share their first kMaxKeyBytes.
+  static std::string_view Cut(std::string_view key);
 
  private:
   struct Entry {
@@ -60,7 +69,8 @@ class RateLimiter {
   // in the order of the clock.
   void DropEnded(Timestamp now);
   void Drop(Entries::iterator entry);
-  static std::string_view Cut(std::string_view key);
+  // The seconds until entry's window frees a slot, at least 1.
+  std::chrono::seconds RetryAfter(const Entry& entry, Timestamp now) const;
 
   std::shared_ptr<const Clock> clock_;
   int limit_;

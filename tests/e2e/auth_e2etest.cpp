@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "internal/util/time_util.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/concurrency.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_env.h"
@@ -214,6 +216,32 @@ TEST_F(AuthTest, TheEleventhFailedSignInOfAnEmailWithinAMinuteIsAnsweredTooManyR
   EXPECT_EQ(elsewhere.Json(),
             (ordered_json{{"error", "error"}, {"message", "invalid credentials"}, {"code", 401}}));
   EXPECT_EQ(Login(other.email, other.password).status, 200);
+}
+
+TEST_F(AuthTest, SignInsSentAtOnceToOneEmailAreRefusedOnlyForFailuresItHasUsedUp) {
+  constexpr int kAtOnce = 48;
+  struct Case {
+    const char* name;
+    bool right_password;
+    std::map<int, int> statuses;
+  };
+  const std::vector<Case> cases = {
+      // Tills sharing one account at the start of a shift.
+      {"the right password", true, {{200, kAtOnce}}},
+      // No more guesses are checked than the e-mail's 10 failures a minute.
+      {"wrong guesses", false, {{401, 10}, {429, kAtOnce - 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SeededUser cashier = Seed("cashier");
+    const std::string password = c.right_password ? cashier.password : "not-it";
+    std::map<int, int> statuses;
+    for (const HttpAnswer& answer : testsupport::SendAtOnce(
+             kAtOnce, [&](int) { return Login(cashier.email, password); })) {
+      ++statuses[answer.status];
+    }
+    EXPECT_EQ(statuses, c.statuses);
+  }
 }
 
 TEST_F(AuthTest, TokenEndpointsAnswerTheStoredUser) {

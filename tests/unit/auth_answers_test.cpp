@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/crypto.h"
@@ -59,7 +61,8 @@ const ordered_json kTooManyAttempts = {
 class AuthAnswersTest : public testing::Test {
  protected:
   // The brakes: failed sign-ins per e-mail and per address, sign-ups per address.
-  void Build(int per_email, int per_address = 0, int sign_ups = 0) {
+  void Build(int per_email, int per_address = 0, int sign_ups = 0,
+             std::chrono::milliseconds slot_wait = handler::SignInBrake::kSlotWait) {
     auto processor = std::make_shared<processor::UserProcessorImpl>(
         std::make_shared<testsupport::NoStatementsDatabase>(), users_, nullptr, nullptr);
     auto auth = std::make_shared<service::AuthServiceImpl>(processor, clock_, kSecret,
@@ -68,7 +71,8 @@ class AuthAnswersTest : public testing::Test {
       return std::make_shared<util::RateLimiter>(clock_, limit, window);
     };
     handler_ = std::make_shared<handler::AuthHandler>(
-        auth, handler::SignInBrake(limiter(per_email, kMinute), limiter(per_address, kMinute)));
+        auth, handler::SignInBrake(limiter(per_email, kMinute), limiter(per_address, kMinute),
+                                   slot_wait));
     guard_ = std::make_shared<middleware::AuthMiddleware>(auth,
                                                           limiter(sign_ups, std::chrono::hours(1)));
   }
@@ -279,6 +283,29 @@ TEST_F(AuthAnswersTest, ASuccessfulSignInOrAServerFailureDoesNotCount) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("a@example.com", "wrong").status, 500) << i;
   EXPECT_EQ(Login("a@example.com", "wrong").status, 401);
   EXPECT_EQ(Login("a@example.com", "wrong").status, 429);
+}
+
+TEST_F(AuthAnswersTest, ASignInThatFindsNoSlotInTimeIsAnsweredAsTheServersFailure) {
+  Build(/*per_email=*/1, /*per_address=*/0, /*sign_ups=*/0, std::chrono::milliseconds(20));
+  std::promise<void> reading;
+  std::promise<void> release;
+  EXPECT_CALL(*users_, GetByEmail(_, "a@example.com"))
+      .WillOnce(::testing::InvokeWithoutArgs([&]() -> util::Result<entities::User> {
+        reading.set_value();
+        release.get_future().wait();
+        return util::NotFoundError();
+      }));
+  std::thread first([&] { EXPECT_EQ(Login("a@example.com", "wrong").status, 401); });
+  reading.get_future().wait();
+  // The e-mail's one slot is taken by the first guess until its answer.
+  const http::Response busy = Login("a@example.com", "wrong");
+  EXPECT_EQ(busy.status, 500);
+  EXPECT_EQ(busy.headers.Get("Retry-After"), "");
+  EXPECT_EQ(Body(busy), kServiceUnavailable);
+  release.set_value();
+  first.join();
+  // Only the first guess counted, and it used up the e-mail's failures.
+  EXPECT_EQ(Login("a@example.com", "right-password").status, 429);
 }
 
 TEST_F(AuthAnswersTest, FailedSignInsPerAddressAreLimitedWhenTurnedOn) {

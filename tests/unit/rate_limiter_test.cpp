@@ -46,20 +46,20 @@ TEST_F(RateLimiterTest, RefusesAKeyPastItsLimitUntilTheWindowEnds) {
   EXPECT_TRUE(limiter.Take("a@example.com").admitted);
 }
 
-TEST_F(RateLimiterTest, GiveBackFreesASlotOfTheSameWindowOnly) {
-  util::RateLimiter limiter = Limiter(1);
-  const util::RateLimiter::Admission first = limiter.Take("k");
-  ASSERT_TRUE(first.admitted);
-  limiter.GiveBack("k", first);
-  const util::RateLimiter::Admission second = limiter.Take("k");
-  ASSERT_TRUE(second.admitted);
-  EXPECT_FALSE(limiter.Take("k").admitted);
-
-  // A slot of an ended window is not given back to the next one.
-  Advance(kMinute);
+TEST_F(RateLimiterTest, LeftTellsWhatTakeWouldAnswerWithoutCounting) {
+  util::RateLimiter limiter = Limiter(2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(limiter.Left("k").left, 2) << i;
   ASSERT_TRUE(limiter.Take("k").admitted);
-  limiter.GiveBack("k", second);
-  EXPECT_FALSE(limiter.Take("k").admitted);
+  EXPECT_EQ(limiter.Left("k").left, 1);
+  Advance(milliseconds(20'500));
+  ASSERT_TRUE(limiter.Take("k").admitted);
+  const util::RateLimiter::Room none = limiter.Left("k");
+  EXPECT_EQ(none.left, 0);
+  EXPECT_EQ(none.retry_after, seconds(40));
+  EXPECT_EQ(limiter.Take("k").retry_after, none.retry_after);
+  Advance(milliseconds(39'500));  // the window ended
+  EXPECT_EQ(limiter.Left("k").left, 2);
+  EXPECT_GT(Limiter(0).Left("k").left, 1'000'000);
 }
 
 TEST_F(RateLimiterTest, ResetForgetsTheKey) {
