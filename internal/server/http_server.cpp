@@ -13,7 +13,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/context/protected_fixedsize_stack.hpp>
 #include <charconv>
 #include <optional>
 #include <thread>
@@ -22,6 +21,7 @@
 
 #include "internal/contract/response.h"
 #include "internal/logger/app_logger.h"
+#include "internal/server/stack_cache.h"
 #include "internal/util/memory_release.h"
 #include "internal/util/socket_wait.h"
 
@@ -39,40 +39,17 @@ using tcp = boost::asio::ip::tcp;
 // A waiting handler holds no thread, so one loop per core keeps them all busy.
 int DefaultThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Each request's handler runs on a stack of its own. Pages are committed only
-// when touched; the guard page below turns an overflow into a crash instead
-// of silent corruption.
-constexpr std::size_t kHandlerStackSize = 256 * 1024;
-// Stacks a loop keeps for reuse: a fresh one costs mmap, mprotect and munmap.
+// Free coroutine stacks a loop keeps for reuse: at most kStacksKeptPerLoop
+// during a burst, kStacksKeptIdle once it is over.
 constexpr std::size_t kStacksKeptPerLoop = 128;
-
-class StackCache {
- public:
-  StackCache() : make_(kHandlerStackSize) {}
-  ~StackCache() {
-    for (boost::context::stack_context& stack : free_) make_.deallocate(stack);
-  }
-  StackCache(const StackCache&) = delete;
-  StackCache& operator=(const StackCache&) = delete;
-
-  boost::context::stack_context Take() {
-    if (free_.empty()) return make_.allocate();
-    boost::context::stack_context stack = free_.back();
-    free_.pop_back();
-    return stack;
-  }
-  void Give(boost::context::stack_context& stack) {
-    if (free_.size() < kStacksKeptPerLoop) {
-      free_.push_back(stack);
-    } else {
-      make_.deallocate(stack);
-    }
-  }
-
- private:
-  boost::context::protected_fixedsize_stack make_;
-  std::vector<boost::context::stack_context> free_;
-};
+constexpr std::size_t kStacksKeptIdle = 8;
+// How often the loops give back what a burst left: stacks beyond their cache,
+// and the malloc arenas' free memory once a burst ended (that many connections
+// closed since the most were open, or a loop freed that many stacks). Smaller
+// ebbs of a steady load trim nothing: a trim locks each arena in turn.
+constexpr std::chrono::seconds kReleaseEvery{2};
+constexpr int kClosedBeforeRelease = 128;
+constexpr std::size_t kFreedStacksBeforeRelease = 16;
 
 // The stack allocator handed to asio::spawn; one loop's cache, used only on
 // that loop's thread.
@@ -89,7 +66,8 @@ struct LoopStacks {
 // holding them may outlive the server.
 struct Loop : std::enable_shared_from_this<Loop> {
   int index = 0;
-  StackCache stacks;  // outlives io, whose destruction may still free stacks
+  // Outlives io, whose destruction may still free stacks.
+  StackCache stacks{kStacksKeptIdle, kStacksKeptPerLoop};
   asio::io_context io{1};
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
   std::unordered_set<std::shared_ptr<Session>> sessions;  // this loop's thread only
@@ -185,8 +163,10 @@ struct HttpServer::Impl {
   std::vector<std::shared_ptr<Loop>> loops;
   tcp::acceptor acceptor;  // on the first loop
   asio::steady_timer accept_retry;
+  asio::steady_timer release_timer;  // on the first loop
   std::size_t next_loop = 0;  // the accepting loop's thread only
   std::atomic<int> open_sessions{0};
+  int most_open_sessions = 0;  // since the last release; the accepting loop's thread only
   std::atomic<int> in_flight{0};  // requests read and not yet answered
   std::atomic<bool> shutting_down{false};
 
@@ -195,7 +175,8 @@ struct HttpServer::Impl {
         handler(std::move(h)),
         loops(MakeLoops(options.threads)),
         acceptor(loops.front()->io),
-        accept_retry(loops.front()->io) {}
+        accept_retry(loops.front()->io),
+        release_timer(loops.front()->io) {}
 
   static std::vector<std::shared_ptr<Loop>> MakeLoops(int count) {
     std::vector<std::shared_ptr<Loop>> loops;
@@ -207,6 +188,7 @@ struct HttpServer::Impl {
   }
 
   void Accept();
+  void ReleaseAfterBursts();
 };
 
 // One connection. Everything it does runs on its loop, one step at a time:
@@ -411,11 +393,12 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.expires_after(std::chrono::seconds(2));
+    drain_buffer_ = std::make_unique<std::array<char, 16 * 1024>>();
     Drain();
   }
 
   void Drain() {
-    stream_.async_read_some(asio::buffer(drain_buffer_),
+    stream_.async_read_some(asio::buffer(*drain_buffer_),
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) return self->Close();
                               self->Drain();
@@ -452,7 +435,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // From the handler's start (or a 100 Continue) until the answer is out.
   bool busy_ = false;
   bool closed_ = false;
-  std::array<char, 16 * 1024> drain_buffer_{};
+  // Only while lingering: each open connection would otherwise hold it.
+  std::unique_ptr<std::array<char, 16 * 1024>> drain_buffer_;
 };
 
 void HttpServer::Impl::Accept() {
@@ -472,9 +456,28 @@ void HttpServer::Impl::Accept() {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    ++open_sessions;
+    most_open_sessions = std::max(most_open_sessions, ++open_sessions);
     std::make_shared<Session>(std::move(socket), loop, *this)->Start();
     if (!shutting_down) Accept();
+  });
+}
+
+// Every kReleaseEvery on the first loop: each loop settles its stack cache,
+// and the arenas are trimmed when a burst of connections or requests ended.
+// Under steady load nothing is freed: the cache keeps what the last period used.
+void HttpServer::Impl::ReleaseAfterBursts() {
+  release_timer.expires_after(kReleaseEvery);
+  release_timer.async_wait([this](beast::error_code ec) {
+    if (ec || shutting_down) return;
+    const int open = open_sessions;
+    if (most_open_sessions - open >= kClosedBeforeRelease) util::ReleaseFreeMemory();
+    most_open_sessions = open;
+    for (auto& loop : loops) {
+      asio::post(loop->io, [&stacks = loop->stacks] {
+        if (stacks.Settle() >= kFreedStacksBeforeRelease) util::ReleaseFreeMemory();
+      });
+    }
+    ReleaseAfterBursts();
   });
 }
 
@@ -520,6 +523,7 @@ util::Status HttpServer::Listen() {
 
 void HttpServer::Serve() {
   impl_->Accept();
+  impl_->ReleaseAfterBursts();
   for (auto& loop : impl_->loops) {
     loop->thread = std::thread([&io = loop->io] { io.run(); });
   }

@@ -64,9 +64,13 @@ class Trimmer {
 
 bool ReleaseMemoryAfterLargeRequest(std::size_t request_bytes, std::size_t answer_bytes) {
   if (request_bytes <= kLargeRequestBytes && answer_bytes <= kLargeRequestBytes) return false;
+  ReleaseFreeMemory();
+  return true;
+}
+
+void ReleaseFreeMemory() {
   static Trimmer trimmer;
   trimmer.Ask();
-  return true;
 }
 
 }  // namespace util

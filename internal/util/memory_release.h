@@ -20,4 +20,8 @@ inline constexpr std::size_t kLargeRequestBytes = std::size_t{1} << 20;
 // arenas, 0.6 s with glibc's default (8 per core).
 bool ReleaseMemoryAfterLargeRequest(std::size_t request_bytes, std::size_t answer_bytes);
 
+// Asks for the same trim at once: after a burst of connections or requests
+// ended, whose many small blocks stay in the arenas of the loops that freed them.
+void ReleaseFreeMemory();
+
 }  // namespace util
