@@ -5,7 +5,10 @@
 # e-mail (a wrong password, then the right one) while GET /health is probed on
 # a new connection every 20 ms, each probe timed from its connect to the last
 # byte of the answer and capped at 5 s. The flood runs 1 s before the probes
-# and past the last probe's cap, so every probe meets it.
+# and past the last probe's cap, so every probe meets it. Last, with the brake
+# on failed sign-ins at its default (10 per e-mail a minute; off above, so
+# that floods measure hashing): floods of the right password at 128 and 256
+# keep-alive connections, tills sharing one account, which no refusal may meet.
 #   bench/auth.sh                   # 10 s per run
 #   DURATION=30s bench/auth.sh
 #   BEFORE_BIN=/path/to/old/pos-server bench/auth.sh   # the flood runs on a
@@ -28,8 +31,10 @@ fi
 bench_prepare --target pos-server
 
 BEFORE_PID=""
+BRAKED_PID=""
 stop_all() {
     if [[ -n "$BEFORE_PID" ]]; then stop_pid "$BEFORE_PID"; fi
+    if [[ -n "$BRAKED_PID" ]]; then stop_pid "$BRAKED_PID"; fi
     bench_stop_stack
 }
 trap stop_all EXIT
@@ -233,3 +238,36 @@ for i in "${!servers[@]}"; do
     flood "wrong password${labels[$i]}" "${servers[$i]}" "$WORK/wrong.lua"
     flood "right password${labels[$i]}" "${servers[$i]}" "$WORK/right.lua"
 done
+
+# --- The brake on: right-password floods of one account ----------------------
+
+BRAKED_SECONDS=5
+
+# braked_floods BIN LABEL: BIN on the same data with the brake at 10, the
+# right-password floods at 128 and 256 connections, and how many were refused.
+braked_floods() {
+    local bin=$1 label=$2 port connections rps statuses refused
+    port=$(free_port)
+    mkdir -p "$WORK/braked"
+    BENCH_SIGN_IN_LIMIT=10 bench_launch_server "$bin" "$WORK/braked" "$port"
+    BRAKED_PID=$BENCH_LAUNCHED_PID
+    wait_http "braked pos-server" "$BRAKED_PID" "http://127.0.0.1:$port/health" \
+        "$WORK/braked/server.log"
+    for connections in 128 256; do
+        echo "auth: right password, brake on, $connections connections$label" >&2
+        wrk -t4 "-c$connections" "-d${BRAKED_SECONDS}s" --timeout 30s -s "$WORK/right.lua" \
+            "http://127.0.0.1:$port/api/v1/auth/login" >"$WORK/wrk.out" 2>&1
+        rps=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$WORK/wrk.out")
+        statuses=$(awk '$1 == "status" { printf "%s%s x %s", sep, $2, $3; sep = ", " }' \
+            "$WORK/wrk.out")
+        refused=$(awk '$1 == "status" && $2 == 429 { n = $3 } END { print n + 0 }' "$WORK/wrk.out")
+        echo "right password, brake on, $connections connections$label: ${rps:-?} sign-ins/s" \
+            "($statuses); $refused refused"
+        grep -E 'Socket errors' "$WORK/wrk.out" | sed 's/^ */  /' || true
+    done
+    stop_pid "$BRAKED_PID"
+    BRAKED_PID=""
+}
+
+braked_floods "$BENCH_SERVER_BIN" ""
+if [[ -n "${BEFORE_BIN:-}" ]]; then braked_floods "$BEFORE_BIN" " (before)"; fi
