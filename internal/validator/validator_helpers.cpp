@@ -57,6 +57,16 @@ std::size_t characterCount(std::string_view text) {
   return count;
 }
 
+Check TextFits(std::string_view field, const std::string& text, std::size_t max) {
+  if (characterCount(text) <= max) return Passed();
+  return Invalid(std::string(field) + " cannot exceed " + std::to_string(max) + " characters");
+}
+
+Check TextFits(std::string_view field, const std::optional<std::string>& text, std::size_t max) {
+  if (!text.has_value()) return Passed();
+  return TextFits(field, *text, max);
+}
+
 Check SearchText(const std::optional<std::string>& search) {
   if (search.has_value() && !util::IsDatabaseText(*search)) return Invalid("invalid search");
   return Passed();

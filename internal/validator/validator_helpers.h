@@ -21,6 +21,13 @@ bool IsBusinessType(std::string_view text);
 // The number of UTF-8 characters in text.
 std::size_t characterCount(std::string_view text);
 
+// A text within its varchar(max) column, whose length the database counts in
+// characters; an absent text fits. Else "<field> cannot exceed <max>
+// characters", an invalid input. The declarative checks read only ok() and
+// break their "max" rule with max as its parameter.
+Check TextFits(std::string_view field, const std::string& text, std::size_t max);
+Check TextFits(std::string_view field, const std::optional<std::string>& text, std::size_t max);
+
 // A list's search, which the database must take as text: "invalid search"
 // when it is not UTF-8 or holds a NUL character.
 Check SearchText(const std::optional<std::string>& search);

@@ -124,6 +124,30 @@ TEST(SearchText, RefusesWhatTheDatabaseCannotTake) {
   }
 }
 
+TEST(TextFits, CountsCharactersAsTheColumnDoes) {
+  const std::string e_acute = "\xc3\xa9";  // two bytes, one character
+  std::string five_wide;
+  for (int i = 0; i < 5; ++i) five_wide += e_acute;
+  const struct {
+    std::optional<std::string> text;
+    bool fits;
+  } cases[] = {
+      {std::nullopt, true}, {"", true},         {"abcde", true},
+      {"abcdef", false},    {five_wide, true},  {five_wide + "a", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.value_or("absent"));
+    const validator::Check check = validator::TextFits("notes", c.text, 5);
+    if (c.fits) {
+      EXPECT_TRUE(check.ok()) << check->message;
+    } else {
+      ASSERT_FALSE(check.ok());
+      EXPECT_EQ(check->message, "notes cannot exceed 5 characters");
+      EXPECT_EQ(check->code, "310");
+    }
+  }
+}
+
 TEST(FitsNumeric10_2, RoundsToCentsThenNeedsBelowOneHundredMillion) {
   const struct {
     std::optional<double> value;
