@@ -189,8 +189,15 @@ std::optional<Timestamp> ParseTimestamp(std::string_view text) {
                            std::chrono::day{static_cast<unsigned>(day)}};
   if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const auto midnight = sys_days{ymd};
-  return time_point_cast<microseconds>(midnight) + hours{hour} + minutes{minute} + seconds{second} +
-         microseconds{micros} - seconds{offset_seconds};
+  const Timestamp instant = time_point_cast<microseconds>(midnight) + hours{hour} +
+                            minutes{minute} + seconds{second} + microseconds{micros} -
+                            seconds{offset_seconds};
+  // Years 0001 to 9999 in UTC, what the four-digit forms write: an offset
+  // must not carry an instant past either end (PostgreSQL refuses year 0).
+  constexpr Timestamp kFirst = sys_days{std::chrono::year{1} / 1 / 1};
+  constexpr Timestamp kPastLast = sys_days{std::chrono::year{10000} / 1 / 1};
+  if (instant < kFirst || instant >= kPastLast) return std::nullopt;
+  return instant;
 }
 
 }  // namespace util

@@ -44,12 +44,13 @@ class LocalRfc3339Formatter {
 std::string FormatLocalDateTime(std::chrono::system_clock::time_point t);
 
 // A calendar date written YYYY-MM-DD as midnight UTC at the start of that
-// day; nullopt for any other text.
+// day; nullopt for any other text and for year 0000.
 std::optional<Timestamp> ParseDate(std::string_view text);
 
 // Parses RFC 3339 text ("T" or " " between date and time, optional fraction,
 // "Z" or a numeric offset such as "+00", "+05:30"); text without an offset is UTC.
-// This also reads PostgreSQL's timestamp and timestamptz output.
+// This also reads PostgreSQL's timestamp and timestamptz output. The instant
+// must lie in the years 0001 to 9999 in UTC.
 std::optional<Timestamp> ParseTimestamp(std::string_view text);
 
 }  // namespace util

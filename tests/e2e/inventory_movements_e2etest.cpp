@@ -479,6 +479,10 @@ TEST_F(InventoryMovementsTest, RefusedQueries) {
       {"date_to=2021-06-20T10:00:00", to},
       {"date_from=bad&date_to=bad", from},
       {"product_id=abc&date_from=bad", product},
+      // Before year 1 in UTC, which the database cannot store.
+      {"date_from=0000-01-01", from},
+      {"date_to=0000-12-31", to},
+      {"date_from=0001-01-01T00:00:00%2B14:00", from},
       {"page=0", page},
       {"page=-2", page},
       {"date_to=bad&page=0", to},

@@ -190,6 +190,8 @@ TEST_F(OrderQueriesTest, DatesFilterFromMidnightUtcOfTheDay) {
       {"?date_from=2025/03/31", all},
       {"?date_from=31-03-2025", all},
       {"?date_to=2025-3-31", all},
+      {"?date_from=0000-01-01", all},  // before year 1: no date the database stores
+      {"?date_to=0000-01-01", all},
       {"?date_to=", all},
   };
   for (const auto& [query, expected] : cases) {

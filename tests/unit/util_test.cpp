@@ -125,6 +125,11 @@ TEST(ParseTimestamp, ReadsRfc3339AndPostgresText) {
       {"2026-12-19T23:55:17-03:00", At(2026, 12, 20, 2, 55, 17)},
       {"2026-12-20T07:55:17+05", At(2026, 12, 20, 2, 55, 17)},
       {"2024-02-29T00:00:00Z", At(2024, 2, 29, 0, 0, 0)},
+      // The first and last instants of years 0001 to 9999 in UTC.
+      {"0001-01-01T00:00:00Z", At(1, 1, 1, 0, 0, 0)},
+      {"0001-01-01T00:00:00-14:00", At(1, 1, 1, 14, 0, 0)},
+      {"9999-12-31T23:59:59.999999Z", At(9999, 12, 31, 23, 59, 59, 999999)},
+      {"9999-12-31T23:59:59+01:00", At(9999, 12, 31, 22, 59, 59)},
   };
   for (const auto& c : cases) {
     const std::optional<util::Timestamp> parsed = util::ParseTimestamp(c.text);
@@ -158,6 +163,12 @@ TEST(ParseTimestamp, RejectsGarbage) {
            "2026-12-20T02:55:17+99:99",
            "2026-12-20T02:55:17+05:60",
            "2026-12-20T02:55:60Z",
+           // Outside years 0001 to 9999 in UTC, also by the offset alone.
+           "0000-01-01T00:00:00Z",
+           "0000-12-31T23:59:59.999999Z",
+           "0001-01-01T00:00:00+14:00",
+           "0001-01-01 00:00:00.5+00:01",
+           "9999-12-31T23:59:59-00:01",
        }) {
     EXPECT_FALSE(util::ParseTimestamp(text).has_value()) << '"' << text << '"';
   }
