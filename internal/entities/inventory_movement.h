@@ -9,6 +9,7 @@
 #include "internal/entities/outlet.h"
 #include "internal/entities/product.h"
 #include "internal/util/money.h"
+#include "internal/util/quantity.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
@@ -33,9 +34,6 @@ inline constexpr std::string_view kMovementReferenceRefund = "refund";
 // The item_type of a product item.
 inline constexpr std::string_view kMovementItemProduct = "PRODUCT";
 
-// Movement quantities are numeric(12,3): held in 10^-3 units.
-inline constexpr int kMovementQuantityScale = 3;
-
 // A row of "inventory_movements": one recorded change of one item's stock at
 // one outlet. Rows are only inserted, never changed. quantity is signed
 // (negative takes stock out); costs are non-negative amounts.
@@ -46,11 +44,11 @@ struct InventoryMovement {
   util::Uuid item_id;  // a product id
   std::string item_type;
   std::string movement_type;
-  std::int64_t quantity = 0;  // 10^-3 units
-  std::optional<std::int64_t> previous_quantity;
-  std::optional<std::int64_t> new_quantity;
+  util::Quantity quantity;
+  std::optional<util::Quantity> previous_quantity;
+  std::optional<util::Quantity> new_quantity;
   util::Money unit_cost;
-  util::Money total_cost;
+  util::StockCost total_cost;
   std::optional<std::string> reference_type;
   std::optional<util::Uuid> reference_id;
   std::optional<util::Uuid> order_id;
@@ -65,8 +63,8 @@ struct InventoryMovement {
   std::optional<Outlet> outlet;
   std::optional<Product> product;  // with its category
 
-  bool IsPositiveMovement() const { return quantity > 0; }
-  bool IsNegativeMovement() const { return quantity < 0; }
+  bool IsPositiveMovement() const { return quantity > util::Quantity(); }
+  bool IsNegativeMovement() const { return quantity < util::Quantity(); }
   // The label of the movement type, matched exactly; "Unknown" for any other text.
   std::string_view GetMovementDescription() const;
 };

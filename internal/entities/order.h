@@ -100,7 +100,6 @@ struct OrderItem {
   std::optional<Product> product;
   std::optional<ProductVariant> product_variant;
 
-  void CalculateTotalPrice() { total_price = unit_price * quantity; }
   bool CanBeModified() const { return status == kOrderItemStatusPending; }
 };
 

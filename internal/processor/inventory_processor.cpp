@@ -1,14 +1,13 @@
 #include "internal/processor/inventory_processor.h"
 
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "internal/mappers/inventory_mapper.h"
+#include "internal/util/quantity.h"
 
 namespace processor {
 namespace {
-
-// The ledger holds quantities in thousandths of a unit.
-constexpr std::int64_t kLedgerUnit = 1000;
 
 std::vector<models::InventoryResponse> ToResponses(const std::vector<entities::Inventory>& rows) {
   std::vector<models::InventoryResponse> out;
@@ -16,6 +15,14 @@ std::vector<models::InventoryResponse> ToResponses(const std::vector<entities::I
   for (const entities::Inventory& row : rows)
     out.push_back(mappers::InventoryEntityToResponse(row));
   return out;
+}
+
+// A relative change may not carry a row past what the ledger records; the
+// client can send a smaller one.
+util::Error PastTheStockBound() {
+  return util::Error("delta must keep the quantity at most " +
+                         std::to_string(util::kMaxStockUnits),
+                     util::ErrorKind::kRefused);
 }
 
 util::Error AlreadyExists(const util::Uuid& product_id, const util::Uuid& outlet_id) {
@@ -45,18 +52,23 @@ util::Status InventoryProcessorImpl::RecordChange(db::Executor& tx,
                                                   const entities::Inventory& row,
                                                   std::int64_t previous, util::Money unit_cost,
                                                   std::string reason) {
-  const std::int64_t applied = row.quantity - previous;
+  const std::optional<util::Quantity> before = util::Quantity::FromUnits(previous);
+  const std::optional<util::Quantity> after = util::Quantity::FromUnits(row.quantity);
+  const std::optional<util::Quantity> applied = util::Quantity::FromUnits(row.quantity - previous);
+  if (!before || !after || !applied) {
+    return util::Error("failed to record inventory movement: quantity past the ledger's range");
+  }
   entities::InventoryMovement movement;
   movement.organization_id = editor.organization_id;
   movement.outlet_id = row.outlet_id;
   movement.item_id = row.product_id;
   movement.item_type = std::string(entities::kMovementItemProduct);
   movement.movement_type = std::string(entities::kMovementAdjustment);
-  movement.quantity = applied * kLedgerUnit;
-  movement.previous_quantity = previous * kLedgerUnit;
-  movement.new_quantity = row.quantity * kLedgerUnit;
+  movement.quantity = *applied;
+  movement.previous_quantity = before;
+  movement.new_quantity = after;
   movement.unit_cost = unit_cost;
-  movement.total_cost = unit_cost * std::llabs(applied);
+  movement.total_cost = util::StockCost::Of(unit_cost, *applied);
   movement.user_id = editor.user_id;
   movement.reason = std::move(reason);
   if (util::Status recorded = ledger_->Create(tx, movement); !recorded.ok()) {
@@ -86,6 +98,8 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::AdjustInventory(
         util::Result<repository::AdjustedStock> change = stock_->AdjustQuantity(
             tx, editor.organization_id, outlet_id, product_id, request.delta);
         if (!change.ok()) return change.error().Wrap("failed to adjust inventory quantity");
+        // Decided under the row lock; the refusal rolls the change back.
+        if (change->row.quantity > util::kMaxStockUnits) return PastTheStockBound();
         if (util::Status recorded = RecordChange(tx, editor, change->row, change->previous_quantity,
                                                  change->product_cost, request.reason);
             !recorded.ok()) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "internal/db/statement.h"
 #include "internal/repository/outlet_repository.h"
@@ -23,17 +24,25 @@ constexpr std::string_view kTableWithProduct =
 // Newest first, and a stable page order among movements of one instant.
 constexpr std::string_view kNewestFirst = "m.created_at DESC, m.id DESC";
 
-std::optional<std::int64_t> OptQuantity(const db::Row& row, std::string_view column) {
+util::Quantity ReadQuantity(const db::Row& row, std::string_view column) {
+  return util::Quantity::FromThousandths(row.Fixed(column, util::Quantity::kScale));
+}
+
+std::optional<util::Quantity> OptQuantity(const db::Row& row, std::string_view column) {
   if (row.IsNull(column)) return std::nullopt;
-  return row.Fixed(column, entities::kMovementQuantityScale);
+  return ReadQuantity(row, column);
 }
 
-db::Param PQuantity(std::int64_t units) {
-  return db::PFixed(units, entities::kMovementQuantityScale);
+db::Param POptQuantity(const std::optional<util::Quantity>& quantity) {
+  return quantity.has_value() ? db::P(quantity->ToString()) : db::Null();
 }
 
-db::Param POptQuantity(const std::optional<std::int64_t>& units) {
-  return units.has_value() ? PQuantity(*units) : db::Null();
+// NULL reads as 0.00, as for amounts.
+util::StockCost ReadCost(const db::Row& row, std::string_view column) {
+  if (row.IsNull(column)) return util::StockCost();
+  const std::optional<util::StockCost> cost = util::StockCost::Parse(row.Text(column));
+  if (!cost.has_value()) throw std::logic_error("column is not a cost: " + std::string(column));
+  return *cost;
 }
 
 entities::InventoryMovement FromRow(const db::Row& row) {
@@ -44,11 +53,11 @@ entities::InventoryMovement FromRow(const db::Row& row) {
   movement.item_id = row.Uuid("item_id");
   movement.item_type = row.Text("item_type");
   movement.movement_type = row.Text("movement_type");
-  movement.quantity = row.Fixed("quantity", entities::kMovementQuantityScale);
+  movement.quantity = ReadQuantity(row, "quantity");
   movement.previous_quantity = OptQuantity(row, "previous_quantity");
   movement.new_quantity = OptQuantity(row, "new_quantity");
   movement.unit_cost = row.Money("unit_cost");
-  movement.total_cost = row.Money("total_cost");
+  movement.total_cost = ReadCost(row, "total_cost");
   movement.reference_type = row.OptText("reference_type");
   movement.reference_id = row.OptUuid("reference_id");
   movement.order_id = row.OptUuid("order_id");
@@ -158,13 +167,13 @@ util::Status InventoryMovementRepositoryImpl::Create(db::Executor& executor,
       .Set("item_id", db::P(movement.item_id))
       .Set("item_type", db::P(movement.item_type))
       .Set("movement_type", db::P(movement.movement_type))
-      .Set("quantity", PQuantity(movement.quantity))
+      .Set("quantity", db::P(movement.quantity.ToString()))
       .Set("previous_quantity", POptQuantity(movement.previous_quantity))
       .Set("new_quantity", POptQuantity(movement.new_quantity))
       .SetOrDefault("unit_cost", db::PMoney(movement.unit_cost),
                     movement.unit_cost == util::Money())
-      .SetOrDefault("total_cost", db::PMoney(movement.total_cost),
-                    movement.total_cost == util::Money())
+      .SetOrDefault("total_cost", db::P(movement.total_cost.ToString()),
+                    movement.total_cost == util::StockCost())
       .Set("reference_type", db::P(movement.reference_type))
       .Set("reference_id", db::P(movement.reference_id))
       .Set("order_id", db::P(movement.order_id))
@@ -180,7 +189,7 @@ util::Status InventoryMovementRepositoryImpl::Create(db::Executor& executor,
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
   movement.unit_cost = row.Money("unit_cost");
-  movement.total_cost = row.Money("total_cost");
+  movement.total_cost = ReadCost(row, "total_cost");
   movement.metadata = row.JsonObject("metadata");
   return util::Ok();
 }

@@ -1,5 +1,6 @@
 #include "internal/service/inventory_service.h"
 
+#include "internal/constants/error_codes.h"
 #include "internal/transformer/inventory_transformer.h"
 
 namespace service {
@@ -12,6 +13,11 @@ contract::Response Failure(const util::Error& error) {
 }
 
 contract::Response RowAnswer(const util::Result<models::InventoryResponse>& row) {
+  // A refusal by rule is the client's mistake, answered as an invalid request.
+  if (!row.ok() && row.error().IsRefused()) {
+    return contract::BuildRequestErrorResponse(std::string(constants::kCodeInvalidInput),
+                                               row.error().message);
+  }
   if (!row.ok()) return Failure(row.error());
   return contract::Response::Success(transformer::InventoryModelResponseToResponse(*row).ToJson());
 }

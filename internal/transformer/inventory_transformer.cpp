@@ -1,17 +1,11 @@
 #include "internal/transformer/inventory_transformer.h"
 
-#include "internal/util/decimal.h"
-
 namespace transformer {
 namespace {
 
-double MovementQuantity(std::int64_t thousandths) {
-  return util::FixedToDouble(thousandths, entities::kMovementQuantityScale);
-}
-
-std::optional<double> MovementQuantity(const std::optional<std::int64_t>& thousandths) {
-  if (!thousandths.has_value()) return std::nullopt;
-  return MovementQuantity(*thousandths);
+std::optional<double> MovementQuantity(const std::optional<util::Quantity>& quantity) {
+  if (!quantity.has_value()) return std::nullopt;
+  return quantity->ToDouble();
 }
 
 contract::InventoryMovementResponse MovementToResponse(
@@ -23,7 +17,7 @@ contract::InventoryMovementResponse MovementToResponse(
   out.item_id = movement.item_id.ToString();
   out.item_type = movement.item_type;
   out.movement_type = movement.movement_type;
-  out.quantity = MovementQuantity(movement.quantity);
+  out.quantity = movement.quantity.ToDouble();
   out.previous_quantity = MovementQuantity(movement.previous_quantity);
   out.new_quantity = MovementQuantity(movement.new_quantity);
   out.unit_cost = movement.unit_cost.ToDouble();

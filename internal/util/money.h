@@ -39,7 +39,13 @@ class Money {
     cents_ -= other.cents_;
     return *this;
   }
-  constexpr Money operator*(std::int64_t quantity) const { return Money(cents_ * quantity); }
+  // The amount times a whole quantity; nullopt when the product is past what
+  // 64 bits of cents hold, never a wrapped number.
+  constexpr std::optional<Money> Times(std::int64_t quantity) const {
+    std::int64_t cents = 0;
+    if (__builtin_mul_overflow(cents_, quantity, &cents)) return std::nullopt;
+    return Money(cents);
+  }
   constexpr auto operator<=>(const Money&) const = default;
 
  private:

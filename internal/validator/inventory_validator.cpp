@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal/util/paging.h"
+#include "internal/util/quantity.h"
 #include "internal/util/string_util.h"
 #include "internal/validator/validator_helpers.h"
 
@@ -12,10 +13,9 @@ namespace validator {
 namespace {
 
 constexpr std::size_t kMaxReasonLength = 255;
-// The stock ledger records quantities as numeric(12,3): at most 999999999
-// whole units. Checked after every other rule, so that a request refused
-// before still answers as it did.
-constexpr std::int64_t kMaxUnits = 999'999'999;
+// What the stock ledger records (util::kMaxStockUnits). Checked after every
+// other rule, so that a request refused before still answers as it did.
+constexpr std::int64_t kMaxUnits = util::kMaxStockUnits;
 
 Check AtMostLedgerUnits(const char* field, const std::optional<std::int64_t>& value) {
   if (value.has_value() && *value > kMaxUnits) {

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
@@ -83,6 +85,29 @@ HttpAnswer RawCall(unsigned short port, const std::string& request, int timeout_
 }
 
 bool Succeeded(const HttpAnswer& answer) { return answer.status >= 200 && answer.status < 300; }
+
+// The coroutine stacks process pid maps: read-write regions of the stack size
+// (256 KiB) right above a page that no access may touch, its guard.
+int CoroutineStacks(pid_t pid) {
+  constexpr unsigned long kStackBytes = 256 * 1024;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  int stacks = 0;
+  unsigned long guard_end = 0;
+  for (std::string line; std::getline(maps, line);) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) != 3) continue;
+    const std::string access(perms);
+    if (access == "---p") {
+      guard_end = end;
+      continue;
+    }
+    if (access == "rw-p" && start == guard_end && end - start == kStackBytes) ++stacks;
+    guard_end = 0;
+  }
+  return stacks;
+}
 
 // Processes stopped with SIGSTOP, continued again however the test leaves,
 // so the shared test database is never left with stopped backends.
@@ -314,6 +339,34 @@ TEST_F(EventLoopTest, ASignInFloodLeavesRoomForNewConnections) {
   for (std::thread& thread : flood) thread.join();
   EXPECT_GT(refused, 0) << "the flood never got an answer";
   EXPECT_EQ(unexpected, 0) << "flood connections that lost their answer";
+}
+
+TEST_F(EventLoopTest, TheCoroutineStacksOfABurstGoBackOnceItIsOver) {
+  // Requests held at once behind a locked row each keep a stack; soon after
+  // they are answered, only the loop's small cache of free stacks remains.
+  constexpr int kHeld = 40;
+  constexpr int kKeptIdle = 8;  // free stacks a loop keeps between bursts
+  StartServer();
+  const pid_t pid = server_->pid();
+  std::vector<std::unique_ptr<RawConnection>> clients;
+  const util::Status held = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+    if (util::Status locked = LockOutlet(tx); !locked.ok()) return locked;
+    for (int i = 0; i < kHeld; ++i) {
+      clients.push_back(std::make_unique<RawConnection>(server_->port()));
+      EXPECT_TRUE(clients.back()->Send(RawRequest("PUT", OutletPath(), token_, RenameBody())));
+    }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return CoroutineStacks(pid) >= kHeld; },
+                                       std::chrono::seconds(20)))
+        << "only " << CoroutineStacks(pid) << " stacks for " << kHeld << " held requests";
+    return util::Ok();
+  });
+  ASSERT_TRUE(held.ok()) << held.error().message;
+  for (const auto& client : clients) {
+    EXPECT_EQ(StatusOf(client->ReadResponse(kAnswerTimeoutMs)), 200);
+  }
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return CoroutineStacks(pid) <= kKeptIdle; },
+                                     std::chrono::seconds(20)))
+      << CoroutineStacks(pid) << " stacks stayed";
 }
 
 TEST_F(EventLoopTest, AResultFarLargerThanASocketBufferIsReadWhole) {

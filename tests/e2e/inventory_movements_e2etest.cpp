@@ -218,6 +218,53 @@ TEST_F(InventoryMovementsTest, StockEditsRecordTheirDifference) {
   }
 }
 
+// The ledger records any stock at any catalogue cost: the largest stock at
+// the largest cost is past 64 bits of cents, and a row stays settable and
+// deletable after its product's cost rises. A change past the largest stock
+// is the client's mistake.
+TEST_F(InventoryMovementsTest, TheLedgerHoldsTheLargestStockAtTheLargestCost) {
+  constexpr double kLargestCost = 99999999.99;
+  const auto stored_costs = [&](const std::string& product_id) {
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT string_agg(total_cost::text, ' ' ORDER BY created_at, id) AS costs "
+        "FROM inventory_movements WHERE item_id = $1",
+        {db::P(product_id)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.ok() ? (*rows)[0].Text("costs") : std::string();
+  };
+
+  // 200 units at the largest cost: 19999999998.00, past numeric(12,2).
+  const std::string dear = NewProduct(admin_, "Dear", kLargestCost)["id"];
+  Answered("POST", "/inventory",
+           ordered_json{{"outlet_id", outlet_}, {"product_id", dear}, {"quantity", 200}}.dump());
+  EXPECT_EQ(stored_costs(dear), "19999999998.00");
+
+  // The largest stock, then the largest cost: set, set back and deleted.
+  const ordered_json product = NewProduct(admin_, "Bulk", 0.01);
+  const std::string id = product["id"];
+  const ordered_json row = Answered(
+      "POST", "/inventory",
+      ordered_json{{"outlet_id", outlet_}, {"product_id", id}, {"quantity", 999'999'999}}.dump());
+  const std::string path = "/inventory/" + row["id"].get<std::string>();
+  Answered("PUT", "/products/" + id, ordered_json{{"cost", kLargestCost}}.dump());
+  Answered("PUT", path, R"({"quantity": 5})");
+  Answered("PUT", path, R"({"quantity": 999999999})");
+
+  // One more unit is refused, under the row's lock, and changes nothing.
+  const HttpAnswer past = Call("POST", "/inventory/adjust", AdjustBody(id, outlet_, 1, "Found"));
+  EXPECT_EQ(past.status, 400);
+  EXPECT_EQ(past.Json(), RequestError("310", "delta must keep the quantity at most 999999999"));
+  EXPECT_EQ(Answered("GET", path)["quantity"], 999'999'999);
+
+  Answered("DELETE", path);
+  EXPECT_EQ(stored_costs(id),
+            "9999999.99 99999999390000000.06 99999999390000000.06 99999999890000000.01");
+  const ordered_json history = History(id);
+  ASSERT_EQ(history.size(), 4u) << history.dump();
+  EXPECT_EQ(history[3]["reason"], "Stock record deleted");
+  EXPECT_EQ(history[3]["total_cost"], 99999999890000000.01);
+}
+
 // Simultaneous adjustments of one stock queue on its row: each applies to
 // what the one before left, and the ledger says so step by step.
 TEST_F(InventoryMovementsTest, SimultaneousAdjustmentsQueueAndChainInTheLedger) {

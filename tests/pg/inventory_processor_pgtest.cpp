@@ -121,16 +121,16 @@ TEST_F(InventoryProcessorTest, AbsoluteAndRelativeChangesOfOneRowLoseNothing) {
   EXPECT_EQ(ledger.front().previous, 0) << "the create records the initial stock";
 }
 
-// The stock change and its movement commit together: a movement the ledger
-// cannot hold (beyond numeric(12,3)) leaves the stock as it was.
-TEST_F(InventoryProcessorTest, AChangeTheLedgerRefusesLeavesTheStockAsItWas) {
+// An adjustment past the largest stock the ledger records is refused by rule
+// after the change found the row under its lock; the change rolls back.
+TEST_F(InventoryProcessorTest, AnAdjustmentPastTheLargestStockLeavesTheStockAsItWas) {
   if (db_ == nullptr) return;
   Create(999'999'999);
   util::Result<models::InventoryResponse> adjusted =
       processor_->AdjustInventory(editor_, product_id_, outlet_id_, {1, "one more"});
   ASSERT_FALSE(adjusted.ok());
-  EXPECT_EQ(adjusted.error().message.rfind("failed to record inventory movement: ", 0), 0u)
-      << adjusted.error().message;
+  EXPECT_TRUE(adjusted.error().IsRefused()) << adjusted.error().message;
+  EXPECT_EQ(adjusted.error().message, "delta must keep the quantity at most 999999999");
   EXPECT_EQ(StoredQuantity(), 999'999'999);
   EXPECT_EQ(Ledger().size(), 1u);
 }

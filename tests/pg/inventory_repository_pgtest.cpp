@@ -212,7 +212,7 @@ class InventoryRepositoryTest : public testsupport::PgTest {
     movement.item_id = shop.product_id;
     movement.item_type = std::string(entities::kMovementItemProduct);
     movement.movement_type = std::string(entities::kMovementSale);
-    movement.quantity = -2000;
+    movement.quantity = util::Quantity::FromThousandths(-2000);
     movement.user_id = user_id_;
     return movement;
   }
@@ -516,11 +516,11 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   const Shop shop = SeedShop();
   const auto [order_id, payment_id] = SeedOrderAndPayment(shop);
   entities::InventoryMovement full = NewMovement(shop);
-  full.quantity = -5000;
-  full.previous_quantity = 5000;
-  full.new_quantity = 0;
+  full.quantity = util::Quantity::FromThousandths(-5000);
+  full.previous_quantity = util::Quantity::FromThousandths(5000);
+  full.new_quantity = util::Quantity();
   full.unit_cost = util::Money::FromCents(125);
-  full.total_cost = util::Money::FromCents(625);
+  full.total_cost = util::StockCost::Of(full.unit_cost, full.quantity);
   full.reference_type = std::string(entities::kMovementReferencePayment);
   full.reference_id = payment_id;
   full.order_id = order_id;
@@ -538,11 +538,11 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   EXPECT_EQ(stored_full->item_id, shop.product_id);
   EXPECT_EQ(stored_full->item_type, "PRODUCT");
   EXPECT_EQ(stored_full->movement_type, "sale");
-  EXPECT_EQ(stored_full->quantity, -5000);
-  EXPECT_EQ(stored_full->previous_quantity, std::optional<std::int64_t>(5000));
-  EXPECT_EQ(stored_full->new_quantity, std::optional<std::int64_t>(0));
+  EXPECT_EQ(stored_full->quantity, full.quantity);
+  EXPECT_EQ(stored_full->previous_quantity, full.previous_quantity);
+  EXPECT_EQ(stored_full->new_quantity, full.new_quantity);
   EXPECT_EQ(stored_full->unit_cost, util::Money::FromCents(125));
-  EXPECT_EQ(stored_full->total_cost, util::Money::FromCents(625));
+  EXPECT_EQ(stored_full->total_cost.ToString(), "6.25");
   EXPECT_EQ(stored_full->reference_type, std::optional<std::string>("payment"));
   EXPECT_EQ(stored_full->reference_id, std::optional<util::Uuid>(payment_id));
   EXPECT_EQ(stored_full->order_id, std::optional<util::Uuid>(order_id));
@@ -559,7 +559,7 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   EXPECT_EQ(stored_bare->previous_quantity, std::nullopt);
   EXPECT_EQ(stored_bare->new_quantity, std::nullopt);
   EXPECT_EQ(stored_bare->unit_cost, util::Money());
-  EXPECT_EQ(stored_bare->total_cost, util::Money());
+  EXPECT_EQ(stored_bare->total_cost, util::StockCost());
   EXPECT_EQ(stored_bare->reference_type, std::nullopt);
   EXPECT_EQ(stored_bare->order_id, std::nullopt);
   EXPECT_EQ(stored_bare->reason, std::nullopt);
@@ -585,8 +585,8 @@ TEST_F(InventoryRepositoryTest, MovementInTheCallersTransactionRollsBackWithIt) 
         stock_->AdjustQuantity(tx, shop.organization_id, shop.outlet_id, shop.product_id, -3);
     if (!adjusted.ok()) return adjusted.error();
     entities::InventoryMovement movement = NewMovement(shop);
-    movement.previous_quantity = adjusted->previous_quantity * 1000;
-    movement.new_quantity = adjusted->row.quantity * 1000;
+    movement.previous_quantity = util::Quantity::FromUnits(adjusted->previous_quantity);
+    movement.new_quantity = util::Quantity::FromUnits(adjusted->row.quantity);
     if (util::Status created = ledger_->Create(tx, movement); !created.ok()) return created;
     movement_id = movement.id;
     return util::Error("rolled back on purpose");
@@ -626,7 +626,7 @@ TEST_F(InventoryRepositoryTest, ListFiltersCombineAndCountAgrees) {
   entities::InventoryMovement refund = NewMovement(shop);
   refund.movement_type = std::string(entities::kMovementRefund);
   refund.reference_type = std::string(entities::kMovementReferenceRefund);
-  refund.quantity = 1000;
+  refund.quantity = util::Quantity::FromThousandths(1000);
   refund.outlet_id = other_outlet;
   const util::Uuid refund_id = Record(refund, At("2026-03-05T10:00:01Z"));
   entities::InventoryMovement spilled = NewMovement(shop);

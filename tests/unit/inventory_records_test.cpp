@@ -47,7 +47,7 @@ TEST(InventoryMovement, SignOfTheQuantityTellsTheDirection) {
   for (const Case& c : {Case{1, true, false}, Case{-1, false, true}, Case{0, false, false}}) {
     SCOPED_TRACE(c.quantity);
     entities::InventoryMovement movement;
-    movement.quantity = c.quantity;
+    movement.quantity = util::Quantity::FromThousandths(c.quantity);
     EXPECT_EQ(movement.IsPositiveMovement(), c.positive);
     EXPECT_EQ(movement.IsNegativeMovement(), c.negative);
   }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
 namespace {
 
 using util::Money;
@@ -61,8 +66,33 @@ TEST(Money, RateTimesMoneyRoundsHalfAwayFromZero) {
   }
 }
 
-TEST(Money, ScalesByWholeQuantities) {
-  EXPECT_EQ((Money::FromCents(333) * 3).ToString(), "9.99");
+TEST(Money, ScalesByWholeQuantitiesOrSaysItOverflows) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    std::int64_t cents;
+    std::int64_t quantity;
+    std::optional<std::int64_t> product;  // nullopt: past 64 bits of cents
+  } cases[] = {
+      {333, 3, 999},
+      {333, -3, -999},
+      {0, kMax, 0},
+      {kMax, 1, kMax},
+      {kMax, -1, -kMax},
+      {kMin, 1, kMin},
+      {kMin, -1, std::nullopt},
+      {kMax, 2, std::nullopt},
+      {9'999'999'999, 922'337'203, 9'223'372'029'077'662'797},  // the last whole quantity that fits
+      {9'999'999'999, 922'337'204, std::nullopt},
+      {9'999'999'999, 999'999'999, std::nullopt},  // the largest cost × the largest stock
+      {-9'999'999'999, 999'999'999, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cents) + " x " + std::to_string(c.quantity));
+    const std::optional<Money> product = Money::FromCents(c.cents).Times(c.quantity);
+    ASSERT_EQ(product.has_value(), c.product.has_value());
+    if (product.has_value()) EXPECT_EQ(product->cents(), *c.product);
+  }
   EXPECT_EQ((-Money::FromCents(250)).ToString(), "-2.50");
   EXPECT_EQ(Rate::FromDouble(0.0825).units(), 825);
   EXPECT_EQ(Rate::FromUnits(825).ToString(), "0.0825");
