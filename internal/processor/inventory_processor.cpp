@@ -20,8 +20,7 @@ std::vector<models::InventoryResponse> ToResponses(const std::vector<entities::I
 // A relative change may not carry a row past what the ledger records; the
 // client can send a smaller one.
 util::Error PastTheStockBound() {
-  return util::Error("delta must keep the quantity at most " +
-                         std::to_string(util::kMaxStockUnits),
+  return util::Error("delta must keep the quantity at most " + std::to_string(util::kMaxStockUnits),
                      util::ErrorKind::kRefused);
 }
 

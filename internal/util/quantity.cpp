@@ -14,10 +14,9 @@ constexpr int kMaxCostDigits = 36;
 StockCost StockCost::Of(Money unit_cost, Quantity quantity) {
   // Both at most 64 bits, so their product (in 10^-5 units) fits 128.
   constexpr __int128 kDivisor = 1000;  // 10^-5 units per cent
-  const __int128 magnitude_of_quantity =
-      quantity.thousandths() < 0 ? -static_cast<__int128>(quantity.thousandths())
-                                 : static_cast<__int128>(quantity.thousandths());
-  const __int128 product = static_cast<__int128>(unit_cost.cents()) * magnitude_of_quantity;
+  const __int128 signed_product = static_cast<__int128>(unit_cost.cents()) * quantity.thousandths();
+  // Units taken out cost as much as units put in.
+  const __int128 product = quantity.thousandths() < 0 ? -signed_product : signed_product;
   const __int128 magnitude = product < 0 ? -product : product;
   const __int128 rounded = (magnitude + kDivisor / 2) / kDivisor;
   return StockCost(product < 0 ? -rounded : rounded);

@@ -56,7 +56,8 @@ TEST(StockCost, IsTheExactProductOfTheMagnitude) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.unit_cost) + " x " + std::to_string(c.thousandths));
-    const StockCost cost = StockCost::Of(*Money::Parse(c.unit_cost), Quantity::FromThousandths(c.thousandths));
+    const StockCost cost =
+        StockCost::Of(*Money::Parse(c.unit_cost), Quantity::FromThousandths(c.thousandths));
     EXPECT_EQ(cost.ToString(), c.cost);
     EXPECT_EQ(StockCost::Parse(c.cost), cost);
   }
