@@ -45,10 +45,14 @@ Json PaymentMethodResponse::ToJson() const {
   return method;
 }
 
-Json ListPaymentMethodsResponse::ToJson() const {
+Json ToJson(const std::vector<PaymentMethodResponse>& methods) {
   Json items = Json::array();
-  for (const PaymentMethodResponse& method : payment_methods) items.push_back(method.ToJson());
-  return Json{{"payment_methods", std::move(items)},
+  for (const PaymentMethodResponse& method : methods) items.push_back(method.ToJson());
+  return items;
+}
+
+Json ListPaymentMethodsResponse::ToJson() const {
+  return Json{{"payment_methods", contract::ToJson(payment_methods)},
               {"total_count", total_count},
               {"page", page},
               {"limit", limit},

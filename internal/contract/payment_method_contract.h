@@ -37,10 +37,9 @@ struct UpdatePaymentMethodRequest {
   static util::Result<UpdatePaymentMethodRequest> FromJson(std::string_view body);
 };
 
-// Built by the handler from the query and the caller; a flag that is not one
-// is left absent.
+// Built by the handler from the query; a flag that is not one is left absent.
+// Any organization the query names is ignored: the caller's is listed.
 struct ListPaymentMethodsRequest {
-  util::Uuid organization_id;  // the caller's, whatever the query names
   std::optional<std::string> type;
   std::optional<bool> is_active;
   std::optional<std::string> search;  // absent when empty
@@ -61,6 +60,9 @@ struct PaymentMethodResponse {
 
   Json ToJson() const;
 };
+
+// The methods as a plain array.
+Json ToJson(const std::vector<PaymentMethodResponse>& methods);
 
 struct ListPaymentMethodsResponse {
   std::vector<PaymentMethodResponse> payment_methods;

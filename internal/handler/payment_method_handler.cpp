@@ -1,6 +1,7 @@
 #include "internal/handler/payment_method_handler.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -11,8 +12,40 @@ namespace {
 constexpr std::string_view kInvalidID = "Invalid payment method ID";
 constexpr std::string_view kInvalidOrganizationID = "Invalid organization ID";
 
-const util::Uuid& CallerOrganization(const http::Request& request) {
-  return request.context.caller().organization_id;
+// Every service failure answers 500 with the operation's code and the error's message.
+constexpr std::string_view kEntity = "payment_method";
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = "PAYMENT_METHOD_CREATE_ERROR",
+               .entity = kEntity,
+               .log_text = "Failed to create payment method from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = "PAYMENT_METHOD_LIST_ERROR",
+               .entity = kEntity,
+               .log_text = "Failed to list payment methods from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = "PAYMENT_METHOD_NOT_FOUND",
+               .entity = kEntity,
+               .log_text = "Failed to get payment method from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = "PAYMENT_METHOD_UPDATE_ERROR",
+               .entity = kEntity,
+               .log_text = "Failed to update payment method from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = "PAYMENT_METHOD_DELETE_ERROR",
+               .entity = kEntity,
+               .log_text = "Failed to delete payment method from service"}};
+constexpr OperationFailures kActiveFailures{
+    .failed = {.code = "PAYMENT_METHOD_LIST_ERROR",
+               .entity = kEntity,
+               .log_text = "Failed to get active payment methods from service"}};
+
+// The record of a successful call, or the operation's failure answer.
+template <typename Record>
+void Answer(http::Response& response, const http::Request& request,
+            const util::Result<Record>& record, const OperationFailures& failures,
+            std::string_view method_name) {
+  if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
+  util::AnswerSuccess(response, request, record->ToJson(), method_name);
 }
 
 }  // namespace
@@ -30,9 +63,8 @@ void PaymentMethodHandler::CreatePaymentMethod(http::Request& request,
       !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request,
-                              service_->CreatePaymentMethod(CallerOrganization(request), *body),
-                              kMethod, "Failed to create payment method from service");
+  Answer(response, request, service_->CreatePaymentMethod(request.context.caller().scope(), *body),
+         kCreateFailures, kMethod);
 }
 
 void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
@@ -40,8 +72,6 @@ void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
   constexpr std::string_view kMethod = "PaymentMethodHandler::ListPaymentMethods";
   const util::PageQuery page = util::ReadPageQuery(request);
   contract::ListPaymentMethodsRequest list;
-  // Any organization_id of the query is replaced by the caller's.
-  list.organization_id = CallerOrganization(request);
   list.type = util::NonEmptyQuery(request, "type");
   list.is_active = util::BoolQuery(request, "is_active");
   list.search = util::NonEmptyQuery(request, "search");
@@ -51,8 +81,8 @@ void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(response, request, service_->ListPaymentMethods(list), kMethod,
-                              "Failed to list payment methods from service");
+  Answer(response, request, service_->ListPaymentMethods(request.context.caller().scope(), list),
+         kListFailures, kMethod);
 }
 
 void PaymentMethodHandler::GetPaymentMethod(http::Request& request,
@@ -60,9 +90,8 @@ void PaymentMethodHandler::GetPaymentMethod(http::Request& request,
   constexpr std::string_view kMethod = "PaymentMethodHandler::GetPaymentMethod";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(response, request,
-                              service_->GetPaymentMethodByID(CallerOrganization(request), *id),
-                              kMethod, "Failed to get payment method from service");
+  Answer(response, request, service_->GetPaymentMethodByID(request.context.caller().scope(), *id),
+         kGetFailures, kMethod);
 }
 
 void PaymentMethodHandler::UpdatePaymentMethod(http::Request& request,
@@ -81,9 +110,9 @@ void PaymentMethodHandler::UpdatePaymentMethod(http::Request& request,
       !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(
-      response, request, service_->UpdatePaymentMethod(CallerOrganization(request), *id, *body),
-      kMethod, "Failed to update payment method from service");
+  Answer(response, request,
+         service_->UpdatePaymentMethod(request.context.caller().scope(), *id, *body),
+         kUpdateFailures, kMethod);
 }
 
 void PaymentMethodHandler::DeletePaymentMethod(http::Request& request,
@@ -91,9 +120,12 @@ void PaymentMethodHandler::DeletePaymentMethod(http::Request& request,
   constexpr std::string_view kMethod = "PaymentMethodHandler::DeletePaymentMethod";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(response, request,
-                              service_->DeletePaymentMethod(CallerOrganization(request), *id),
-                              kMethod, "Failed to delete payment method from service");
+  const util::Status deleted = service_->DeletePaymentMethod(request.context.caller().scope(), *id);
+  if (!deleted.ok()) {
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Payment method deleted successfully"}}, kMethod);
 }
 
 void PaymentMethodHandler::GetActivePaymentMethodsByOrganization(http::Request& request,
@@ -104,10 +136,11 @@ void PaymentMethodHandler::GetActivePaymentMethodsByOrganization(http::Request& 
   if (!util::PathUuid(request, response, "organization_id", kInvalidOrganizationID, kMethod)) {
     return;
   }
-  util::HandleServiceResponse(
-      response, request,
-      service_->GetActivePaymentMethodsByOrganization(CallerOrganization(request)), kMethod,
-      "Failed to get active payment methods from service");
+  const util::Result<std::vector<contract::PaymentMethodResponse>> active =
+      service_->GetActivePaymentMethodsByOrganization(request.context.caller().scope());
+  if (!active.ok())
+    return AnswerFailure(response, request, kActiveFailures, active.error(), kMethod);
+  util::AnswerSuccess(response, request, contract::ToJson(*active), kMethod);
 }
 
 }  // namespace handler

@@ -5,7 +5,6 @@ namespace mappers {
 entities::PaymentMethod CreatePaymentMethodRequestToEntity(
     const models::CreatePaymentMethodRequest& request) {
   entities::PaymentMethod method;
-  method.organization_id = request.organization_id;
   method.name = request.name;
   method.type = request.type;
   method.processor = request.processor;

@@ -10,8 +10,8 @@
 
 namespace models {
 
+// The organization is the scope the method is created in.
 struct CreatePaymentMethodRequest {
-  util::Uuid organization_id;  // the caller's
   std::string name;
   std::string type;
   std::optional<std::string> processor;
@@ -28,9 +28,8 @@ struct UpdatePaymentMethodRequest {
   std::optional<bool> is_active;
 };
 
-// The payment methods of one organization; the optional fields narrow the list.
+// The payment methods of the scope; the optional fields narrow the list.
 struct ListPaymentMethodsRequest {
-  util::Uuid organization_id;
   std::optional<std::string> type;
   std::optional<bool> is_active;
   std::optional<std::string> search;  // part of the name or processor, any letter case

@@ -23,82 +23,78 @@ util::Error WriteFailure(const util::Error& error, const std::string& name,
 }  // namespace
 
 util::Status PaymentMethodProcessorImpl::CheckNameFree(
-    db::Executor& executor, const util::Uuid& organization_id, const std::string& name,
+    db::Executor& executor, const util::OrganizationScope& scope, const std::string& name,
     const std::optional<util::Uuid>& exclude_id) {
-  util::Result<bool> taken = methods_->ExistsByName(executor, organization_id, name, exclude_id);
+  util::Result<bool> taken = methods_->ExistsByName(executor, scope, name, exclude_id);
   if (!taken.ok()) return taken.error().Wrap("failed to check payment method name uniqueness");
   if (*taken) return NameTaken(name);
   return util::Ok();
 }
 
 util::Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::StoredMethod(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id,
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id,
     const std::string& failure) {
-  util::Result<entities::PaymentMethod> stored = methods_->GetByID(executor, organization_id, id);
+  util::Result<entities::PaymentMethod> stored = methods_->GetByID(executor, scope, id);
   if (!stored.ok()) return stored.error().Wrap(failure);
   return mappers::PaymentMethodEntityToResponse(*stored);
 }
 
 util::Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::CreatePaymentMethod(
-    const models::CreatePaymentMethodRequest& request) {
+    const util::OrganizationScope& scope, const models::CreatePaymentMethodRequest& request) {
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::PaymentMethodResponse> {
-    if (util::Status free = CheckNameFree(tx, request.organization_id, request.name, std::nullopt);
-        !free.ok()) {
+    if (util::Status free = CheckNameFree(tx, scope, request.name, std::nullopt); !free.ok()) {
       return free.error();
     }
     entities::PaymentMethod method = mappers::CreatePaymentMethodRequestToEntity(request);
-    if (util::Status inserted = methods_->Create(tx, method); !inserted.ok()) {
+    if (util::Status inserted = methods_->Create(tx, scope, method); !inserted.ok()) {
       return WriteFailure(inserted.error(), request.name, "failed to create payment method");
     }
-    return StoredMethod(tx, request.organization_id, method.id,
-                        "failed to retrieve created payment method");
+    return StoredMethod(tx, scope, method.id, "failed to retrieve created payment method");
   });
 }
 
 util::Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::GetPaymentMethodByID(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  return StoredMethod(*db_, organization_id, id, "payment method not found");
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  return StoredMethod(*db_, scope, id, "payment method not found");
 }
 
 util::Result<models::ListPaymentMethodsResponse> PaymentMethodProcessorImpl::ListPaymentMethods(
-    const models::ListPaymentMethodsRequest& request) {
-  const repository::PaymentMethodFilter filter{request.organization_id, request.type,
-                                               request.is_active, request.search};
+    const util::OrganizationScope& scope, const models::ListPaymentMethodsRequest& request) {
+  const repository::PaymentMethodFilter filter{request.type, request.is_active, request.search};
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::PaymentMethod>> found =
-      methods_->List(*db_, filter, page.limit, page.Offset());
+      methods_->List(*db_, scope, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to list payment methods");
   return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
                                mappers::PaymentMethodEntityToResponse);
 }
 
 util::Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::UpdatePaymentMethod(
-    const util::Uuid& organization_id, const util::Uuid& id,
+    const util::OrganizationScope& scope, const util::Uuid& id,
     const models::UpdatePaymentMethodRequest& request) {
   // The row stays locked from read to save, so a concurrent update of other
   // fields cannot be lost between them.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::PaymentMethodResponse> {
-    util::Result<entities::PaymentMethod> method =
-        methods_->GetByIDForUpdate(tx, organization_id, id);
+    util::Result<entities::PaymentMethod> method = methods_->GetByIDForUpdate(tx, scope, id);
     if (!method.ok()) return method.error().Wrap("payment method not found");
     // Only a changed name can clash with another method.
     if (request.name.has_value() && *request.name != method->name) {
-      if (util::Status free = CheckNameFree(tx, organization_id, *request.name, id); !free.ok()) {
+      if (util::Status free = CheckNameFree(tx, scope, *request.name, id); !free.ok()) {
         return free.error();
       }
     }
     mappers::UpdatePaymentMethodEntityFromRequest(*method, request);
-    if (util::Status saved = methods_->Update(tx, *method); !saved.ok()) {
+    if (util::Status saved = methods_->Update(tx, scope, *method); !saved.ok()) {
       return WriteFailure(saved.error(), method->name, "failed to update payment method");
     }
-    return StoredMethod(tx, organization_id, id, "failed to retrieve updated payment method");
+    return StoredMethod(tx, scope, id, "failed to retrieve updated payment method");
   });
 }
 
-util::Status PaymentMethodProcessorImpl::DeletePaymentMethod(const util::Uuid& organization_id,
+util::Status PaymentMethodProcessorImpl::DeletePaymentMethod(const util::OrganizationScope& scope,
                                                              const util::Uuid& id) {
   // One statement: a row it does not find is another organization's or none.
-  util::Status deleted = methods_->Delete(*db_, organization_id, id);
+  util::Status deleted = methods_->Delete(*db_, scope, id);
   if (deleted.ok()) return deleted;
   if (deleted.error().IsNotFound()) return deleted.error().Wrap("payment method not found");
   return deleted.error().Wrap("failed to delete payment method");
@@ -106,9 +102,9 @@ util::Status PaymentMethodProcessorImpl::DeletePaymentMethod(const util::Uuid& o
 
 util::Result<std::vector<models::PaymentMethodResponse>>
 PaymentMethodProcessorImpl::GetActivePaymentMethodsByOrganization(
-    const util::Uuid& organization_id) {
+    const util::OrganizationScope& scope) {
   util::Result<std::vector<entities::PaymentMethod>> active =
-      methods_->GetActiveByOrganizationID(*db_, organization_id);
+      methods_->GetActiveByOrganizationID(*db_, scope);
   if (!active.ok()) return active.error().Wrap("failed to get active payment methods");
   std::vector<models::PaymentMethodResponse> out;
   out.reserve(active->size());

@@ -113,7 +113,7 @@ util::Status LoadRelations(db::Executor& executor, const util::Uuid& organizatio
     method_ids.push_back(payment.payment_method_id);
   }
   util::Result<std::vector<entities::PaymentMethod>> methods =
-      SelectPaymentMethodsByIDs(executor, organization_id, method_ids);
+      SelectPaymentMethodsByIDs(executor, util::OrganizationScope(organization_id), method_ids);
   if (!methods.ok()) return methods.error();
   util::Result<db::Rows> shares =
       executor.Exec(kSelectSharesOfPayments, {db::PUuidArray(payment_ids)});

@@ -5,74 +5,52 @@
 namespace service {
 namespace {
 
-constexpr const char* kEntity = "payment_method";
-constexpr const char* kCreateError = "PAYMENT_METHOD_CREATE_ERROR";
-constexpr const char* kNotFound = "PAYMENT_METHOD_NOT_FOUND";
-constexpr const char* kListError = "PAYMENT_METHOD_LIST_ERROR";
-constexpr const char* kUpdateError = "PAYMENT_METHOD_UPDATE_ERROR";
-constexpr const char* kDeleteError = "PAYMENT_METHOD_DELETE_ERROR";
-
-contract::Response Failure(const char* code, const util::Error& error) {
-  return contract::BuildErrorResponse({contract::NewResponseError(code, kEntity, error.message)});
-}
-
-contract::Response MethodAnswer(const char* failure_code,
-                                const util::Result<models::PaymentMethodResponse>& method) {
-  if (!method.ok()) return Failure(failure_code, method.error());
-  return contract::Response::Success(transformer::PaymentMethodModelToContract(*method).ToJson());
+util::Result<contract::PaymentMethodResponse> MethodAnswer(
+    const util::Result<models::PaymentMethodResponse>& method) {
+  if (!method.ok()) return method.error();
+  return transformer::PaymentMethodModelToContract(*method);
 }
 
 }  // namespace
 
-contract::Response PaymentMethodServiceImpl::CreatePaymentMethod(
-    const util::Uuid& organization_id, const contract::CreatePaymentMethodRequest& request) {
-  return MethodAnswer(
-      kCreateError, processor_->CreatePaymentMethod(
-                        transformer::CreatePaymentMethodRequestToModel(organization_id, request)));
+util::Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::CreatePaymentMethod(
+    const util::OrganizationScope& scope, const contract::CreatePaymentMethodRequest& request) {
+  return MethodAnswer(processor_->CreatePaymentMethod(
+      scope, transformer::CreatePaymentMethodRequestToModel(request)));
 }
 
-contract::Response PaymentMethodServiceImpl::DeletePaymentMethod(const util::Uuid& organization_id,
-                                                                 const util::Uuid& id) {
-  if (util::Status deleted = processor_->DeletePaymentMethod(organization_id, id); !deleted.ok()) {
-    return Failure(kDeleteError, deleted.error());
-  }
-  return contract::Response::Success(
-      contract::Json{{"message", "Payment method deleted successfully"}});
+util::Status PaymentMethodServiceImpl::DeletePaymentMethod(const util::OrganizationScope& scope,
+                                                           const util::Uuid& id) {
+  return processor_->DeletePaymentMethod(scope, id);
 }
 
-contract::Response PaymentMethodServiceImpl::GetActivePaymentMethodsByOrganization(
-    const util::Uuid& organization_id) {
+util::Result<std::vector<contract::PaymentMethodResponse>>
+PaymentMethodServiceImpl::GetActivePaymentMethodsByOrganization(
+    const util::OrganizationScope& scope) {
   util::Result<std::vector<models::PaymentMethodResponse>> active =
-      processor_->GetActivePaymentMethodsByOrganization(organization_id);
-  if (!active.ok()) return Failure(kListError, active.error());
-  contract::Json items = contract::Json::array();
-  for (const contract::PaymentMethodResponse& method :
-       transformer::PaymentMethodModelsToContracts(*active)) {
-    items.push_back(method.ToJson());
-  }
-  return contract::Response::Success(std::move(items));
+      processor_->GetActivePaymentMethodsByOrganization(scope);
+  if (!active.ok()) return active.error();
+  return transformer::PaymentMethodModelsToContracts(*active);
 }
 
-contract::Response PaymentMethodServiceImpl::GetPaymentMethodByID(const util::Uuid& organization_id,
-                                                                  const util::Uuid& id) {
-  return MethodAnswer(kNotFound, processor_->GetPaymentMethodByID(organization_id, id));
+util::Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::GetPaymentMethodByID(
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  return MethodAnswer(processor_->GetPaymentMethodByID(scope, id));
 }
 
-contract::Response PaymentMethodServiceImpl::ListPaymentMethods(
-    const contract::ListPaymentMethodsRequest& request) {
+util::Result<contract::ListPaymentMethodsResponse> PaymentMethodServiceImpl::ListPaymentMethods(
+    const util::OrganizationScope& scope, const contract::ListPaymentMethodsRequest& request) {
   util::Result<models::ListPaymentMethodsResponse> list =
-      processor_->ListPaymentMethods(transformer::ListPaymentMethodsRequestToModel(request));
-  if (!list.ok()) return Failure(kListError, list.error());
-  return contract::Response::Success(
-      transformer::ListPaymentMethodsResponseToContract(*list).ToJson());
+      processor_->ListPaymentMethods(scope, transformer::ListPaymentMethodsRequestToModel(request));
+  if (!list.ok()) return list.error();
+  return transformer::ListPaymentMethodsResponseToContract(*list);
 }
 
-contract::Response PaymentMethodServiceImpl::UpdatePaymentMethod(
-    const util::Uuid& organization_id, const util::Uuid& id,
+util::Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::UpdatePaymentMethod(
+    const util::OrganizationScope& scope, const util::Uuid& id,
     const contract::UpdatePaymentMethodRequest& request) {
-  return MethodAnswer(kUpdateError, processor_->UpdatePaymentMethod(
-                                        organization_id, id,
-                                        transformer::UpdatePaymentMethodRequestToModel(request)));
+  return MethodAnswer(processor_->UpdatePaymentMethod(
+      scope, id, transformer::UpdatePaymentMethodRequestToModel(request)));
 }
 
 }  // namespace service

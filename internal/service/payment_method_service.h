@@ -1,33 +1,34 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "internal/contract/payment_method_contract.h"
-#include "internal/contract/response.h"
 #include "internal/processor/payment_method_processor.h"
+#include "internal/util/organization_scope.h"
+#include "internal/util/result.h"
 
 namespace service {
 
-// Each operation answers the finished envelope inside the caller's
-// organization; a processor failure becomes one error of entity
-// "payment_method" with the operation's code (PAYMENT_METHOD_CREATE_ERROR,
-// ...), which no status is mapped to: the answer is a 500.
+// Each operation acts inside the caller's organization (the scope) and
+// answers the wire record, or the processor's error unchanged.
 class PaymentMethodService {
  public:
   virtual ~PaymentMethodService() = default;
 
-  virtual contract::Response CreatePaymentMethod(
-      const util::Uuid& organization_id, const contract::CreatePaymentMethodRequest& request) = 0;
-  virtual contract::Response DeletePaymentMethod(const util::Uuid& organization_id,
-                                                 const util::Uuid& id) = 0;
-  virtual contract::Response GetActivePaymentMethodsByOrganization(
-      const util::Uuid& organization_id) = 0;
-  virtual contract::Response GetPaymentMethodByID(const util::Uuid& organization_id,
-                                                  const util::Uuid& id) = 0;
-  virtual contract::Response ListPaymentMethods(
-      const contract::ListPaymentMethodsRequest& request) = 0;
-  virtual contract::Response UpdatePaymentMethod(
-      const util::Uuid& organization_id, const util::Uuid& id,
+  virtual util::Result<contract::PaymentMethodResponse> CreatePaymentMethod(
+      const util::OrganizationScope& scope,
+      const contract::CreatePaymentMethodRequest& request) = 0;
+  virtual util::Status DeletePaymentMethod(const util::OrganizationScope& scope,
+                                           const util::Uuid& id) = 0;
+  virtual util::Result<std::vector<contract::PaymentMethodResponse>>
+  GetActivePaymentMethodsByOrganization(const util::OrganizationScope& scope) = 0;
+  virtual util::Result<contract::PaymentMethodResponse> GetPaymentMethodByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
+  virtual util::Result<contract::ListPaymentMethodsResponse> ListPaymentMethods(
+      const util::OrganizationScope& scope, const contract::ListPaymentMethodsRequest& request) = 0;
+  virtual util::Result<contract::PaymentMethodResponse> UpdatePaymentMethod(
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const contract::UpdatePaymentMethodRequest& request) = 0;
 };
 
@@ -36,19 +37,20 @@ class PaymentMethodServiceImpl final : public PaymentMethodService {
   explicit PaymentMethodServiceImpl(std::shared_ptr<processor::PaymentMethodProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response CreatePaymentMethod(
-      const util::Uuid& organization_id,
+  util::Result<contract::PaymentMethodResponse> CreatePaymentMethod(
+      const util::OrganizationScope& scope,
       const contract::CreatePaymentMethodRequest& request) override;
-  contract::Response DeletePaymentMethod(const util::Uuid& organization_id,
-                                         const util::Uuid& id) override;
-  contract::Response GetActivePaymentMethodsByOrganization(
-      const util::Uuid& organization_id) override;
-  contract::Response GetPaymentMethodByID(const util::Uuid& organization_id,
-                                          const util::Uuid& id) override;
-  contract::Response ListPaymentMethods(
+  util::Status DeletePaymentMethod(const util::OrganizationScope& scope,
+                                   const util::Uuid& id) override;
+  util::Result<std::vector<contract::PaymentMethodResponse>> GetActivePaymentMethodsByOrganization(
+      const util::OrganizationScope& scope) override;
+  util::Result<contract::PaymentMethodResponse> GetPaymentMethodByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) override;
+  util::Result<contract::ListPaymentMethodsResponse> ListPaymentMethods(
+      const util::OrganizationScope& scope,
       const contract::ListPaymentMethodsRequest& request) override;
-  contract::Response UpdatePaymentMethod(
-      const util::Uuid& organization_id, const util::Uuid& id,
+  util::Result<contract::PaymentMethodResponse> UpdatePaymentMethod(
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const contract::UpdatePaymentMethodRequest& request) override;
 
  private:

@@ -3,9 +3,8 @@
 namespace transformer {
 
 models::CreatePaymentMethodRequest CreatePaymentMethodRequestToModel(
-    const util::Uuid& organization_id, const contract::CreatePaymentMethodRequest& request) {
+    const contract::CreatePaymentMethodRequest& request) {
   models::CreatePaymentMethodRequest out;
-  out.organization_id = organization_id;  // the body's organization is never trusted
   out.name = request.name;
   out.type = request.type;
   out.processor = request.processor;
@@ -21,8 +20,7 @@ models::UpdatePaymentMethodRequest UpdatePaymentMethodRequestToModel(
 
 models::ListPaymentMethodsRequest ListPaymentMethodsRequestToModel(
     const contract::ListPaymentMethodsRequest& request) {
-  return {request.organization_id, request.type, request.is_active,
-          request.search,          request.page, request.limit};
+  return {request.type, request.is_active, request.search, request.page, request.limit};
 }
 
 contract::PaymentMethodResponse PaymentMethodModelToContract(

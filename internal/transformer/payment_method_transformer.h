@@ -7,8 +7,9 @@
 
 namespace transformer {
 
+// The body's organization_id is left out: the method is created in the caller's.
 models::CreatePaymentMethodRequest CreatePaymentMethodRequestToModel(
-    const util::Uuid& organization_id, const contract::CreatePaymentMethodRequest& request);
+    const contract::CreatePaymentMethodRequest& request);
 models::UpdatePaymentMethodRequest UpdatePaymentMethodRequestToModel(
     const contract::UpdatePaymentMethodRequest& request);
 models::ListPaymentMethodsRequest ListPaymentMethodsRequestToModel(

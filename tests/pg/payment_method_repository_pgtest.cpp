@@ -34,10 +34,8 @@ class PaymentMethodRepositoryTest : public testsupport::PgTest {
         std::make_shared<util::SystemClock>());
   }
 
-  static entities::PaymentMethod NewMethod(const util::Uuid& organization_id,
-                                           const std::string& name) {
+  static entities::PaymentMethod NewMethod(const std::string& name) {
     entities::PaymentMethod method;
-    method.organization_id = organization_id;
     method.name = name;
     method.type = std::string(entities::kPaymentMethodCard);
     method.processor = "Acquirer";
@@ -48,8 +46,9 @@ class PaymentMethodRepositoryTest : public testsupport::PgTest {
   // Organizations have no foreign key, so a fresh id is a fresh organization.
   entities::PaymentMethod Created(const util::Uuid& organization_id,
                                   const std::string& name = "Card " + UniqueSuffix()) const {
-    entities::PaymentMethod method = NewMethod(organization_id, name);
-    const util::Status created = methods_->Create(*db_, method);
+    entities::PaymentMethod method = NewMethod(name);
+    const util::Status created =
+        methods_->Create(*db_, util::OrganizationScope(organization_id), method);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return method;
   }
@@ -86,9 +85,8 @@ TEST_F(PaymentMethodRepositoryTest, AnotherOrganizationsMethodIsNotFoundNorChang
   if (db_ == nullptr) return;
   const util::Uuid owner = util::Uuid::NewV4();
   const entities::PaymentMethod method = Created(owner);
-  const util::Uuid stranger = util::Uuid::NewV4();
+  const util::OrganizationScope stranger(util::Uuid::NewV4());
   entities::PaymentMethod save_as_stranger = method;
-  save_as_stranger.organization_id = stranger;
   save_as_stranger.name = "Taken over";
   save_as_stranger.is_active = false;
   const std::string before = StoredRow(method.id);
@@ -103,7 +101,7 @@ TEST_F(PaymentMethodRepositoryTest, AnotherOrganizationsMethodIsNotFoundNorChang
                return testsupport::StatusOf(methods_->GetByIDForUpdate(tx, stranger, method.id));
              });
            }},
-          {"Update", [&] { return methods_->Update(*db_, save_as_stranger); }},
+          {"Update", [&] { return methods_->Update(*db_, stranger, save_as_stranger); }},
           {"Delete", [&] { return methods_->Delete(*db_, stranger, method.id); }},
       },
       "record not found", [&] { EXPECT_EQ(StoredRow(method.id), before); });
@@ -118,17 +116,38 @@ TEST_F(PaymentMethodRepositoryTest, AnotherOrganizationsMethodIsNotFoundNorChang
   ASSERT_TRUE(active.ok()) << active.error().message;
   EXPECT_TRUE(active->empty());
   const util::Result<repository::Page<entities::PaymentMethod>> listed =
-      methods_->List(*db_, {.organization_id = stranger, .search = method.name}, 10, 0);
+      methods_->List(*db_, stranger, {.search = method.name}, 10, 0);
   ASSERT_TRUE(listed.ok()) << listed.error().message;
   EXPECT_TRUE(listed->rows.empty());
   EXPECT_EQ(listed->total, 0);
-  for (const auto& [organization_id, taken] :
-       {std::pair{stranger, false}, std::pair{owner, true}}) {
+  for (const auto& [scope, taken] :
+       {std::pair{stranger, false}, std::pair{util::OrganizationScope(owner), true}}) {
     const util::Result<bool> exists =
-        methods_->ExistsByName(*db_, organization_id, method.name, std::nullopt);
+        methods_->ExistsByName(*db_, scope, method.name, std::nullopt);
     ASSERT_TRUE(exists.ok()) << exists.error().message;
     EXPECT_EQ(*exists, taken);
   }
+}
+
+// The organization stored is the scope's, whatever the record carries.
+TEST_F(PaymentMethodRepositoryTest, CreateAndSaveStoreTheScopesOrganization) {
+  if (db_ == nullptr) return;
+  const util::OrganizationScope owner(util::Uuid::NewV4());
+  const util::Uuid other = util::Uuid::NewV4();
+  entities::PaymentMethod method = NewMethod("Card " + UniqueSuffix());
+  method.organization_id = other;
+  ASSERT_TRUE(methods_->Create(*db_, owner, method).ok());
+  EXPECT_EQ(method.organization_id, owner.organization_id());
+
+  method.organization_id = other;
+  method.name = "Renamed " + UniqueSuffix();
+  const util::Status saved = methods_->Update(*db_, owner, method);
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  const util::Result<entities::PaymentMethod> stored = methods_->GetByID(*db_, owner, method.id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->organization_id, owner.organization_id());
+  EXPECT_EQ(stored->name, method.name);
+  EXPECT_EQ(MethodsNamed(other, method.name), 0);
 }
 
 TEST_F(PaymentMethodRepositoryTest, SelectByIDsLoadsOnlyTheOrganizationsRowsAmongTheIds) {
@@ -154,7 +173,7 @@ TEST_F(PaymentMethodRepositoryTest, SelectByIDsLoadsOnlyTheOrganizationsRowsAmon
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const util::Result<std::vector<entities::PaymentMethod>> loaded =
-        repository::SelectPaymentMethodsByIDs(*db_, owner, c.ids);
+        repository::SelectPaymentMethodsByIDs(*db_, util::OrganizationScope(owner), c.ids);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     std::vector<util::Uuid> want = c.want;
     std::sort(want.begin(), want.end());
@@ -163,7 +182,7 @@ TEST_F(PaymentMethodRepositoryTest, SelectByIDsLoadsOnlyTheOrganizationsRowsAmon
 
   // Rows come back whole, as stored.
   const util::Result<std::vector<entities::PaymentMethod>> loaded =
-      repository::SelectPaymentMethodsByIDs(*db_, owner, {first.id});
+      repository::SelectPaymentMethodsByIDs(*db_, util::OrganizationScope(owner), {first.id});
   ASSERT_TRUE(loaded.ok() && loaded->size() == 1u);
   const entities::PaymentMethod& row = loaded->front();
   EXPECT_EQ(row.organization_id, owner);
@@ -191,18 +210,18 @@ TEST_F(PaymentMethodRepositoryTest, AWriteLosingTheRaceForANameAnswersTheNameMes
       {"create",
        [&](const util::Uuid& organization_id, const std::string& name) {
          models::CreatePaymentMethodRequest request;
-         request.organization_id = organization_id;
          request.name = name;
          request.type = std::string(entities::kPaymentMethodCash);
-         return testsupport::StatusOf(processor.CreatePaymentMethod(request));
+         return testsupport::StatusOf(
+             processor.CreatePaymentMethod(util::OrganizationScope(organization_id), request));
        }},
       {"rename",
        [&](const util::Uuid& organization_id, const std::string& name) {
          const entities::PaymentMethod renamed = Created(organization_id);
          models::UpdatePaymentMethodRequest request;
          request.name = name;
-         return testsupport::StatusOf(
-             processor.UpdatePaymentMethod(organization_id, renamed.id, request));
+         return testsupport::StatusOf(processor.UpdatePaymentMethod(
+             util::OrganizationScope(organization_id), renamed.id, request));
        }},
   };
   for (const auto& c : cases) {
@@ -212,8 +231,12 @@ TEST_F(PaymentMethodRepositoryTest, AWriteLosingTheRaceForANameAnswersTheNameMes
     util::Status written;
     std::thread writer;
     const util::Status held = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-      entities::PaymentMethod first = NewMethod(organization_id, name);
-      if (util::Status created = methods_->Create(tx, first); !created.ok()) return created;
+      entities::PaymentMethod first = NewMethod(name);
+      if (util::Status created =
+              methods_->Create(tx, util::OrganizationScope(organization_id), first);
+          !created.ok()) {
+        return created;
+      }
       const std::int64_t pid = testsupport::BackendPid(tx);
       writer = std::thread([&] { written = c.write(organization_id, name); });
       EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the write never waited";
