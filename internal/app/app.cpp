@@ -68,6 +68,7 @@
 #include "internal/service/user_service.h"
 #include "internal/util/clock.h"
 #include "internal/util/rate_limiter.h"
+#include "internal/validator/order_validator.h"
 #include "internal/validator/user_validator.h"
 
 namespace app {
@@ -146,8 +147,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_processor =
       std::make_shared<processor::PaymentMethodProcessorImpl>(db_, payment_method_repository);
   auto order_processor = std::make_shared<processor::OrderProcessorImpl>(
-      db_, order_repository, order_item_repository, outlet_repository, product_repository,
-      product_variant_repository, customer_repository);
+      db_, order_repository, order_item_repository, outlet_repository, customer_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -208,7 +208,8 @@ util::Status App::Initialize(const config::Config& config) {
       customer_service, std::make_shared<validator::CustomerValidatorImpl>());
   handlers.payment_method = std::make_shared<handler::PaymentMethodHandler>(
       payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
-  handlers.order = std::make_shared<handler::OrderHandler>(order_service);
+  handlers.order = std::make_shared<handler::OrderHandler>(
+      order_service, std::make_shared<validator::OrderValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

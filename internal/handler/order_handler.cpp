@@ -2,12 +2,10 @@
 
 #include <tuple>
 
-#include "internal/transformer/order_transformer.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
 #include "internal/util/string_util.h"
-#include "internal/validator/validator_helpers.h"
 
 namespace handler {
 namespace {
@@ -20,6 +18,11 @@ void Fail(http::Response& response, const http::Request& request, std::string_vi
           std::string_view method, std::string cause) {
   util::AnswerError(response, request, std::string(code), std::string(method), std::move(cause),
                     method);
+}
+
+void Refuse(http::Response& response, const http::Request& request, std::string_view method,
+            const validator::Check& check) {
+  Fail(response, request, check->code, method, check->message);
 }
 
 // The path id, or nullopt after answering "invalid_id" with the parser's message.
@@ -38,16 +41,6 @@ std::optional<util::Timestamp> DateQuery(const http::Request& request, std::stri
   return util::ParseDate(*text);
 }
 
-// The rule checker's failure for page and limit, or nullopt when both hold.
-std::optional<std::string> PagingRuleFailure(const util::PageQuery& page) {
-  std::vector<validator::FieldViolation> violations;
-  if (page.page < 1) violations.push_back({"page", "min", "1"});
-  if (page.limit < 1) violations.push_back({"limit", "min", "1"});
-  if (page.limit > util::kMaxLimit) violations.push_back({"limit", "max", "100"});
-  if (violations.empty()) return std::nullopt;
-  return validator::FieldRulesFailure("ListOrdersRequest", std::move(violations), "").message;
-}
-
 }  // namespace
 
 void OrderHandler::CreateOrder(http::Request& request, http::Response& response) const {
@@ -56,11 +49,15 @@ void OrderHandler::CreateOrder(http::Request& request, http::Response& response)
       contract::CreateOrderRequest::FromJson(request.body);
   if (!body.ok()) return Fail(response, request, kInvalidRequest, kMethod, body.error().message);
   const appcontext::Caller& caller = request.context.caller();
-  util::Result<models::OrderResponse> order = service_->CreateOrder(
-      transformer::CreateOrderRequestToModel(*body, caller.user_id), caller.organization_id);
+  // The order's user is the caller, whatever the body names.
+  body->user_id = caller.user_id;
+  if (validator::Check check = validator_->ValidateCreateOrderRequest(caller.scope(), *body);
+      !check.ok()) {
+    return Refuse(response, request, kMethod, check);
+  }
+  util::Result<contract::OrderResponse> order = service_->CreateOrder(caller.scope(), *body);
   if (!order.ok()) return Fail(response, request, kInternalError, kMethod, order.error().message);
-  util::AnswerSuccess(response, request, transformer::OrderModelToContract(*order).ToJson(),
-                      kMethod);
+  util::AnswerSuccess(response, request, order->ToJson(), kMethod);
 }
 
 void OrderHandler::AddToOrder(http::Request& request, http::Response& response) const {
@@ -70,31 +67,27 @@ void OrderHandler::AddToOrder(http::Request& request, http::Response& response) 
   util::Result<contract::AddToOrderRequest> body =
       contract::AddToOrderRequest::FromJson(request.body);
   if (!body.ok()) return Fail(response, request, kInvalidRequest, kMethod, body.error().message);
-  util::Result<models::AddToOrderResponse> added = service_->AddToOrder(
-      request.context.caller().organization_id, *id, transformer::AddToOrderRequestToModel(*body));
+  if (validator::Check check = validator_->ValidateAddToOrderRequest(*id, *body); !check.ok()) {
+    return Refuse(response, request, kMethod, check);
+  }
+  util::Result<contract::AddToOrderResponse> added =
+      service_->AddToOrder(request.context.caller().scope(), *id, *body);
   if (!added.ok()) return Fail(response, request, kInternalError, kMethod, added.error().message);
-  util::AnswerSuccess(response, request, transformer::AddToOrderModelToContract(*added).ToJson(),
-                      kMethod);
+  util::AnswerSuccess(response, request, added->ToJson(), kMethod);
 }
 
 void OrderHandler::ListOrders(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrderHandler::ListOrders";
-  util::PageQuery page;
+  models::ListOrdersRequest list;
   for (const auto& [name, fallback, target] :
-       {std::tuple{"page", util::kDefaultPage, &page.page},
-        std::tuple{"limit", util::kDefaultLimit, &page.limit}}) {
+       {std::tuple{"page", util::kDefaultPage, &list.page},
+        std::tuple{"limit", util::kDefaultLimit, &list.limit}}) {
     util::Result<int> value = util::StrictIntQuery(request, name, fallback);
     if (!value.ok()) {
       return Fail(response, request, "invalid_query_parameters", kMethod, value.error().message);
     }
     *target = *value;
   }
-  if (std::optional<std::string> broken = PagingRuleFailure(page)) {
-    return Fail(response, request, "validation_failed", kMethod, std::move(*broken));
-  }
-  models::ListOrdersRequest list;
-  // The caller's organization, whatever the query names.
-  list.organization_id = request.context.caller().organization_id;
   list.outlet_id = util::UuidQuery(request, "outlet_id");
   list.user_id = util::UuidQuery(request, "user_id");
   list.customer_id = util::UuidQuery(request, "customer_id");
@@ -106,32 +99,27 @@ void OrderHandler::ListOrders(http::Request& request, http::Response& response) 
   list.date_from = DateQuery(request, "date_from");
   list.date_to = DateQuery(request, "date_to");
   list.search = request.Query("search").value_or("");
-  // The texts filter by equality or pattern in the database, which takes
-  // only valid UTF-8 without NUL characters.
-  for (const auto& [name, text] :
-       {std::pair{"search", std::optional(list.search)}, std::pair{"order_type", list.order_type},
-        std::pair{"status", list.status}, std::pair{"payment_status", list.payment_status}}) {
-    if (text.has_value() && !util::IsDatabaseText(*text)) {
-      return Fail(response, request, "validation_failed", kMethod, std::string("invalid ") + name);
-    }
+  if (validator::Check check = validator_->ValidateListOrdersRequest(list); !check.ok()) {
+    return Refuse(response, request, kMethod, check);
   }
-  list.page = page.page;
-  list.limit = page.limit;
-  util::Result<models::ListOrdersResponse> orders = service_->ListOrders(list);
+  // The caller's organization, whatever the query names.
+  util::Result<contract::ListOrdersResponse> orders =
+      service_->ListOrders(request.context.caller().scope(), list);
   if (!orders.ok()) return Fail(response, request, kInternalError, kMethod, orders.error().message);
-  util::AnswerSuccess(response, request, transformer::ListOrdersModelToContract(*orders).ToJson(),
-                      kMethod);
+  util::AnswerSuccess(response, request, orders->ToJson(), kMethod);
 }
 
 void OrderHandler::GetOrderByID(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrderHandler::GetOrderByID";
   const std::optional<util::Uuid> id = OrderID(request, response, kMethod);
   if (!id.has_value()) return;
-  util::Result<models::OrderResponse> order =
-      service_->GetOrderByID(request.context.caller().organization_id, *id);
+  if (validator::Check check = validator_->ValidateOrderID(*id); !check.ok()) {
+    return Refuse(response, request, kMethod, check);
+  }
+  util::Result<contract::OrderResponse> order =
+      service_->GetOrderByID(request.context.caller().scope(), *id);
   if (!order.ok()) return Fail(response, request, kInternalError, kMethod, order.error().message);
-  util::AnswerSuccess(response, request, transformer::OrderModelToContract(*order).ToJson(),
-                      kMethod);
+  util::AnswerSuccess(response, request, order->ToJson(), kMethod);
 }
 
 }  // namespace handler

@@ -4,6 +4,7 @@
 
 #include "internal/http/http_types.h"
 #include "internal/service/order_service.h"
+#include "internal/validator/order_validator.h"
 
 namespace handler {
 
@@ -13,8 +14,9 @@ namespace handler {
 // of those codes has a status of its own, so they answer 500.
 class OrderHandler final {
  public:
-  explicit OrderHandler(std::shared_ptr<service::OrderService> service)
-      : service_(std::move(service)) {}
+  OrderHandler(std::shared_ptr<service::OrderService> service,
+               std::shared_ptr<validator::OrderValidator> validator)
+      : service_(std::move(service)), validator_(std::move(validator)) {}
 
   void CreateOrder(http::Request& request, http::Response& response) const;
   void AddToOrder(http::Request& request, http::Response& response) const;
@@ -23,6 +25,7 @@ class OrderHandler final {
 
  private:
   std::shared_ptr<service::OrderService> service_;
+  std::shared_ptr<validator::OrderValidator> validator_;
 };
 
 }  // namespace handler

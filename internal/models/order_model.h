@@ -109,7 +109,7 @@ struct CreateOrderItemRequest {
   util::Uuid product_id;
   std::optional<util::Uuid> product_variant_id;
   std::int64_t quantity = 0;
-  std::optional<double> unit_price;
+  std::optional<util::Money> unit_price;
   Json modifiers = Json::array();
   std::optional<std::string> notes;
   Json metadata = Json::object();
@@ -139,9 +139,8 @@ struct AddToOrderResponse {
   OrderResponse updated_order;
 };
 
-// The orders of one organization; the optional fields narrow the list.
+// The orders of the caller's organization; the optional fields narrow the list.
 struct ListOrdersRequest {
-  util::Uuid organization_id;
   std::optional<util::Uuid> outlet_id;
   std::optional<util::Uuid> user_id;
   std::optional<util::Uuid> customer_id;

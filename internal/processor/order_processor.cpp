@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "internal/constants/order_limits.h"
 #include "internal/mappers/order_mapper.h"
 
 namespace processor {
@@ -43,6 +44,18 @@ LineSums Sum(const std::vector<entities::OrderItem>& items) {
     sums.cost += item.total_cost;
   }
   return sums;
+}
+
+// The one formula of an order's amounts: tax at the outlet's rate on the
+// subtotal, total = subtotal + tax − discount; refused when one leaves what
+// its column holds.
+util::Status Reprice(entities::Order& order, util::Rate tax_rate) {
+  order.tax_amount = order.subtotal * tax_rate;
+  order.total_amount = order.subtotal + order.tax_amount - order.discount_amount;
+  if (!AllFit({order.subtotal, order.tax_amount, order.total_amount, order.total_cost})) {
+    return AmountsTooLarge();
+  }
+  return util::Ok();
 }
 
 models::OrderItemResponse AddedItem(entities::OrderItem item) {
@@ -99,27 +112,24 @@ util::Result<entities::OrderItem> PriceItem(const Catalogue& catalogue,
 }  // namespace
 
 util::Result<std::vector<entities::OrderItem>> OrderProcessorImpl::PriceItems(
-    db::Executor& executor, const util::Uuid& organization_id,
+    db::Executor& executor, const util::OrganizationScope& scope,
     const std::vector<models::CreateOrderItemRequest>& requested) {
-  // Every product and variant of the request in one statement each.
+  // Every product and variant of the request in one statement.
   std::vector<util::Uuid> product_ids;
   std::vector<util::Uuid> variant_ids;
   for (const models::CreateOrderItemRequest& line : requested) {
     product_ids.push_back(line.product_id);
     if (line.product_variant_id.has_value()) variant_ids.push_back(*line.product_variant_id);
   }
-  util::Result<std::vector<entities::Product>> products =
-      products_->GetByIDs(executor, organization_id, product_ids);
-  if (!products.ok()) return products.error().Wrap("product not found");
+  util::Result<repository::LinePricing> pricing =
+      items_->GetPricing(executor, scope, product_ids, variant_ids);
+  if (!pricing.ok()) return pricing.error().Wrap("product not found");
   Catalogue catalogue;
-  for (entities::Product& product : *products) catalogue.products.emplace(product.id, product);
-  if (!variant_ids.empty()) {
-    util::Result<std::vector<entities::ProductVariant>> variants =
-        variants_->GetByIDs(executor, organization_id, variant_ids);
-    if (!variants.ok()) return variants.error().Wrap("product variant not found");
-    for (entities::ProductVariant& variant : *variants) {
-      catalogue.variants.emplace(variant.id, variant);
-    }
+  for (entities::Product& product : pricing->products) {
+    catalogue.products.emplace(product.id, std::move(product));
+  }
+  for (entities::ProductVariant& variant : pricing->variants) {
+    catalogue.variants.emplace(variant.id, std::move(variant));
   }
   std::vector<entities::OrderItem> items;
   items.reserve(requested.size());
@@ -132,107 +142,104 @@ util::Result<std::vector<entities::OrderItem>> OrderProcessorImpl::PriceItems(
 }
 
 util::Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(
-    const util::Uuid& organization_id, const models::CreateOrderRequest& request) {
-  util::Result<entities::Outlet> outlet =
-      outlets_->GetByID(*db_, organization_id, request.outlet_id);
-  if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
+    const util::OrganizationScope& scope, const models::CreateOrderRequest& request) {
   // Drawn on its own, before the order's transaction, so the counter row is
-  // locked only for that one statement; a creation that fails later leaves a gap.
-  util::Result<std::string> number =
-      orders_->GetNextOrderNumber(*db_, organization_id, request.outlet_id);
-  if (!number.ok()) return number.error().Wrap("failed to generate order number");
+  // locked only for that one statement; a creation that fails later leaves a
+  // gap. The same statement checks the outlet and reads its tax rate.
+  util::Result<repository::DrawnNumber> number =
+      orders_->GetNextOrderNumber(*db_, scope, request.outlet_id);
+  if (!number.ok()) {
+    return number.error().Wrap(number.error().IsNotFound() ? "outlet not found"
+                                                           : "failed to generate order number");
+  }
   util::Result<std::vector<entities::OrderItem>> items =
-      PriceItems(*db_, organization_id, request.order_items);
+      PriceItems(*db_, scope, request.order_items);
   if (!items.ok()) return items.error();
   if (request.customer_id.has_value()) {
     if (util::Result<entities::Customer> customer =
-            customers_->GetByIDAndOrganization(*db_, *request.customer_id, organization_id);
+            customers_->GetByIDAndOrganization(*db_, *request.customer_id, scope.organization_id());
         !customer.ok()) {
       return customer.error().Wrap("customer not found or does not belong to the organization");
     }
   }
 
   entities::Order order;
-  order.organization_id = organization_id;
+  order.organization_id = scope.organization_id();
   order.outlet_id = request.outlet_id;
   order.user_id = request.user_id;
   order.customer_id = request.customer_id;
-  order.order_number = std::move(*number);
+  order.order_number = std::move(number->order_number);
   order.table_number = request.table_number;
   order.order_type = request.order_type;
   order.status = std::string(entities::kOrderStatusPending);
   const LineSums sums = Sum(*items);
   order.subtotal = sums.price;
   order.total_cost = sums.cost;
-  order.tax_amount = order.subtotal * outlet->tax_rate;
-  order.total_amount = order.subtotal + order.tax_amount;
   order.payment_status = std::string(entities::kPaymentStatusPending);
   if (request.customer_name.has_value()) {
     order.metadata = entities::Metadata{{"customer_name", *request.customer_name}};
   }
-  if (!AllFit({order.subtotal, order.tax_amount, order.total_amount, order.total_cost})) {
-    return AmountsTooLarge();
-  }
+  if (util::Status priced = Reprice(order, number->tax_rate); !priced.ok()) return priced.error();
 
-  util::Status stored = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    if (util::Status created = orders_->Create(tx, order); !created.ok()) {
-      return created.error().Wrap("failed to create order");
-    }
-    for (entities::OrderItem& item : *items) item.order_id = order.id;
-    if (util::Status created = items_->CreateMany(tx, organization_id, *items); !created.ok()) {
-      return created.error().Wrap("failed to create order item");
-    }
-    return util::Ok();
-  });
+  util::Result<entities::Order> stored =
+      db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Order> {
+        util::Result<repository::LockedOrder> created = orders_->Create(tx, std::move(order));
+        if (!created.ok()) return created.error().Wrap("failed to create order");
+        if (util::Status inserted = items_->CreateMany(tx, *created, *items); !inserted.ok()) {
+          return inserted.error().Wrap("failed to create order item");
+        }
+        return created->row();
+      });
   if (!stored.ok()) return stored.error();
-  // The stored order is what was just written: its items carry the products
-  // and variants they were priced from.
-  order.order_items = std::move(*items);
-  return mappers::OrderEntityToResponse(order);
+  // The stored order is what was just written: its items carry the names of
+  // the products and variants they were priced from.
+  stored->order_items = std::move(*items);
+  return mappers::OrderEntityToResponse(*stored);
 }
 
 util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
-    const util::Uuid& organization_id, const util::Uuid& order_id,
+    const util::OrganizationScope& scope, const util::Uuid& order_id,
     const models::AddToOrderRequest& request) {
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::AddToOrderResponse> {
     // Locked for the whole change: a concurrent change of the order waits
-    // and then computes from these totals, never overwriting them.
-    util::Result<entities::Order> order = orders_->GetByIDForUpdate(tx, organization_id, order_id);
+    // and then computes from these totals and lines, never overwriting them.
+    util::Result<repository::LockedOrder> order = orders_->GetByIDForUpdate(tx, scope, order_id);
     if (!order.ok()) return order.error().Wrap("order not found");
-    if (order->is_void) return util::Error("cannot modify voided order", util::ErrorKind::kRefused);
-    if (order->payment_status == entities::kPaymentStatusCompleted) {
+    entities::Order& row = order->row();
+    if (row.is_void) return util::Error("cannot modify voided order", util::ErrorKind::kRefused);
+    if (row.payment_status == entities::kPaymentStatusCompleted) {
       return util::Error("cannot modify fully paid order", util::ErrorKind::kRefused);
     }
+    util::Result<std::int64_t> lines = items_->CountOfOrder(tx, *order);
+    if (!lines.ok()) return lines.error().Wrap("failed to count order items");
+    if (*lines + static_cast<std::int64_t>(request.order_items.size()) >
+        static_cast<std::int64_t>(constants::kMaxLinesPerOrder)) {
+      return util::Error(constants::TooManyLinesMessage(), util::ErrorKind::kRefused);
+    }
     util::Result<entities::Outlet> outlet =
-        outlets_->GetByID(tx, organization_id, order->outlet_id);
+        outlets_->GetByID(tx, scope.organization_id(), row.outlet_id);
     if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
     util::Result<std::vector<entities::OrderItem>> items =
-        PriceItems(tx, organization_id, request.order_items);
+        PriceItems(tx, scope, request.order_items);
     if (!items.ok()) return items.error();
 
     const LineSums sums = Sum(*items);
-    order->subtotal += sums.price;
-    order->total_cost += sums.cost;
-    order->tax_amount = order->subtotal * outlet->tax_rate;
-    order->total_amount = order->subtotal + order->tax_amount - order->discount_amount;
-    if (!AllFit({order->subtotal, order->tax_amount, order->total_amount, order->total_cost})) {
-      return AmountsTooLarge();
-    }
-    if (request.metadata.has_value()) entities::MergeMetadata(order->metadata, *request.metadata);
+    row.subtotal += sums.price;
+    row.total_cost += sums.cost;
+    if (util::Status priced = Reprice(row, outlet->tax_rate); !priced.ok()) return priced.error();
+    if (request.metadata.has_value()) entities::MergeMetadata(row.metadata, *request.metadata);
     if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {
       return updated.error().Wrap("failed to update order");
     }
-    for (entities::OrderItem& item : *items) item.order_id = order->id;
-    if (util::Status created = items_->CreateMany(tx, organization_id, *items); !created.ok()) {
+    if (util::Status created = items_->CreateMany(tx, *order, *items); !created.ok()) {
       return created.error().Wrap("failed to create order item");
     }
-    util::Result<entities::Order> updated =
-        orders_->GetWithRelations(tx, organization_id, order_id);
+    util::Result<entities::Order> updated = orders_->GetForAnswer(tx, scope, order_id);
     if (!updated.ok()) return updated.error().Wrap("failed to retrieve updated order");
 
     models::AddToOrderResponse answer;
-    answer.order_id = order->id;
-    answer.order_number = order->order_number;
+    answer.order_id = order->id();
+    answer.order_number = row.order_number;
     for (const entities::OrderItem& item : *items) answer.added_items.push_back(AddedItem(item));
     answer.updated_order = mappers::OrderEntityToResponse(*updated);
     return answer;
@@ -240,16 +247,16 @@ util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
 }
 
 util::Result<models::OrderResponse> OrderProcessorImpl::GetOrderByID(
-    const util::Uuid& organization_id, const util::Uuid& order_id) {
-  util::Result<entities::Order> order = orders_->GetWithRelations(*db_, organization_id, order_id);
+    const util::OrganizationScope& scope, const util::Uuid& order_id) {
+  util::Result<entities::Order> order = orders_->GetForAnswer(*db_, scope, order_id);
   if (!order.ok()) return order.error().Wrap("order not found");
   return mappers::OrderEntityToResponse(*order);
 }
 
 util::Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(
-    const models::ListOrdersRequest& request) {
+    const util::OrganizationScope& scope, const models::ListOrdersRequest& request) {
   repository::OrderFilter filter;
-  filter.organization_id = request.organization_id;
+  filter.scope = scope;
   filter.outlet_id = request.outlet_id;
   filter.user_id = request.user_id;
   filter.customer_id = request.customer_id;

@@ -9,8 +9,7 @@
 #include "internal/repository/order_item_repository.h"
 #include "internal/repository/order_repository.h"
 #include "internal/repository/outlet_repository.h"
-#include "internal/repository/product_repository.h"
-#include "internal/repository/product_variant_repository.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace processor {
@@ -26,16 +25,17 @@ class OrderProcessor {
   // Draws the outlet's next number, then stores the order with its items in
   // one transaction (a failure leaves no order; the number stays used).
   virtual util::Result<models::OrderResponse> CreateOrder(
-      const util::Uuid& organization_id, const models::CreateOrderRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::CreateOrderRequest& request) = 0;
   // Adds items to an order that is neither voided nor fully paid, under the
   // order's row lock, and taxes the whole order again at the outlet's rate.
+  // An order holds at most constants::kMaxLinesPerOrder lines.
   virtual util::Result<models::AddToOrderResponse> AddToOrder(
-      const util::Uuid& organization_id, const util::Uuid& order_id,
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
       const models::AddToOrderRequest& request) = 0;
-  virtual util::Result<models::OrderResponse> GetOrderByID(const util::Uuid& organization_id,
+  virtual util::Result<models::OrderResponse> GetOrderByID(const util::OrganizationScope& scope,
                                                            const util::Uuid& order_id) = 0;
   virtual util::Result<models::ListOrdersResponse> ListOrders(
-      const models::ListOrdersRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
 };
 
 class OrderProcessorImpl final : public OrderProcessor {
@@ -44,40 +44,34 @@ class OrderProcessorImpl final : public OrderProcessor {
                      std::shared_ptr<repository::OrderRepository> orders,
                      std::shared_ptr<repository::OrderItemRepository> items,
                      std::shared_ptr<repository::OutletRepository> outlets,
-                     std::shared_ptr<repository::ProductRepository> products,
-                     std::shared_ptr<repository::ProductVariantRepository> variants,
                      std::shared_ptr<repository::CustomerRepository> customers)
       : db_(std::move(db)),
         orders_(std::move(orders)),
         items_(std::move(items)),
         outlets_(std::move(outlets)),
-        products_(std::move(products)),
-        variants_(std::move(variants)),
         customers_(std::move(customers)) {}
 
   util::Result<models::OrderResponse> CreateOrder(
-      const util::Uuid& organization_id, const models::CreateOrderRequest& request) override;
+      const util::OrganizationScope& scope, const models::CreateOrderRequest& request) override;
   util::Result<models::AddToOrderResponse> AddToOrder(
-      const util::Uuid& organization_id, const util::Uuid& order_id,
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
       const models::AddToOrderRequest& request) override;
-  util::Result<models::OrderResponse> GetOrderByID(const util::Uuid& organization_id,
+  util::Result<models::OrderResponse> GetOrderByID(const util::OrganizationScope& scope,
                                                    const util::Uuid& order_id) override;
   util::Result<models::ListOrdersResponse> ListOrders(
-      const models::ListOrdersRequest& request) override;
+      const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
 
  private:
   // The requested lines priced from the catalogue, in request order; the
   // first line whose product or variant is unknown stops it.
   util::Result<std::vector<entities::OrderItem>> PriceItems(
-      db::Executor& executor, const util::Uuid& organization_id,
+      db::Executor& executor, const util::OrganizationScope& scope,
       const std::vector<models::CreateOrderItemRequest>& requested);
 
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OrderRepository> orders_;
   std::shared_ptr<repository::OrderItemRepository> items_;
   std::shared_ptr<repository::OutletRepository> outlets_;
-  std::shared_ptr<repository::ProductRepository> products_;
-  std::shared_ptr<repository::ProductVariantRepository> variants_;
   std::shared_ptr<repository::CustomerRepository> customers_;
 };
 

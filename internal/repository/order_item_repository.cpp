@@ -60,14 +60,38 @@ constexpr std::string_view kUpdate =
     "refund_quantity = $11, is_partially_refunded = $12, is_fully_refunded = $13, "
     "refund_reason = $14, refunded_at = $15, refunded_by = $16, modifiers = $17, notes = $18, "
     "metadata = $19, status = $20, updated_at = $21 FROM orders o, products p "
-    "WHERE i.id = $1 AND o.id = i.order_id AND o.organization_id = $2 AND p.id = $3 "
-    "AND p.organization_id = $2 RETURNING i.modifiers, i.metadata";
+    "WHERE i.id = $1 AND i.order_id = $22 AND o.id = i.order_id AND o.organization_id = $2 "
+    "AND p.id = $3 AND p.organization_id = $2 RETURNING i.modifiers, i.metadata";
+// The changes of one line name its locked order ($3) as well.
 constexpr std::string_view kUpdateStatus =
-    "UPDATE order_items i SET status = $3, updated_at = $4 FROM orders o "
-    "WHERE i.id = $1 AND o.id = i.order_id AND o.organization_id = $2";
+    "UPDATE order_items i SET status = $4, updated_at = $5 FROM orders o "
+    "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
 constexpr std::string_view kDelete =
     "DELETE FROM order_items i USING orders o "
-    "WHERE i.id = $1 AND o.id = i.order_id AND o.organization_id = $2";
+    "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
+// Products ($2) and variants ($3) of the organization ($1) as one list of
+// priced rows; a variant's product_id is its product's.
+constexpr std::string_view kSelectPricing =
+    "SELECT false AS is_variant, id, id AS product_id, name, price, cost FROM products "
+    "WHERE organization_id = $1 AND id = ANY($2::uuid[]) "
+    "UNION ALL "
+    "SELECT true, v.id, v.product_id, v.name, v.price_modifier, v.cost "
+    "FROM product_variants v JOIN products p ON p.id = v.product_id "
+    "WHERE p.organization_id = $1 AND v.id = ANY($3::uuid[])";
+constexpr std::string_view kCountOfOrder =
+    "SELECT COUNT(*) AS count FROM order_items WHERE order_id = $1";
+// The lines with only the names an answer shows: no product, category or
+// variant rows are read for them.
+constexpr std::string_view kSelectNamedOfOrders =
+    "SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price, "
+    "i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity, "
+    "i.is_partially_refunded, i.is_fully_refunded, i.refund_reason, i.refunded_at, "
+    "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at, "
+    "p.name AS product_name, v.name AS product_variant_name "
+    "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $1 "
+    "LEFT JOIN products p ON p.id = i.product_id AND p.organization_id = $1 "
+    "LEFT JOIN product_variants v ON v.id = i.product_variant_id AND v.product_id = p.id "
+    "WHERE i.order_id = ANY($2::uuid[]) ORDER BY i.created_at, i.id";
 
 entities::OrderItem FromRow(const db::Row& row) {
   entities::OrderItem item;
@@ -138,7 +162,30 @@ util::Status LoadProducts(db::Executor& executor, const util::Uuid& organization
   return util::Ok();
 }
 
+// A line with its product's and variant's names, when they are still there.
+entities::OrderItem NamedFromRow(const db::Row& row) {
+  entities::OrderItem item = FromRow(row);
+  if (std::optional<std::string> name = row.OptText("product_name")) {
+    item.product.emplace();
+    item.product->name = std::move(*name);
+  }
+  if (std::optional<std::string> name = row.OptText("product_variant_name")) {
+    item.product_variant.emplace();
+    item.product_variant->name = std::move(*name);
+  }
+  return item;
+}
+
 }  // namespace
+
+util::Result<std::vector<entities::OrderItem>> SelectNamedItemsOfOrders(
+    db::Executor& executor, const util::Uuid& organization_id,
+    const std::vector<util::Uuid>& order_ids) {
+  util::Result<db::Rows> rows =
+      executor.Exec(kSelectNamedOfOrders, {db::P(organization_id), db::PUuidArray(order_ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, NamedFromRow);
+}
 
 util::Result<std::vector<entities::OrderItem>> SelectItemsOfOrders(
     db::Executor& executor, const util::Uuid& organization_id,
@@ -153,16 +200,17 @@ util::Result<std::vector<entities::OrderItem>> SelectItemsOfOrders(
   return items;
 }
 
-util::Status OrderItemRepositoryImpl::CreateMany(db::Executor& tx,
-                                                 const util::Uuid& organization_id,
+util::Status OrderItemRepositoryImpl::CreateMany(db::Executor& tx, const LockedOrder& order,
                                                  std::vector<entities::OrderItem>& items) {
   if (items.empty()) return util::Ok();
+  const util::Uuid& organization_id = order.scope().organization_id();
   std::vector<std::vector<db::Param>> columns(21);
   // Items are read in created_at order: each line is stamped a microsecond
   // after the one before it, so the lines of one request keep their order.
   util::Timestamp stamp = clock_->Now();
   for (entities::OrderItem& item : items) {
     if (item.id.IsNil()) item.id = util::Uuid::NewV4();
+    item.order_id = order.id();
     item.created_at = item.updated_at = stamp;
     stamp += std::chrono::microseconds{1};
     const db::Param values[] = {db::P(item.id),
@@ -204,26 +252,56 @@ util::Status OrderItemRepositoryImpl::CreateMany(db::Executor& tx,
   return util::Ok();
 }
 
-util::Result<entities::OrderItem> OrderItemRepositoryImpl::GetByID(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)});
+util::Result<LinePricing> OrderItemRepositoryImpl::GetPricing(
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const std::vector<util::Uuid>& product_ids, const std::vector<util::Uuid>& variant_ids) {
+  util::Result<db::Rows> rows = executor.Exec(
+      kSelectPricing,
+      {db::P(scope.organization_id()), db::PUuidArray(product_ids), db::PUuidArray(variant_ids)});
   if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
+  LinePricing pricing;
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    const db::Row row = (*rows)[i];
+    if (row.Bool("is_variant")) {
+      entities::ProductVariant& variant = pricing.variants.emplace_back();
+      variant.id = row.Uuid("id");
+      variant.product_id = row.Uuid("product_id");
+      variant.name = row.Text("name");
+      variant.price_modifier = row.Money("price");
+      variant.cost = row.Money("cost");
+    } else {
+      entities::Product& product = pricing.products.emplace_back();
+      product.id = row.Uuid("id");
+      product.organization_id = scope.organization_id();
+      product.name = row.Text("name");
+      product.price = row.Money("price");
+      product.cost = row.Money("cost");
+    }
+  }
+  return pricing;
+}
+
+util::Result<std::int64_t> OrderItemRepositoryImpl::CountOfOrder(db::Executor& tx,
+                                                                 const LockedOrder& order) {
+  return db::QueryCount(tx, kCountOfOrder, {db::P(order.id())});
+}
+
+util::Result<entities::OrderItem> OrderItemRepositoryImpl::GetByID(
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())}, FromRow);
 }
 
 util::Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrderID(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& order_id) {
-  return SelectItemsOfOrders(executor, organization_id, {order_id});
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& order_id) {
+  return SelectItemsOfOrders(executor, scope.organization_id(), {order_id});
 }
 
-util::Status OrderItemRepositoryImpl::Update(db::Executor& executor,
-                                             const util::Uuid& organization_id,
+util::Status OrderItemRepositoryImpl::Update(db::Executor& tx, const LockedOrder& order,
                                              entities::OrderItem& item) {
   item.updated_at = clock_->Now();
-  util::Result<db::Rows> rows = db::QueryFirst(executor, kUpdate,
+  util::Result<db::Rows> rows = db::QueryFirst(tx, kUpdate,
                                                {db::P(item.id),
-                                                db::P(organization_id),
+                                                db::P(order.scope().organization_id()),
                                                 db::P(item.product_id),
                                                 db::P(item.product_variant_id),
                                                 db::P(item.quantity),
@@ -242,24 +320,25 @@ util::Status OrderItemRepositoryImpl::Update(db::Executor& executor,
                                                 db::P(item.notes),
                                                 db::PJson(item.metadata),
                                                 db::P(item.status),
-                                                db::P(item.updated_at)});
+                                                db::P(item.updated_at),
+                                                db::P(order.id())});
   if (!rows.ok()) return rows.error();
   KeepStoredJson((*rows)[0], item);
   return util::Ok();
 }
 
-util::Status OrderItemRepositoryImpl::UpdateStatus(db::Executor& executor,
-                                                   const util::Uuid& organization_id,
+util::Status OrderItemRepositoryImpl::UpdateStatus(db::Executor& tx, const LockedOrder& order,
                                                    const util::Uuid& id,
                                                    const std::string& status) {
-  return db::UpdateOne(executor, kUpdateStatus,
-                       {db::P(id), db::P(organization_id), db::P(status), db::P(clock_->Now())});
+  return db::UpdateOne(tx, kUpdateStatus,
+                       {db::P(id), db::P(order.scope().organization_id()), db::P(order.id()),
+                        db::P(status), db::P(clock_->Now())});
 }
 
-util::Status OrderItemRepositoryImpl::Delete(db::Executor& executor,
-                                             const util::Uuid& organization_id,
+util::Status OrderItemRepositoryImpl::Delete(db::Executor& tx, const LockedOrder& order,
                                              const util::Uuid& id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
+  return db::UpdateOne(tx, kDelete,
+                       {db::P(id), db::P(order.scope().organization_id()), db::P(order.id())});
 }
 
 }  // namespace repository

@@ -7,40 +7,55 @@
 
 #include "internal/db/database.h"
 #include "internal/entities/order.h"
+#include "internal/repository/order_repository.h"
 #include "internal/util/clock.h"
 #include "internal/util/result.h"
 
 namespace repository {
 
+// The catalogue rows that price the lines of one request.
+struct LinePricing {
+  std::vector<entities::Product> products;         // id, name, price, cost
+  std::vector<entities::ProductVariant> variants;  // id, product_id, name, price_modifier, cost
+};
+
 // Order items. An item has no organization column: every statement joins its
 // order and names the caller's organization, so another organization's item
-// is not found, changed or deleted.
+// is not found, changed or deleted. Every change takes the LockedOrder of the
+// transaction it runs on and touches only that order's lines.
 class OrderItemRepository {
  public:
   virtual ~OrderItemRepository() = default;
 
-  // Inserts the rows in one statement, each a new item of the same order of
-  // the organization; nil ids get fresh UUIDs, created_at and updated_at are
-  // now; an empty modifiers list and an empty metadata object take the
-  // column defaults. Every product is share-locked first (the lock every
-  // writer of rows naming a product takes), so a product delete cannot slip
-  // between; an order of another organization inserts nothing and answers
-  // "record not found". Run it on the transaction that writes the order.
-  virtual util::Status CreateMany(db::Executor& tx, const util::Uuid& organization_id,
+  // Inserts the rows in one statement, each a new item of the locked order;
+  // nil ids get fresh UUIDs, created_at and updated_at are now; an empty
+  // modifiers list and an empty metadata object take the column defaults.
+  // Every product is share-locked first (the lock every writer of rows
+  // naming a product takes), so a product delete cannot slip between; a
+  // product of another organization inserts nothing and answers "record not
+  // found".
+  virtual util::Status CreateMany(db::Executor& tx, const LockedOrder& order,
                                   std::vector<entities::OrderItem>& items) = 0;
+  // The organization's products and variants among these ids, in one
+  // statement; an unknown or foreign id is simply absent.
+  virtual util::Result<LinePricing> GetPricing(db::Executor& executor,
+                                               const util::OrganizationScope& scope,
+                                               const std::vector<util::Uuid>& product_ids,
+                                               const std::vector<util::Uuid>& variant_ids) = 0;
+  // The number of lines of the locked order, as its lock holds them.
+  virtual util::Result<std::int64_t> CountOfOrder(db::Executor& tx, const LockedOrder& order) = 0;
   virtual util::Result<entities::OrderItem> GetByID(db::Executor& executor,
-                                                    const util::Uuid& organization_id,
+                                                    const util::OrganizationScope& scope,
                                                     const util::Uuid& id) = 0;
   // The order's items (created_at, then id) with their products and variants.
   virtual util::Result<std::vector<entities::OrderItem>> GetByOrderID(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& order_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& order_id) = 0;
   // Writes every column but id, order and created_at back and sets updated_at.
-  virtual util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Status Update(db::Executor& tx, const LockedOrder& order,
                               entities::OrderItem& item) = 0;
-  virtual util::Status UpdateStatus(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order,
                                     const util::Uuid& id, const std::string& status) = 0;
-  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
-                              const util::Uuid& id) = 0;
+  virtual util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) = 0;
 };
 
 class OrderItemRepositoryImpl final : public OrderItemRepository {
@@ -48,20 +63,23 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
   explicit OrderItemRepositoryImpl(std::shared_ptr<const util::Clock> clock)
       : clock_(std::move(clock)) {}
 
-  util::Status CreateMany(db::Executor& tx, const util::Uuid& organization_id,
+  util::Status CreateMany(db::Executor& tx, const LockedOrder& order,
                           std::vector<entities::OrderItem>& items) override;
+  util::Result<LinePricing> GetPricing(db::Executor& executor, const util::OrganizationScope& scope,
+                                       const std::vector<util::Uuid>& product_ids,
+                                       const std::vector<util::Uuid>& variant_ids) override;
+  util::Result<std::int64_t> CountOfOrder(db::Executor& tx, const LockedOrder& order) override;
   util::Result<entities::OrderItem> GetByID(db::Executor& executor,
-                                            const util::Uuid& organization_id,
+                                            const util::OrganizationScope& scope,
                                             const util::Uuid& id) override;
   util::Result<std::vector<entities::OrderItem>> GetByOrderID(db::Executor& executor,
-                                                              const util::Uuid& organization_id,
+                                                              const util::OrganizationScope& scope,
                                                               const util::Uuid& order_id) override;
-  util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status Update(db::Executor& tx, const LockedOrder& order,
                       entities::OrderItem& item) override;
-  util::Status UpdateStatus(db::Executor& executor, const util::Uuid& organization_id,
-                            const util::Uuid& id, const std::string& status) override;
-  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
-                      const util::Uuid& id) override;
+  util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
+                            const std::string& status) override;
+  util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;
@@ -70,6 +88,12 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
 // The items of these orders (created_at, then id) with products and
 // variants, in a fixed number of statements: the relation the order reads load.
 util::Result<std::vector<entities::OrderItem>> SelectItemsOfOrders(
+    db::Executor& executor, const util::Uuid& organization_id,
+    const std::vector<util::Uuid>& order_ids);
+
+// The same items with only their product's and variant's names: what an
+// order answer shows, in one statement.
+util::Result<std::vector<entities::OrderItem>> SelectNamedItemsOfOrders(
     db::Executor& executor, const util::Uuid& organization_id,
     const std::vector<util::Uuid>& order_ids);
 

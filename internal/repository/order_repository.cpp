@@ -23,33 +23,20 @@ constexpr std::string_view kColumns =
 // Newest first; id breaks ties, so paging neither skips nor repeats a row.
 constexpr std::string_view kListOrder = "created_at DESC, id DESC";
 
-constexpr std::string_view kSelectByID =
-    "SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table_number, "
-    "order_type, status, subtotal, tax_amount, discount_amount, total_amount, total_cost, "
-    "payment_status, refund_amount, is_void, is_refund, void_reason, voided_at, voided_by, "
-    "refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at "
-    "FROM orders WHERE id = $1 AND organization_id = $2";
-constexpr std::string_view kSelectByIDForUpdate =
-    "SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table_number, "
-    "order_type, status, subtotal, tax_amount, discount_amount, total_amount, total_cost, "
-    "payment_status, refund_amount, is_void, is_refund, void_reason, voided_at, voided_by, "
-    "refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at "
-    "FROM orders WHERE id = $1 AND organization_id = $2 FOR UPDATE";
-constexpr std::string_view kSelectByOrderNumber =
-    "SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table_number, "
-    "order_type, status, subtotal, tax_amount, discount_amount, total_amount, total_cost, "
-    "payment_status, refund_amount, is_void, is_refund, void_reason, voided_at, voided_by, "
-    "refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at "
-    "FROM orders WHERE organization_id = $1 AND outlet_id = $2 AND order_number = $3";
+// The SELECTs of order rows, built from kColumns.
+std::string SelectOrders(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM orders " + std::string(rest);
+}
+const std::string kSelectByID = SelectOrders("WHERE id = $1 AND organization_id = $2");
+const std::string kSelectByIDForUpdate =
+    SelectOrders("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
+const std::string kSelectByOrderNumber =
+    SelectOrders("WHERE organization_id = $1 AND outlet_id = $2 AND order_number = $3");
+const std::string kSelectOfOutlet =
+    SelectOrders("WHERE organization_id = $1 AND outlet_id = $2 ORDER BY created_at, id");
 constexpr std::string_view kCountByOrderNumber =
     "SELECT COUNT(*) AS count FROM orders "
     "WHERE organization_id = $1 AND outlet_id = $2 AND order_number = $3";
-constexpr std::string_view kSelectOfOutlet =
-    "SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table_number, "
-    "order_type, status, subtotal, tax_amount, discount_amount, total_amount, total_cost, "
-    "payment_status, refund_amount, is_void, is_refund, void_reason, voided_at, voided_by, "
-    "refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at "
-    "FROM orders WHERE organization_id = $1 AND outlet_id = $2 ORDER BY created_at, id";
 // The outlet saved must be the organization's too, so an order never moves
 // to another organization's outlet. jsonb keeps its own key order, so the
 // metadata comes back as stored.
@@ -83,16 +70,19 @@ constexpr std::string_view kDelete = "DELETE FROM orders WHERE id = $1 AND organ
 // now. The first draw of a month creates the counter at 1; concurrent draws
 // meet on the unique (organization, outlet, year, month) index and each
 // adds 1 under its row lock. An outlet of another organization selects no
-// row, so nothing is drawn.
+// row, so nothing is drawn. The outlet's tax rate comes back with the
+// number, so a creation checks and reads its outlet in this one statement.
 constexpr std::string_view kDrawNumber =
-    "INSERT INTO order_sequences (id, organization_id, outlet_id, year, month, "
+    "WITH outlet AS (SELECT id, organization_id, tax_rate FROM outlets "
+    "WHERE id = $2 AND organization_id = $1), "
+    "drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, month, "
     "sequence_number, created_at, updated_at) "
-    "SELECT $3, o.organization_id, o.id, $4, $5, 1, $6, $6 FROM outlets o "
-    "WHERE o.id = $2 AND o.organization_id = $1 "
+    "SELECT $3, organization_id, id, $4, $5, 1, $6, $6 FROM outlet "
     "ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE "
     "SET sequence_number = order_sequences.sequence_number + 1, "
     "updated_at = EXCLUDED.updated_at "
-    "RETURNING sequence_number";
+    "RETURNING sequence_number) "
+    "SELECT drawn.sequence_number, outlet.tax_rate FROM drawn, outlet";
 
 entities::Order FromRow(const db::Row& row) {
   entities::Order order;
@@ -128,9 +118,24 @@ entities::Order FromRow(const db::Row& row) {
 
 util::Result<entities::Order> First(db::Executor& executor, std::string_view sql,
                                     const db::Params& params) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
+  return db::QueryOne(executor, sql, params, FromRow);
+}
+
+// The items of the orders as an answer shows them, each in its order.
+util::Status LoadNamedItems(db::Executor& executor, const util::Uuid& organization_id,
+                            std::vector<entities::Order>& orders) {
+  if (orders.empty()) return util::Ok();
+  std::vector<util::Uuid> order_ids;
+  for (const entities::Order& order : orders) order_ids.push_back(order.id);
+  util::Result<std::vector<entities::OrderItem>> items =
+      SelectNamedItemsOfOrders(executor, organization_id, order_ids);
+  if (!items.ok()) return items.error();
+  std::map<util::Uuid, entities::Order*> by_id;
+  for (entities::Order& order : orders) by_id.emplace(order.id, &order);
+  for (entities::OrderItem& item : *items) {
+    by_id.at(item.order_id)->order_items.push_back(std::move(item));
+  }
+  return util::Ok();
 }
 
 // Fills the outlet, the items and the payments of every order (all of the
@@ -170,7 +175,7 @@ util::Status LoadRelations(db::Executor& executor, const util::Uuid& organizatio
 
 db::Conditions Where(const OrderFilter& filter) {
   db::Conditions where;
-  where.Equals("organization_id", db::P(filter.organization_id));
+  where.Equals("organization_id", db::P(filter.scope.organization_id()));
   if (filter.outlet_id.has_value()) where.Equals("outlet_id", db::P(*filter.outlet_id));
   if (filter.user_id.has_value()) where.Equals("user_id", db::P(*filter.user_id));
   if (filter.customer_id.has_value()) where.Equals("customer_id", db::P(*filter.customer_id));
@@ -219,7 +224,7 @@ util::Result<std::vector<entities::Order>> SelectOrdersOfOutlet(db::Executor& ex
   return orders;
 }
 
-util::Status OrderRepositoryImpl::Create(db::Executor& executor, entities::Order& order) {
+util::Result<LockedOrder> OrderRepositoryImpl::Create(db::Executor& tx, entities::Order order) {
   if (order.id.IsNil()) order.id = util::Uuid::NewV4();
   order.created_at = order.updated_at = clock_->Now();
   if (order.order_number.empty()) {
@@ -254,44 +259,61 @@ util::Status OrderRepositoryImpl::Create(db::Executor& executor, entities::Order
       .SetOrDefault("metadata", db::PJson(order.metadata), order.metadata.empty())
       .Set("created_at", db::P(order.created_at))
       .Set("updated_at", db::P(order.updated_at));
-  // Read the defaulted columns back so the caller holds the stored row.
+  // Read the defaulted columns back so the handle holds the stored row.
   util::Result<db::Rows> done =
-      executor.Exec(insert.Sql("status, payment_status, metadata"), insert.params());
+      tx.Exec(insert.Sql("status, payment_status, metadata"), insert.params());
   if (!done.ok()) return done.error();
   const db::Row row = (*done)[0];
   order.status = row.Text("status");
   order.payment_status = row.Text("payment_status");
   order.metadata = row.JsonObject("metadata");
-  return util::Ok();
+  return Locked(std::move(order));
 }
 
 util::Result<entities::Order> OrderRepositoryImpl::GetByID(db::Executor& executor,
-                                                           const util::Uuid& organization_id,
+                                                           const util::OrganizationScope& scope,
                                                            const util::Uuid& id) {
-  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
+  return First(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())});
 }
 
-util::Result<entities::Order> OrderRepositoryImpl::GetByIDForUpdate(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
+util::Result<LockedOrder> OrderRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Order> row =
+      First(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())});
+  if (!row.ok()) return row.error();
+  return Locked(std::move(*row));
 }
 
 util::Result<entities::Order> OrderRepositoryImpl::GetWithRelations(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Order> order = GetByID(executor, organization_id, id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Order> order = GetByID(executor, scope, id);
   if (!order.ok()) return order.error();
   std::vector<entities::Order> orders = {std::move(*order)};
-  if (util::Status loaded = LoadRelations(executor, organization_id, orders); !loaded.ok()) {
+  if (util::Status loaded = LoadRelations(executor, scope.organization_id(), orders);
+      !loaded.ok()) {
     return loaded.error();
   }
   return std::move(orders.front());
 }
 
-util::Status OrderRepositoryImpl::Update(db::Executor& executor, entities::Order& order) {
+util::Result<entities::Order> OrderRepositoryImpl::GetForAnswer(
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Order> order = GetByID(executor, scope, id);
+  if (!order.ok()) return order.error();
+  std::vector<entities::Order> orders = {std::move(*order)};
+  if (util::Status loaded = LoadNamedItems(executor, scope.organization_id(), orders);
+      !loaded.ok()) {
+    return loaded.error();
+  }
+  return std::move(orders.front());
+}
+
+util::Status OrderRepositoryImpl::Update(db::Executor& tx, LockedOrder& locked) {
+  entities::Order& order = locked.row();
   order.updated_at = clock_->Now();
-  util::Result<db::Rows> rows = db::QueryFirst(executor, kUpdate,
-                                               {db::P(order.id),
-                                                db::P(order.organization_id),
+  util::Result<db::Rows> rows = db::QueryFirst(tx, kUpdate,
+                                               {db::P(locked.id()),
+                                                db::P(locked.scope().organization_id()),
                                                 db::P(order.outlet_id),
                                                 db::P(order.user_id),
                                                 db::P(order.customer_id),
@@ -328,7 +350,8 @@ util::Result<Page<entities::Order>> OrderRepositoryImpl::List(db::Executor& exec
       db::ListRows(executor, "orders", kColumns, Where(filter), limit, offset, kListOrder);
   if (!listed.ok()) return listed.error();
   std::vector<entities::Order> orders = db::MapRows(listed->rows, FromRow);
-  if (util::Status loaded = LoadRelations(executor, filter.organization_id, orders); !loaded.ok()) {
+  if (util::Status loaded = LoadNamedItems(executor, filter.scope.organization_id(), orders);
+      !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::Order>{std::move(orders), listed->total};
@@ -339,83 +362,115 @@ util::Result<std::int64_t> OrderRepositoryImpl::Count(db::Executor& executor,
   return db::CountRows(executor, "orders", Where(filter));
 }
 
-util::Result<std::string> OrderRepositoryImpl::GetNextOrderNumber(db::Executor& executor,
-                                                                  const util::Uuid& organization_id,
-                                                                  const util::Uuid& outlet_id) {
+util::Result<DrawnNumber> OrderRepositoryImpl::GetNextOrderNumber(
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
   const util::Timestamp now = clock_->Now();
   const std::tm local = LocalCalendar(now);
   const int year = local.tm_year + 1900;
   const int month = local.tm_mon + 1;
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kDrawNumber,
-                     {db::P(organization_id), db::P(outlet_id), db::P(util::Uuid::NewV4()),
-                      db::P(year), db::P(month), db::P(now)});
-  if (!rows.ok()) return rows.error();
-  return FormatOrderNumber(year, month, (*rows)[0].Int("sequence_number"));
+  return db::QueryOne(executor, kDrawNumber,
+                      {db::P(scope.organization_id()), db::P(outlet_id), db::P(util::Uuid::NewV4()),
+                       db::P(year), db::P(month), db::P(now)},
+                      [&](const db::Row& row) {
+                        return DrawnNumber{
+                            FormatOrderNumber(year, month, row.Int("sequence_number")),
+                            row.Rate("tax_rate")};
+                      });
 }
 
-util::Status OrderRepositoryImpl::VoidOrderWithStatus(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id,
-    const std::string& status, const std::string& reason, const util::Uuid& user_id) {
-  return db::UpdateOne(executor, kVoidWithStatus,
-                       {db::P(id), db::P(organization_id), db::P(reason), db::P(user_id),
-                        db::P(clock_->Now()), db::P(status)});
+util::Status OrderRepositoryImpl::VoidOrderWithStatus(db::Executor& tx, LockedOrder& order,
+                                                      const std::string& status,
+                                                      const std::string& reason,
+                                                      const util::Uuid& user_id) {
+  const util::Timestamp now = clock_->Now();
+  util::Status done = db::UpdateOne(tx, kVoidWithStatus,
+                                    {db::P(order.id()), db::P(order.scope().organization_id()),
+                                     db::P(reason), db::P(user_id), db::P(now), db::P(status)});
+  if (!done.ok()) return done;
+  order.row().status = status;
+  order.row().is_void = true;
+  order.row().void_reason = reason;
+  order.row().voided_at = now;
+  order.row().voided_by = user_id;
+  order.row().updated_at = now;
+  return done;
 }
 
-util::Status OrderRepositoryImpl::VoidOrder(db::Executor& executor,
-                                            const util::Uuid& organization_id, const util::Uuid& id,
+util::Status OrderRepositoryImpl::VoidOrder(db::Executor& tx, LockedOrder& order,
                                             const std::string& reason, const util::Uuid& user_id) {
-  return db::UpdateOne(
-      executor, kVoid,
-      {db::P(id), db::P(organization_id), db::P(reason), db::P(user_id), db::P(clock_->Now())});
+  const util::Timestamp now = clock_->Now();
+  util::Status done = db::UpdateOne(tx, kVoid,
+                                    {db::P(order.id()), db::P(order.scope().organization_id()),
+                                     db::P(reason), db::P(user_id), db::P(now)});
+  if (!done.ok()) return done;
+  order.row().is_void = true;
+  order.row().void_reason = reason;
+  order.row().voided_at = now;
+  order.row().voided_by = user_id;
+  order.row().updated_at = now;
+  return done;
 }
 
-util::Status OrderRepositoryImpl::RefundOrder(db::Executor& executor,
-                                              const util::Uuid& organization_id,
-                                              const util::Uuid& id, const std::string& reason,
+util::Status OrderRepositoryImpl::RefundOrder(db::Executor& tx, LockedOrder& order,
+                                              const std::string& reason,
                                               const util::Uuid& user_id) {
-  return db::UpdateOne(
-      executor, kRefund,
-      {db::P(id), db::P(organization_id), db::P(reason), db::P(user_id), db::P(clock_->Now())});
+  const util::Timestamp now = clock_->Now();
+  util::Status done = db::UpdateOne(tx, kRefund,
+                                    {db::P(order.id()), db::P(order.scope().organization_id()),
+                                     db::P(reason), db::P(user_id), db::P(now)});
+  if (!done.ok()) return done;
+  order.row().is_refund = true;
+  order.row().refund_reason = reason;
+  order.row().refunded_at = now;
+  order.row().refunded_by = user_id;
+  order.row().updated_at = now;
+  return done;
 }
 
-util::Status OrderRepositoryImpl::UpdatePaymentStatus(db::Executor& executor,
-                                                      const util::Uuid& organization_id,
-                                                      const util::Uuid& id,
+util::Status OrderRepositoryImpl::UpdatePaymentStatus(db::Executor& tx, LockedOrder& order,
                                                       const std::string& payment_status) {
-  return db::UpdateOne(
-      executor, kUpdatePaymentStatus,
-      {db::P(id), db::P(organization_id), db::P(payment_status), db::P(clock_->Now())});
+  const util::Timestamp now = clock_->Now();
+  util::Status done = db::UpdateOne(tx, kUpdatePaymentStatus,
+                                    {db::P(order.id()), db::P(order.scope().organization_id()),
+                                     db::P(payment_status), db::P(now)});
+  if (!done.ok()) return done;
+  order.row().payment_status = payment_status;
+  order.row().updated_at = now;
+  return done;
 }
 
-util::Status OrderRepositoryImpl::UpdateStatus(db::Executor& executor,
-                                               const util::Uuid& organization_id,
-                                               const util::Uuid& id, const std::string& status) {
-  return db::UpdateOne(executor, kUpdateStatus,
-                       {db::P(id), db::P(organization_id), db::P(status), db::P(clock_->Now())});
+util::Status OrderRepositoryImpl::UpdateStatus(db::Executor& tx, LockedOrder& order,
+                                               const std::string& status) {
+  const util::Timestamp now = clock_->Now();
+  util::Status done = db::UpdateOne(
+      tx, kUpdateStatus,
+      {db::P(order.id()), db::P(order.scope().organization_id()), db::P(status), db::P(now)});
+  if (!done.ok()) return done;
+  order.row().status = status;
+  order.row().updated_at = now;
+  return done;
 }
 
 util::Result<entities::Order> OrderRepositoryImpl::GetByOrderNumber(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     const std::string& order_number) {
   return First(executor, kSelectByOrderNumber,
-               {db::P(organization_id), db::P(outlet_id), db::P(order_number)});
+               {db::P(scope.organization_id()), db::P(outlet_id), db::P(order_number)});
 }
 
 util::Result<bool> OrderRepositoryImpl::ExistsByOrderNumber(db::Executor& executor,
-                                                            const util::Uuid& organization_id,
+                                                            const util::OrganizationScope& scope,
                                                             const util::Uuid& outlet_id,
                                                             const std::string& order_number) {
   util::Result<std::int64_t> count =
       db::QueryCount(executor, kCountByOrderNumber,
-                     {db::P(organization_id), db::P(outlet_id), db::P(order_number)});
+                     {db::P(scope.organization_id()), db::P(outlet_id), db::P(order_number)});
   if (!count.ok()) return count.error();
   return *count > 0;
 }
 
-util::Status OrderRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& organization_id,
-                                         const util::Uuid& id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
+util::Status OrderRepositoryImpl::Delete(db::Executor& tx, LockedOrder order) {
+  return db::UpdateOne(tx, kDelete, {db::P(order.id()), db::P(order.scope().organization_id())});
 }
 
 }  // namespace repository

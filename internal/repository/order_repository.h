@@ -10,13 +10,21 @@
 #include "internal/entities/order.h"
 #include "internal/repository/page.h"
 #include "internal/util/clock.h"
+#include "internal/util/money.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace repository {
 
+// A drawn order number with the tax rate of the outlet it was drawn for.
+struct DrawnNumber {
+  std::string order_number;
+  util::Rate tax_rate;
+};
+
 // The orders a list or count matches: always one organization's.
 struct OrderFilter {
-  util::Uuid organization_id;
+  util::OrganizationScope scope{util::Uuid()};
   std::optional<util::Uuid> outlet_id = std::nullopt;
   std::optional<util::Uuid> user_id = std::nullopt;
   std::optional<util::Uuid> customer_id = std::nullopt;
@@ -32,6 +40,35 @@ struct OrderFilter {
   std::optional<std::string> search = std::nullopt;
 };
 
+class OrderRepository;
+
+// An order read under its row lock (FOR UPDATE) or just inserted by the
+// transaction that holds it: the only way to change an order or its lines.
+// Only an OrderRepository makes one, so no code path can change an order it
+// has not locked. Its id and organization are those read; the row may be
+// changed and written back with Update.
+class LockedOrder {
+ public:
+  LockedOrder(LockedOrder&&) = default;
+  LockedOrder& operator=(LockedOrder&&) = default;
+  LockedOrder(const LockedOrder&) = delete;
+  LockedOrder& operator=(const LockedOrder&) = delete;
+
+  const util::Uuid& id() const { return id_; }
+  const util::OrganizationScope& scope() const { return scope_; }
+  const entities::Order& row() const { return row_; }
+  entities::Order& row() { return row_; }
+
+ private:
+  friend class OrderRepository;
+  explicit LockedOrder(entities::Order row)
+      : id_(row.id), scope_(row.organization_id), row_(std::move(row)) {}
+
+  util::Uuid id_;
+  util::OrganizationScope scope_;
+  entities::Order row_;
+};
+
 // Orders. Every operation runs on the executor it is given (the pool or an
 // open transaction) and names the caller's organization: another
 // organization's order is not found, changed or deleted. Single-row reads
@@ -39,71 +76,80 @@ struct OrderFilter {
 // items (created_at, then id) each with its product and variant, the
 // payments (created_at, then id) each with its payment method and payment
 // order items, loaded for all the rows of an answer in a fixed number of
-// statements whatever their number.
+// statements whatever their number. The changes take the LockedOrder of
+// the transaction they run on.
 class OrderRepository {
  public:
   virtual ~OrderRepository() = default;
 
-  // Inserts the row (items are inserted separately); a nil id gets a fresh
-  // UUID, created_at and updated_at are now; an empty number gets
-  // "ORD/<unix seconds>". Another order of the outlet with the same number
-  // fails with a unique-violation error.
-  virtual util::Status Create(db::Executor& executor, entities::Order& order) = 0;
+  // Inserts the row in tx (items are inserted separately); a nil id gets a
+  // fresh UUID, created_at and updated_at are now; an empty number gets
+  // "ORD/<unix seconds>". The order is locked by its own insert until tx
+  // ends: the answer is its handle, holding the row as stored. Another order
+  // of the outlet with the same number fails with a unique-violation error.
+  virtual util::Result<LockedOrder> Create(db::Executor& tx, entities::Order order) = 0;
   virtual util::Result<entities::Order> GetByID(db::Executor& executor,
-                                                const util::Uuid& organization_id,
+                                                const util::OrganizationScope& scope,
                                                 const util::Uuid& id) = 0;
   // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends:
-  // every change of an order's totals or statuses reads it this way first.
-  virtual util::Result<entities::Order> GetByIDForUpdate(db::Executor& tx,
-                                                         const util::Uuid& organization_id,
-                                                         const util::Uuid& id) = 0;
+  // every change of an order or its lines starts here.
+  virtual util::Result<LockedOrder> GetByIDForUpdate(db::Executor& tx,
+                                                     const util::OrganizationScope& scope,
+                                                     const util::Uuid& id) = 0;
   virtual util::Result<entities::Order> GetWithRelations(db::Executor& executor,
-                                                         const util::Uuid& organization_id,
+                                                         const util::OrganizationScope& scope,
                                                          const util::Uuid& id) = 0;
-  // Writes every column but id, organization, created_at back by id and sets
-  // updated_at to now (also in order).
-  virtual util::Status Update(db::Executor& executor, entities::Order& order) = 0;
-  // One page, newest first (created_at, then id, descending), with relations.
+  // The order with its items, each with its product's name and its variant's
+  // name only: what an order answer shows, in a fixed number of statements.
+  virtual util::Result<entities::Order> GetForAnswer(db::Executor& executor,
+                                                     const util::OrganizationScope& scope,
+                                                     const util::Uuid& id) = 0;
+  // Writes every column of the locked row but id, organization, created_at
+  // back and sets updated_at to now (also in the row).
+  virtual util::Status Update(db::Executor& tx, LockedOrder& order) = 0;
+  // One page, newest first (created_at, then id, descending), with the items
+  // as GetForAnswer loads them.
   virtual util::Result<Page<entities::Order>> List(db::Executor& executor,
                                                    const OrderFilter& filter, int limit,
                                                    std::int64_t offset) = 0;
   virtual util::Result<std::int64_t> Count(db::Executor& executor, const OrderFilter& filter) = 0;
   // Advances the month's counter of the organization's outlet in one atomic
   // statement (creating it at 1) and answers "ORD/<yyyy><mm>/<nnnnnn>" (six
-  // digits at least). The month is the clock's, in the server's local time
-  // zone. An outlet of another organization draws nothing: "record not found".
-  virtual util::Result<std::string> GetNextOrderNumber(db::Executor& executor,
-                                                       const util::Uuid& organization_id,
+  // digits at least) with the outlet's tax rate. The month is the clock's, in
+  // the server's local time zone. An outlet of another organization draws
+  // nothing: "record not found".
+  virtual util::Result<DrawnNumber> GetNextOrderNumber(db::Executor& executor,
+                                                       const util::OrganizationScope& scope,
                                                        const util::Uuid& outlet_id) = 0;
   // Sets status, is_void, void_reason, voided_at (now), voided_by, updated_at.
-  virtual util::Status VoidOrderWithStatus(db::Executor& executor,
-                                           const util::Uuid& organization_id, const util::Uuid& id,
+  virtual util::Status VoidOrderWithStatus(db::Executor& tx, LockedOrder& order,
                                            const std::string& status, const std::string& reason,
                                            const util::Uuid& user_id) = 0;
   // VoidOrderWithStatus leaving the status as it is.
-  virtual util::Status VoidOrder(db::Executor& executor, const util::Uuid& organization_id,
-                                 const util::Uuid& id, const std::string& reason,
+  virtual util::Status VoidOrder(db::Executor& tx, LockedOrder& order, const std::string& reason,
                                  const util::Uuid& user_id) = 0;
   // Sets is_refund, refund_reason, refunded_at (now), refunded_by, updated_at.
-  virtual util::Status RefundOrder(db::Executor& executor, const util::Uuid& organization_id,
-                                   const util::Uuid& id, const std::string& reason,
+  virtual util::Status RefundOrder(db::Executor& tx, LockedOrder& order, const std::string& reason,
                                    const util::Uuid& user_id) = 0;
-  virtual util::Status UpdatePaymentStatus(db::Executor& executor,
-                                           const util::Uuid& organization_id, const util::Uuid& id,
+  virtual util::Status UpdatePaymentStatus(db::Executor& tx, LockedOrder& order,
                                            const std::string& payment_status) = 0;
-  virtual util::Status UpdateStatus(db::Executor& executor, const util::Uuid& organization_id,
-                                    const util::Uuid& id, const std::string& status) = 0;
+  virtual util::Status UpdateStatus(db::Executor& tx, LockedOrder& order,
+                                    const std::string& status) = 0;
   // Order numbers are unique per outlet, so the number names an outlet's order.
   virtual util::Result<entities::Order> GetByOrderNumber(db::Executor& executor,
-                                                         const util::Uuid& organization_id,
+                                                         const util::OrganizationScope& scope,
                                                          const util::Uuid& outlet_id,
                                                          const std::string& order_number) = 0;
   virtual util::Result<bool> ExistsByOrderNumber(db::Executor& executor,
-                                                 const util::Uuid& organization_id,
+                                                 const util::OrganizationScope& scope,
                                                  const util::Uuid& outlet_id,
                                                  const std::string& order_number) = 0;
-  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
-                              const util::Uuid& id) = 0;
+  // Deletes the locked order; the handle names no row afterwards.
+  virtual util::Status Delete(db::Executor& tx, LockedOrder order) = 0;
+
+ protected:
+  // The handle of a row this repository has just locked or inserted in tx.
+  static LockedOrder Locked(entities::Order row) { return LockedOrder(std::move(row)); }
 };
 
 class OrderRepositoryImpl final : public OrderRepository {
@@ -111,45 +157,44 @@ class OrderRepositoryImpl final : public OrderRepository {
   explicit OrderRepositoryImpl(std::shared_ptr<const util::Clock> clock)
       : clock_(std::move(clock)) {}
 
-  util::Status Create(db::Executor& executor, entities::Order& order) override;
-  util::Result<entities::Order> GetByID(db::Executor& executor, const util::Uuid& organization_id,
+  util::Result<LockedOrder> Create(db::Executor& tx, entities::Order order) override;
+  util::Result<entities::Order> GetByID(db::Executor& executor,
+                                        const util::OrganizationScope& scope,
                                         const util::Uuid& id) override;
-  util::Result<entities::Order> GetByIDForUpdate(db::Executor& tx,
-                                                 const util::Uuid& organization_id,
-                                                 const util::Uuid& id) override;
+  util::Result<LockedOrder> GetByIDForUpdate(db::Executor& tx, const util::OrganizationScope& scope,
+                                             const util::Uuid& id) override;
   util::Result<entities::Order> GetWithRelations(db::Executor& executor,
-                                                 const util::Uuid& organization_id,
+                                                 const util::OrganizationScope& scope,
                                                  const util::Uuid& id) override;
-  util::Status Update(db::Executor& executor, entities::Order& order) override;
+  util::Result<entities::Order> GetForAnswer(db::Executor& executor,
+                                             const util::OrganizationScope& scope,
+                                             const util::Uuid& id) override;
+  util::Status Update(db::Executor& tx, LockedOrder& order) override;
   util::Result<Page<entities::Order>> List(db::Executor& executor, const OrderFilter& filter,
                                            int limit, std::int64_t offset) override;
   util::Result<std::int64_t> Count(db::Executor& executor, const OrderFilter& filter) override;
-  util::Result<std::string> GetNextOrderNumber(db::Executor& executor,
-                                               const util::Uuid& organization_id,
+  util::Result<DrawnNumber> GetNextOrderNumber(db::Executor& executor,
+                                               const util::OrganizationScope& scope,
                                                const util::Uuid& outlet_id) override;
-  util::Status VoidOrderWithStatus(db::Executor& executor, const util::Uuid& organization_id,
-                                   const util::Uuid& id, const std::string& status,
+  util::Status VoidOrderWithStatus(db::Executor& tx, LockedOrder& order, const std::string& status,
                                    const std::string& reason, const util::Uuid& user_id) override;
-  util::Status VoidOrder(db::Executor& executor, const util::Uuid& organization_id,
-                         const util::Uuid& id, const std::string& reason,
+  util::Status VoidOrder(db::Executor& tx, LockedOrder& order, const std::string& reason,
                          const util::Uuid& user_id) override;
-  util::Status RefundOrder(db::Executor& executor, const util::Uuid& organization_id,
-                           const util::Uuid& id, const std::string& reason,
+  util::Status RefundOrder(db::Executor& tx, LockedOrder& order, const std::string& reason,
                            const util::Uuid& user_id) override;
-  util::Status UpdatePaymentStatus(db::Executor& executor, const util::Uuid& organization_id,
-                                   const util::Uuid& id,
+  util::Status UpdatePaymentStatus(db::Executor& tx, LockedOrder& order,
                                    const std::string& payment_status) override;
-  util::Status UpdateStatus(db::Executor& executor, const util::Uuid& organization_id,
-                            const util::Uuid& id, const std::string& status) override;
+  util::Status UpdateStatus(db::Executor& tx, LockedOrder& order,
+                            const std::string& status) override;
   util::Result<entities::Order> GetByOrderNumber(db::Executor& executor,
-                                                 const util::Uuid& organization_id,
+                                                 const util::OrganizationScope& scope,
                                                  const util::Uuid& outlet_id,
                                                  const std::string& order_number) override;
-  util::Result<bool> ExistsByOrderNumber(db::Executor& executor, const util::Uuid& organization_id,
+  util::Result<bool> ExistsByOrderNumber(db::Executor& executor,
+                                         const util::OrganizationScope& scope,
                                          const util::Uuid& outlet_id,
                                          const std::string& order_number) override;
-  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
-                      const util::Uuid& id) override;
+  util::Status Delete(db::Executor& tx, LockedOrder order) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;

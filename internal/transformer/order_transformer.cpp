@@ -13,7 +13,7 @@ models::CreateOrderItemRequest ItemToModel(const contract::CreateOrderItemReques
   out.product_id = item.product_id;
   out.product_variant_id = item.product_variant_id;
   out.quantity = item.quantity;
-  out.unit_price = item.unit_price;
+  out.unit_price = util::MoneyFromDouble(item.unit_price);
   out.modifiers = item.modifiers.value_or(models::Json::array());
   out.notes = item.notes;
   out.metadata = item.metadata.value_or(models::Json::object());
@@ -30,11 +30,10 @@ std::vector<models::CreateOrderItemRequest> ItemsToModel(
 
 }  // namespace
 
-models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request,
-                                                     const util::Uuid& caller_id) {
+models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request) {
   models::CreateOrderRequest out;
   out.outlet_id = request.outlet_id;
-  out.user_id = caller_id;
+  out.user_id = request.user_id;
   out.customer_id = request.customer_id;
   out.table_number = request.table_number;
   out.order_type = request.order_type;

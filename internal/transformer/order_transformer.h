@@ -5,9 +5,8 @@
 
 namespace transformer {
 
-// The user is the caller, whatever the body names.
-models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request,
-                                                     const util::Uuid& caller_id);
+// The user is the request's, which the handler set to the caller.
+models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request);
 models::AddToOrderRequest AddToOrderRequestToModel(const contract::AddToOrderRequest& request);
 
 contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResponse& item);

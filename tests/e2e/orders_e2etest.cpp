@@ -36,6 +36,22 @@ std::vector<std::string> Keys(const ordered_json& object) {
 // The same JSON without regard to the order of object keys.
 nlohmann::json Unordered(const ordered_json& value) { return nlohmann::json::parse(value.dump()); }
 
+// The largest JSON text one metadata or modifiers value may take.
+constexpr std::size_t kMaxJsonBytes = 16 * 1024;
+
+// The field checker's line for one broken rule.
+std::string RuleBroken(const std::string& record, const std::string& field,
+                       const std::string& tag) {
+  return "Key: '" + record + "." + field + "' Error:Field validation for '" + field +
+         "' failed on the '" + tag + "' tag";
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // "ORD/yyyymm/" of the current month in UTC, the time zone the tests run in.
 std::string MonthPrefix() {
   const std::string now = util::FormatRfc3339(util::Now());
@@ -316,6 +332,11 @@ TEST_F(OrdersTest, RefusedCreationsStoreNothing) {
   const ordered_json fine = Line(product, 1);
   const std::string invalid = "validation error: ";
   const std::string failed = "failed to create order: ";
+  const std::string long_notes(501, 'n');
+  const ordered_json fat = {{"blob", std::string(kMaxJsonBytes, 'x')}};
+  const auto TooLong = [](const std::string& field) {
+    return RuleBroken("CreateOrderRequest", field, "max");
+  };
   struct Case {
     std::string name;
     std::string body;
@@ -376,11 +397,32 @@ TEST_F(OrdersTest, RefusedCreationsStoreNothing) {
        "internal_error", failed + "order amounts beyond 99999999.99 cannot be stored"},
       {"total beyond the column with the tax", body(lines({Line(dear, 1)})), "internal_error",
        failed + "order amounts beyond 99999999.99 cannot be stored"},
-      // A table number longer than its column fails the insert.
+      // Texts past their columns, lines past the cap and JSON past its bound,
+      // each broken rule on a line of its own, after the checks above.
       {"table number too long", body(lines({fine}), {{"table_number", std::string(21, '7')}}),
-       "internal_error",
-       failed + "failed to create order: ERROR: value too long for type character varying(20) "
-                "(SQLSTATE 22001)"},
+       "validation_failed", TooLong("table_number")},
+      {"order type too long", body(lines({fine}), {{"order_type", std::string(51, 'd')}}),
+       "validation_failed", TooLong("order_type")},
+      {"customer name too long", body(lines({fine}), {{"customer_name", std::string(256, 'a')}}),
+       "validation_failed", TooLong("customer_name")},
+      {"line notes too long", body(lines({fine, Line(product, 1, {{"notes", long_notes}})})),
+       "validation_failed", TooLong("order_items[1].notes")},
+      {"line metadata too large", body(lines({Line(product, 1, {{"metadata", fat}})})),
+       "validation_failed", TooLong("order_items[0].metadata")},
+      {"line modifiers too large",
+       body(lines({Line(product, 1, {{"modifiers", ordered_json::array({fat})}})})),
+       "validation_failed", TooLong("order_items[0].modifiers")},
+      {"too many lines", body(ordered_json(std::vector<ordered_json>(501, fine))),
+       "validation_failed", TooLong("order_items")},
+      {"every broken rule",
+       body(lines({Line(product, 1, {{"notes", long_notes}})}),
+            {{"table_number", std::string(21, '7')}, {"order_type", std::string(51, 'd')}}),
+       "validation_failed",
+       TooLong("table_number") + "\n" + TooLong("order_type") + "\n" +
+           TooLong("order_items[0].notes")},
+      {"the checks before the rules",
+       body(lines({Line(product, 0)}), {{"order_type", std::string(51, 'd')}}), "internal_error",
+       invalid + "quantity must be greater than zero for item 1"},
       // Bodies that do not decode into the request.
       {"array body", "[]", "invalid_request",
        "json: cannot unmarshal array into CreateOrderRequest"},
@@ -598,6 +640,10 @@ TEST_F(OrdersTest, RefusedAddItemsChangeNothing) {
   const ordered_json fine = Line(product, 1);
   const std::string invalid = "validation error: ";
   const std::string failed = "failed to add items to order: ";
+  const ordered_json fat = {{"blob", std::string(kMaxJsonBytes, 'x')}};
+  const auto TooLong = [](const std::string& field) {
+    return RuleBroken("AddToOrderRequest", field, "max");
+  };
   struct Case {
     std::string name;
     std::string state;                // assignments to the order's row first, if any
@@ -647,6 +693,18 @@ TEST_F(OrdersTest, RefusedAddItemsChangeNothing) {
        failed + "product variant does not belong to the specified product"},
       {"subtotal beyond the column", "", std::nullopt, lines({Line(dear, 1)}), "internal_error",
        failed + "order amounts beyond 99999999.99 cannot be stored"},
+      {"line notes too long", "", std::nullopt,
+       lines({Line(product, 1, {{"notes", std::string(501, 'n')}})}), "validation_failed",
+       TooLong("order_items[0].notes")},
+      {"metadata too large", "", std::nullopt,
+       ordered_json{{"order_items", {fine}}, {"metadata", fat}}.dump(), "validation_failed",
+       TooLong("metadata")},
+      {"too many lines at once", "", std::nullopt, lines(std::vector<ordered_json>(501, fine)),
+       "validation_failed", TooLong("order_items")},
+      // The cap counts the lines the order has: it has 1.
+      {"past the cap with the order's lines", "", std::nullopt,
+       lines(std::vector<ordered_json>(500, fine)), "internal_error",
+       failed + "an order has at most 500 lines"},
       {"array body", "", std::nullopt, "[]", "invalid_request",
        "json: cannot unmarshal array into AddToOrderRequest"},
       {"metadata not an object", "", std::nullopt, R"({"metadata": []})", "invalid_request",
@@ -704,6 +762,48 @@ TEST_F(OrdersTest, SimultaneousAddItemsOnOneOrderAllLand) {
   const ordered_json got = Got(id)["data"];
   EXPECT_EQ(got["subtotal"], 65.0);
   EXPECT_EQ(got["order_items"].size(), static_cast<std::size_t>(kRequests + 1));
+}
+
+TEST_F(OrdersTest, TextsAtTheirColumnsAndLinesAtTheCapAreKept) {
+  const std::string product = Priced(1);
+  // Lengths count characters: two bytes each here.
+  const std::string notes = Repeat("é", 500);
+  const ordered_json body = OrderBody(
+      outlet_, ordered_json(std::vector<ordered_json>(499, Line(product, 1, {{"notes", notes}}))),
+      {{"table_number", Repeat("7", 20)},
+       {"order_type", Repeat("ü", 50)},
+       {"customer_name", Repeat("ñ", 255)}});
+  const ordered_json order = Created(admin_, body);
+  const std::string id = order["id"];
+  EXPECT_EQ(order["order_items"].size(), 499u);
+  EXPECT_EQ(order["order_items"][0]["notes"], notes);
+  EXPECT_EQ(order["metadata"]["customer_name"], Repeat("ñ", 255));
+  // One more line reaches the cap; then nothing more fits.
+  const std::string one_line = ordered_json{{"order_items", {Line(product, 1)}}}.dump();
+  EXPECT_EQ(Call("POST", AddItemsTo(id), one_line).status, 200);
+  const HttpAnswer refused = Call("POST", AddItemsTo(id), one_line);
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_EQ(refused.Json(), OrderError("internal_error", "AddToOrder",
+                                       "failed to add items to order: an order has at most 500 "
+                                       "lines"));
+  EXPECT_EQ(ItemsOf(id), 500);
+}
+
+TEST_F(OrdersTest, SimultaneousAddItemsAtTheCapCannotBothPass) {
+  const std::string product = Priced(1);
+  const std::string id = Created(
+      admin_,
+      OrderBody(outlet_, ordered_json(std::vector<ordered_json>(498, Line(product, 1)))))["id"];
+  // Each adds 2 lines to 498: one reaches 500, the other would pass it.
+  const std::string two_lines =
+      ordered_json{{"order_items", {Line(product, 1), Line(product, 1)}}}.dump();
+  const std::vector<HttpAnswer> answers =
+      testsupport::SendAtOnce(2, [&](int) { return Call("POST", AddItemsTo(id), two_lines); });
+  std::vector<int> statuses = {answers[0].status, answers[1].status};
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<int>{200, 500}));
+  EXPECT_EQ(ItemsOf(id), 500);
+  EXPECT_EQ(StoredColumn(id, "subtotal"), "500.00");
 }
 
 TEST_F(OrdersTest, AnotherOrganizationsIdsAnswerLikeUnknownOnes) {

@@ -40,9 +40,14 @@
 namespace {
 
 using repository::FormatOrderNumber;
+using repository::LockedOrder;
 using repository::OrderFilter;
 using testsupport::StatusOf;
 using testsupport::UniqueSuffix;
+
+util::OrganizationScope Scope(const util::Uuid& organization_id) {
+  return util::OrganizationScope(organization_id);
+}
 
 util::Timestamp At(const std::string& rfc3339) {
   const std::optional<util::Timestamp> parsed = util::ParseTimestamp(rfc3339);
@@ -156,10 +161,50 @@ class OrderRepositoryTest : public testsupport::PgTest {
     return order;
   }
 
+  // Create in a transaction of its own; order becomes the row as stored.
+  util::Status CreateOrder(entities::Order& order) {
+    util::Result<entities::Order> stored =
+        db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Order> {
+          util::Result<repository::LockedOrder> created = orders_->Create(tx, order);
+          if (!created.ok()) return created.error();
+          return created->row();
+        });
+    if (!stored.ok()) return stored.error();
+    order = std::move(*stored);
+    return util::Ok();
+  }
   entities::Order Created(entities::Order order) {
-    const util::Status created = orders_->Create(*db_, order);
+    const util::Status created = CreateOrder(order);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return order;
+  }
+
+  // Runs change on the order locked in a transaction of its own.
+  util::Status WithLocked(const util::Uuid& organization_id, const util::Uuid& order_id,
+                          const std::function<util::Status(db::Executor&, LockedOrder&)>& change) {
+    return db_->InTransaction([&](db::Executor& tx) -> util::Status {
+      util::Result<LockedOrder> locked =
+          orders_->GetByIDForUpdate(tx, Scope(organization_id), order_id);
+      if (!locked.ok()) return locked.error();
+      return change(tx, *locked);
+    });
+  }
+  // Update of the locked order with every column of order; order becomes the row as written.
+  util::Status UpdateOrder(entities::Order& order) {
+    return WithLocked(order.organization_id, order.id,
+                      [&](db::Executor& tx, LockedOrder& locked) -> util::Status {
+                        locked.row() = order;
+                        if (util::Status done = orders_->Update(tx, locked); !done.ok()) {
+                          return done;
+                        }
+                        order = locked.row();
+                        return util::Ok();
+                      });
+  }
+  util::Status UpdateItem(const util::Uuid& organization_id, entities::OrderItem& item) {
+    return WithLocked(organization_id, item.order_id, [&](db::Executor& tx, LockedOrder& locked) {
+      return items_->Update(tx, locked, item);
+    });
   }
   entities::Order CreatedOrder(const Shop& shop) { return Created(NewOrder(shop)); }
 
@@ -174,12 +219,13 @@ class OrderRepositoryTest : public testsupport::PgTest {
     return item;
   }
 
-  // CreateMany inside a transaction of its own.
+  // CreateMany into the order of the first item, locked in a transaction of its own.
   util::Status CreateItems(const util::Uuid& organization_id,
                            std::vector<entities::OrderItem>& items) {
-    return db_->InTransaction([&](db::Executor& tx) -> util::Status {
-      return items_->CreateMany(tx, organization_id, items);
-    });
+    return WithLocked(organization_id, items.front().order_id,
+                      [&](db::Executor& tx, LockedOrder& locked) {
+                        return items_->CreateMany(tx, locked, items);
+                      });
   }
   std::vector<entities::OrderItem> CreatedItems(const util::Uuid& organization_id,
                                                 std::vector<entities::OrderItem> items) {
@@ -219,10 +265,10 @@ class OrderRepositoryTest : public testsupport::PgTest {
   }
 
   std::string Draw(const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-    const util::Result<std::string> number =
-        orders_->GetNextOrderNumber(*db_, organization_id, outlet_id);
+    const util::Result<repository::DrawnNumber> number =
+        orders_->GetNextOrderNumber(*db_, Scope(organization_id), outlet_id);
     EXPECT_TRUE(number.ok()) << number.error().message;
-    return number.ok() ? *number : "";
+    return number.ok() ? number->order_number : "";
   }
 
   const std::shared_ptr<testsupport::FixedClock> clock_ =
@@ -323,7 +369,8 @@ TEST_F(OrderRepositoryTest, AnOutletOfAnotherOrganizationDrawsNothing) {
   const Shop shop = SeedShop();
   const Shop other = SeedShop();
   for (const util::Uuid& outlet_id : {shop.outlet_id, util::Uuid::NewV4()}) {
-    ExpectNotFound(StatusOf(orders_->GetNextOrderNumber(*db_, other.organization_id, outlet_id)));
+    ExpectNotFound(
+        StatusOf(orders_->GetNextOrderNumber(*db_, Scope(other.organization_id), outlet_id)));
   }
   EXPECT_EQ(Count("SELECT COUNT(*) AS count FROM order_sequences WHERE outlet_id = $1",
                   {db::P(shop.outlet_id)}),
@@ -337,11 +384,11 @@ TEST_F(OrderRepositoryTest, SimultaneousDrawsAtOneOutletGetConsecutiveNumbers) {
   std::mutex guard;
   std::vector<std::string> numbers;
   testsupport::RunAtOnce(kDraws, [&](int) {
-    const util::Result<std::string> number =
-        orders_->GetNextOrderNumber(*db_, shop.organization_id, shop.outlet_id);
+    const util::Result<repository::DrawnNumber> number =
+        orders_->GetNextOrderNumber(*db_, Scope(shop.organization_id), shop.outlet_id);
     const std::lock_guard<std::mutex> lock(guard);
     EXPECT_TRUE(number.ok()) << number.error().message;
-    if (number.ok()) numbers.push_back(*number);
+    if (number.ok()) numbers.push_back(number->order_number);
   });
   std::sort(numbers.begin(), numbers.end());
   std::vector<std::string> expected;
@@ -372,7 +419,7 @@ TEST_F(OrderRepositoryTest, AnOrderNumberIsUniquePerOutlet) {
     order.organization_id = c.organization_id;
     order.outlet_id = c.outlet_id;
     order.order_number = number;
-    const util::Status created = orders_->Create(*db_, order);
+    const util::Status created = CreateOrder(order);
     if (c.stored) {
       EXPECT_TRUE(created.ok()) << created.error().message;
     } else {
@@ -382,11 +429,11 @@ TEST_F(OrderRepositoryTest, AnOrderNumberIsUniquePerOutlet) {
     }
   }
   const util::Result<bool> exists =
-      orders_->ExistsByOrderNumber(*db_, shop.organization_id, second_outlet, number);
+      orders_->ExistsByOrderNumber(*db_, Scope(shop.organization_id), second_outlet, number);
   ASSERT_TRUE(exists.ok()) << exists.error().message;
   EXPECT_TRUE(*exists);
   const util::Result<entities::Order> found =
-      orders_->GetByOrderNumber(*db_, shop.organization_id, second_outlet, number);
+      orders_->GetByOrderNumber(*db_, Scope(shop.organization_id), second_outlet, number);
   ASSERT_TRUE(found.ok()) << found.error().message;
   EXPECT_EQ(found->outlet_id, second_outlet);
 }
@@ -536,7 +583,7 @@ TEST_F(OrderRepositoryTest, EveryColumnIsWrittenAndReadBackWithTheRelations) {
   order.refunded_at = At("2025-03-09T09:00:00.25Z");
   order.refunded_by = util::Uuid::NewV4();
   order.metadata = {{"customer_name", "Ann"}, {"z", 1}, {"a", {1, 2}}};
-  ASSERT_TRUE(orders_->Create(*db_, order).ok());
+  ASSERT_TRUE(CreateOrder(order).ok());
   EXPECT_EQ(order.created_at, clock_->Now());
   EXPECT_EQ(order.updated_at, clock_->Now());
 
@@ -580,7 +627,7 @@ TEST_F(OrderRepositoryTest, EveryColumnIsWrittenAndReadBackWithTheRelations) {
   std::sort(payment.payment_order_items.begin(), payment.payment_order_items.end(),
             [](const auto& a, const auto& b) { return a.id < b.id; });
 
-  ExpectStored(orders_->GetWithRelations(*db_, shop.organization_id, order.id), order, items,
+  ExpectStored(orders_->GetWithRelations(*db_, Scope(shop.organization_id), order.id), order, items,
                {payment});
 
   // Every column changed, later.
@@ -608,7 +655,7 @@ TEST_F(OrderRepositoryTest, EveryColumnIsWrittenAndReadBackWithTheRelations) {
   order.refunded_at = std::nullopt;
   order.refunded_by = std::nullopt;
   order.metadata = {{"customer_name", "Bob"}};
-  ASSERT_TRUE(orders_->Update(*db_, order).ok());
+  ASSERT_TRUE(UpdateOrder(order).ok());
   EXPECT_EQ(order.updated_at, clock_->Now());
 
   entities::OrderItem& changed = items.front();
@@ -630,7 +677,7 @@ TEST_F(OrderRepositoryTest, EveryColumnIsWrittenAndReadBackWithTheRelations) {
   changed.notes = "changed";
   changed.metadata = {{"seat", 9}};
   changed.status = "served";
-  ASSERT_TRUE(items_->Update(*db_, shop.organization_id, changed).ok());
+  ASSERT_TRUE(UpdateItem(shop.organization_id, changed).ok());
 
   payment.payment_method_id = AddPaymentMethod(shop.organization_id);
   payment.amount = Cents(3300);
@@ -646,7 +693,7 @@ TEST_F(OrderRepositoryTest, EveryColumnIsWrittenAndReadBackWithTheRelations) {
   payment.metadata = {{"terminal", "B"}};
   ASSERT_TRUE(payments_->Update(*db_, shop.organization_id, payment).ok());
 
-  ExpectStored(orders_->GetWithRelations(*db_, shop.organization_id, order.id), order, items,
+  ExpectStored(orders_->GetWithRelations(*db_, Scope(shop.organization_id), order.id), order, items,
                {payment});
 }
 
@@ -657,7 +704,7 @@ TEST_F(OrderRepositoryTest, ValuesLeftEmptyTakeTheColumnDefaults) {
   order.payment_status.clear();
   order.order_number.clear();
   order.metadata = entities::Metadata::object();
-  ASSERT_TRUE(orders_->Create(*db_, order).ok());
+  ASSERT_TRUE(CreateOrder(order).ok());
   EXPECT_EQ(order.status, "pending");
   EXPECT_EQ(order.payment_status, "pending");
   EXPECT_EQ(order.order_number, "ORD/1741598130");  // the clock's Unix seconds
@@ -677,7 +724,7 @@ TEST_F(OrderRepositoryTest, ValuesLeftEmptyTakeTheColumnDefaults) {
   EXPECT_EQ(payment.split_total, 1);
 
   const util::Result<entities::Order> stored =
-      orders_->GetWithRelations(*db_, shop.organization_id, order.id);
+      orders_->GetWithRelations(*db_, Scope(shop.organization_id), order.id);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   EXPECT_EQ(stored->status, "pending");
   EXPECT_EQ(stored->payment_status, "pending");
@@ -713,30 +760,44 @@ TEST_F(OrderRepositoryTest, RelationsLoadInAFixedNumberOfStatements) {
     }
     return order;
   };
-  auto list_statements = [&](const Shop& shop, std::size_t orders, int items, int payments) {
+  auto list_statements = [&](const Shop& shop, std::size_t orders, int items) {
     CountingExecutor counting(*db_);
     const util::Result<repository::Page<entities::Order>> page =
-        orders_->List(counting, OrderFilter{.organization_id = shop.organization_id}, 100, 0);
+        orders_->List(counting, OrderFilter{.scope = Scope(shop.organization_id)}, 100, 0);
     EXPECT_TRUE(page.ok()) << page.error().message;
     if (!page.ok()) return -1;
     EXPECT_EQ(page->rows.size(), orders);
+    // A page reads what its answer shows: the lines with their names.
     for (const entities::Order& order : page->rows) {
-      EXPECT_TRUE(order.outlet.has_value());
+      EXPECT_FALSE(order.outlet.has_value());
       EXPECT_EQ(order.order_items.size(), static_cast<std::size_t>(items));
       for (const entities::OrderItem& item : order.order_items) {
         EXPECT_TRUE(item.product.has_value() && item.product_variant.has_value());
+        if (item.product.has_value()) EXPECT_FALSE(item.product->name.empty());
+        if (item.product_variant.has_value()) EXPECT_FALSE(item.product_variant->name.empty());
       }
-      EXPECT_EQ(order.payments.size(), static_cast<std::size_t>(payments));
-      for (const entities::Payment& payment : order.payments) {
+      EXPECT_TRUE(order.payments.empty());
+    }
+    return counting.statements();
+  };
+  auto get_statements = [&](const Shop& shop, const entities::Order& order, int payments) {
+    CountingExecutor counting(*db_);
+    const util::Result<entities::Order> got =
+        orders_->GetWithRelations(counting, Scope(shop.organization_id), order.id);
+    EXPECT_TRUE(got.ok());
+    if (got.ok()) {
+      EXPECT_TRUE(got->outlet.has_value());
+      EXPECT_EQ(got->payments.size(), static_cast<std::size_t>(payments));
+      for (const entities::Payment& payment : got->payments) {
         EXPECT_TRUE(payment.payment_method.has_value());
-        EXPECT_EQ(payment.payment_order_items.size(), static_cast<std::size_t>(items));
+        EXPECT_EQ(payment.payment_order_items.size(), got->order_items.size());
       }
     }
     return counting.statements();
   };
-  auto get_statements = [&](const Shop& shop, const entities::Order& order) {
+  auto answer_statements = [&](const Shop& shop, const entities::Order& order) {
     CountingExecutor counting(*db_);
-    EXPECT_TRUE(orders_->GetWithRelations(counting, shop.organization_id, order.id).ok());
+    EXPECT_TRUE(orders_->GetForAnswer(counting, Scope(shop.organization_id), order.id).ok());
     return counting.statements();
   };
 
@@ -746,8 +807,11 @@ TEST_F(OrderRepositoryTest, RelationsLoadInAFixedNumberOfStatements) {
   std::vector<entities::Order> many;
   for (int i = 0; i < 11; ++i) many.push_back(add_order(large, 3, 2));
 
-  EXPECT_EQ(list_statements(large, 11, 3, 2), list_statements(small, 1, 1, 1));
-  EXPECT_EQ(get_statements(large, many.front()), get_statements(small, single));
+  EXPECT_EQ(list_statements(large, 11, 3), list_statements(small, 1, 1));
+  EXPECT_EQ(get_statements(large, many.front(), 2), get_statements(small, single, 1));
+  EXPECT_EQ(answer_statements(large, many.front()), answer_statements(small, single));
+  // The answer's order and its named lines: two statements.
+  EXPECT_EQ(answer_statements(small, single), 2);
 }
 
 TEST_F(OrderRepositoryTest, TheOutletIsReadWithItsOrders) {
@@ -885,7 +949,7 @@ TEST_F(OrderRepositoryTest, ListFiltersPagesAndPutsTheNewestFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    OrderFilter filter{.organization_id = shop.organization_id};
+    OrderFilter filter{.scope = Scope(shop.organization_id)};
     c.narrow(filter);
     const util::Result<repository::Page<entities::Order>> page =
         orders_->List(*db_, filter, 100, 0);
@@ -908,8 +972,8 @@ TEST_F(OrderRepositoryTest, ListFiltersPagesAndPutsTheNewestFirst) {
       {2, 0, {o5, tie_first}}, {2, 2, {tie_second, o2}}, {2, 4, {o1}}, {2, 10, {}}};
   for (const PageCase& p : pages) {
     SCOPED_TRACE("offset " + std::to_string(p.offset));
-    const util::Result<repository::Page<entities::Order>> page = orders_->List(
-        *db_, OrderFilter{.organization_id = shop.organization_id}, p.limit, p.offset);
+    const util::Result<repository::Page<entities::Order>> page =
+        orders_->List(*db_, OrderFilter{.scope = Scope(shop.organization_id)}, p.limit, p.offset);
     ASSERT_TRUE(page.ok()) << page.error().message;
     std::vector<util::Uuid> listed;
     for (const entities::Order& order : page->rows) listed.push_back(order.id);
@@ -918,7 +982,7 @@ TEST_F(OrderRepositoryTest, ListFiltersPagesAndPutsTheNewestFirst) {
   }
 
   const util::Result<repository::Page<entities::Order>> theirs =
-      orders_->List(*db_, OrderFilter{.organization_id = other.organization_id}, 100, 0);
+      orders_->List(*db_, OrderFilter{.scope = Scope(other.organization_id)}, 100, 0);
   ASSERT_TRUE(theirs.ok()) << theirs.error().message;
   EXPECT_EQ(theirs->total, 5);
   for (const entities::Order& order : theirs->rows) {
@@ -970,53 +1034,79 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
 
   testsupport::ExpectAnsweredAsUnknown(
       {
-          {"order GetByID", [&] { return StatusOf(orders_->GetByID(*db_, them, order.id)); }},
+          {"order GetByID",
+           [&] { return StatusOf(orders_->GetByID(*db_, Scope(them), order.id)); }},
           {"order GetByIDForUpdate",
            [&] {
              return db_->InTransaction([&](db::Executor& tx) -> util::Status {
-               return StatusOf(orders_->GetByIDForUpdate(tx, them, order.id));
+               return StatusOf(orders_->GetByIDForUpdate(tx, Scope(them), order.id));
              });
            }},
           {"order GetWithRelations",
-           [&] { return StatusOf(orders_->GetWithRelations(*db_, them, order.id)); }},
+           [&] { return StatusOf(orders_->GetWithRelations(*db_, Scope(them), order.id)); }},
+          // Every change needs the order's lock, which another organization
+          // cannot take.
           {"order Update",
            [&] {
              entities::Order copy = changed(order);
              copy.organization_id = them;
              copy.outlet_id = stranger.outlet_id;
-             return orders_->Update(*db_, copy);
+             return UpdateOrder(copy);
            }},
           {"order Update onto another organization's outlet",
            [&] {
              entities::Order copy = changed(order);
              copy.outlet_id = stranger.outlet_id;
-             return orders_->Update(*db_, copy);
+             return UpdateOrder(copy);
            }},
           {"order VoidOrderWithStatus",
            [&] {
-             return orders_->VoidOrderWithStatus(*db_, them, order.id, "cancelled", "x", user_id_);
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->VoidOrderWithStatus(tx, locked, "cancelled", "x", user_id_);
+             });
            }},
           {"order VoidOrder",
-           [&] { return orders_->VoidOrder(*db_, them, order.id, "x", user_id_); }},
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->VoidOrder(tx, locked, "x", user_id_);
+             });
+           }},
           {"order RefundOrder",
-           [&] { return orders_->RefundOrder(*db_, them, order.id, "x", user_id_); }},
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->RefundOrder(tx, locked, "x", user_id_);
+             });
+           }},
           {"order UpdatePaymentStatus",
-           [&] { return orders_->UpdatePaymentStatus(*db_, them, order.id, "completed"); }},
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->UpdatePaymentStatus(tx, locked, "completed");
+             });
+           }},
           {"order UpdateStatus",
-           [&] { return orders_->UpdateStatus(*db_, them, order.id, "completed"); }},
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->UpdateStatus(tx, locked, "completed");
+             });
+           }},
           {"order GetByOrderNumber",
            [&] {
              return StatusOf(
-                 orders_->GetByOrderNumber(*db_, them, shop.outlet_id, order.order_number));
+                 orders_->GetByOrderNumber(*db_, Scope(them), shop.outlet_id, order.order_number));
            }},
           {"order ExistsByOrderNumber",
            [&] {
-             const util::Result<bool> exists =
-                 orders_->ExistsByOrderNumber(*db_, them, shop.outlet_id, order.order_number);
+             const util::Result<bool> exists = orders_->ExistsByOrderNumber(
+                 *db_, Scope(them), shop.outlet_id, order.order_number);
              return exists.ok() ? nothing(*exists) : exists.error();
            },
            false},
-          {"order Delete", [&] { return orders_->Delete(*db_, them, order.id); }},
+          {"order Delete",
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->Delete(tx, std::move(locked));
+             });
+           }},
           {"outlet GetWithOrders",
            [&] { return StatusOf(outlets_->GetWithOrders(*db_, them, shop.outlet_id)); }},
           {"items CreateMany into the order",
@@ -1030,27 +1120,55 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                                                        NewItem(order, stranger.product_id)};
              return CreateItems(org, added);
            }},
-          {"item GetByID", [&] { return StatusOf(items_->GetByID(*db_, them, item.id)); }},
+          {"item GetByID", [&] { return StatusOf(items_->GetByID(*db_, Scope(them), item.id)); }},
           {"items GetByOrderID",
            [&] {
-             const auto found = items_->GetByOrderID(*db_, them, order.id);
+             const auto found = items_->GetByOrderID(*db_, Scope(them), order.id);
              return found.ok() ? nothing(!found->empty()) : found.error();
            },
            false},
           {"item Update",
            [&] {
              entities::OrderItem copy = changed(item);
-             return items_->Update(*db_, them, copy);
+             return UpdateItem(them, copy);
            }},
           {"item Update onto another organization's product",
            [&] {
              entities::OrderItem copy = changed(item);
              copy.product_id = stranger.product_id;
-             return items_->Update(*db_, org, copy);
+             return UpdateItem(org, copy);
            }},
           {"item UpdateStatus",
-           [&] { return items_->UpdateStatus(*db_, them, item.id, "cancelled"); }},
-          {"item Delete", [&] { return items_->Delete(*db_, them, item.id); }},
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->UpdateStatus(tx, locked, item.id, "cancelled");
+             });
+           }},
+          {"item Delete",
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->Delete(tx, locked, item.id);
+             });
+           }},
+          // The lock of one order changes only its own lines.
+          {"item Update under another order's lock",
+           [&] {
+             entities::OrderItem copy = changed(item);
+             copy.order_id = sibling.id;
+             return UpdateItem(org, copy);
+           }},
+          {"item UpdateStatus under another order's lock",
+           [&] {
+             return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->UpdateStatus(tx, locked, item.id, "cancelled");
+             });
+           }},
+          {"item Delete under another order's lock",
+           [&] {
+             return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->Delete(tx, locked, item.id);
+             });
+           }},
           {"payment Create on the order",
            [&] {
              entities::Payment added = NewPayment(stranger, order, Cents(100));
@@ -1176,8 +1294,10 @@ TEST_F(OrderItemProductLockTest, CreateManyShareLocksEveryProductItNames) {
   const util::Status run = db_->InTransaction([&](db::Executor& tx) -> util::Status {
     std::vector<entities::OrderItem> items = {NewItem(order_, shop_.product_id),
                                               NewItem(order_, second)};
-    if (util::Status created = items_->CreateMany(tx, shop_.organization_id, items);
-        !created.ok()) {
+    util::Result<LockedOrder> locked =
+        orders_->GetByIDForUpdate(tx, Scope(shop_.organization_id), order_.id);
+    if (!locked.ok()) return locked.error();
+    if (util::Status created = items_->CreateMany(tx, *locked, items); !created.ok()) {
       return created;
     }
     for (const util::Uuid& product : {shop_.product_id, second}) {
@@ -1203,8 +1323,10 @@ TEST_F(OrderItemProductLockTest, AProductDeleteWaitsForItemsBeingWrittenThenRefu
   std::thread deleter;
   const util::Status written = db_->InTransaction([&](db::Executor& tx) -> util::Status {
     std::vector<entities::OrderItem> items = {NewItem(order_, shop_.product_id)};
-    if (util::Status created = items_->CreateMany(tx, shop_.organization_id, items);
-        !created.ok()) {
+    util::Result<LockedOrder> locked =
+        orders_->GetByIDForUpdate(tx, Scope(shop_.organization_id), order_.id);
+    if (!locked.ok()) return locked.error();
+    if (util::Status created = items_->CreateMany(tx, *locked, items); !created.ok()) {
       return created;
     }
     const std::int64_t pid = testsupport::BackendPid(tx);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "internal/contract/order_contract.h"
+#include "internal/models/order_model.h"
+#include "internal/util/organization_scope.h"
+#include "internal/validator/validation_failure.h"
+
+namespace validator {
+
+// The request checks of the order endpoints. The checks of their own run
+// first, the first failure winning ("validation error: ...", code
+// "internal_error"); then the field rules, each broken one reported at once in
+// the checker's lines (code "validation_failed"): the texts against their
+// columns, at most constants::kMaxLinesPerOrder lines, and the JSON objects
+// within kMaxMetadataBytes.
+class OrderValidator {
+ public:
+  virtual ~OrderValidator() = default;
+
+  // The request's user_id is the caller's, set by the handler.
+  virtual Check ValidateCreateOrderRequest(const util::OrganizationScope& scope,
+                                           const contract::CreateOrderRequest& request) const = 0;
+  virtual Check ValidateAddToOrderRequest(const util::Uuid& order_id,
+                                          const contract::AddToOrderRequest& request) const = 0;
+  // The path id of an order read: "invalid order ID" for the all-zero id.
+  virtual Check ValidateOrderID(const util::Uuid& order_id) const = 0;
+  // Paging by the field rules, then the texts the database compares.
+  virtual Check ValidateListOrdersRequest(const models::ListOrdersRequest& request) const = 0;
+};
+
+class OrderValidatorImpl final : public OrderValidator {
+ public:
+  Check ValidateCreateOrderRequest(const util::OrganizationScope& scope,
+                                   const contract::CreateOrderRequest& request) const override;
+  Check ValidateAddToOrderRequest(const util::Uuid& order_id,
+                                  const contract::AddToOrderRequest& request) const override;
+  Check ValidateOrderID(const util::Uuid& order_id) const override;
+  Check ValidateListOrdersRequest(const models::ListOrdersRequest& request) const override;
+};
+
+}  // namespace validator
