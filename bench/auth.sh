@@ -246,7 +246,7 @@ BRAKED_SECONDS=5
 # braked_floods BIN LABEL: BIN on the same data with the brake at 10, the
 # right-password floods at 128 and 256 connections, and how many were refused.
 braked_floods() {
-    local bin=$1 label=$2 port connections rps statuses refused
+    local bin=$1 label=$2 port connections rps statuses refused latency
     port=$(free_port)
     mkdir -p "$WORK/braked"
     BENCH_SIGN_IN_LIMIT=10 bench_launch_server "$bin" "$WORK/braked" "$port"
@@ -261,8 +261,9 @@ braked_floods() {
         statuses=$(awk '$1 == "status" { printf "%s%s x %s", sep, $2, $3; sep = ", " }' \
             "$WORK/wrk.out")
         refused=$(awk '$1 == "status" && $2 == 429 { n = $3 } END { print n + 0 }' "$WORK/wrk.out")
+        latency=$(awk '$1 == "Latency" { printf "latency %s mean, %s max", $2, $4 }' "$WORK/wrk.out")
         echo "right password, brake on, $connections connections$label: ${rps:-?} sign-ins/s" \
-            "($statuses); $refused refused"
+            "($statuses); $refused refused; $latency"
         grep -E 'Socket errors' "$WORK/wrk.out" | sed 's/^ */  /' || true
     done
     stop_pid "$BRAKED_PID"

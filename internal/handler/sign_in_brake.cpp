@@ -4,12 +4,6 @@
 #include <tuple>
 
 namespace handler {
-namespace {
-
-using Entered = std::variant<util::AttemptGate::Pass, util::AttemptGate::Limited,
-                             util::AttemptGate::TimedOut>;
-
-}  // namespace
 
 std::variant<SignInBrake::Attempt, std::chrono::seconds, util::Error> SignInBrake::Begin(
     std::string_view email, std::string_view address) const {
@@ -21,7 +15,7 @@ std::variant<SignInBrake::Attempt, std::chrono::seconds, util::Error> SignInBrak
        {std::tuple{per_email_.get(), email, &attempt.by_email_},
         std::tuple{per_address_.get(), address, &attempt.by_address_}}) {
     if (key.empty()) continue;
-    Entered entered = gate->Enter(key, deadline);
+    auto entered = gate->Enter(key, deadline);
     if (auto* limited = std::get_if<util::AttemptGate::Limited>(&entered)) {
       return limited->retry_after;
     }
