@@ -22,10 +22,12 @@ void SetMetadata(entities::Metadata& metadata, const std::optional<std::string>&
 
 }  // namespace
 
-util::Status CategoryProcessorImpl::CheckNameFree(const util::Uuid& organization_id,
+util::Status CategoryProcessorImpl::CheckNameFree(db::Executor& executor,
+                                                  const util::Uuid& organization_id,
                                                   const std::string& name,
                                                   const std::optional<util::Uuid>& exclude_id) {
-  util::Result<bool> exists = categories_->ExistsByName(*db_, organization_id, name, exclude_id);
+  util::Result<bool> exists =
+      categories_->ExistsByName(executor, organization_id, name, exclude_id);
   if (!exists.ok()) return exists.error().Wrap("failed to check category name uniqueness");
   if (*exists) return NameTaken(name);
   return util::Ok();
@@ -33,7 +35,7 @@ util::Status CategoryProcessorImpl::CheckNameFree(const util::Uuid& organization
 
 util::Result<models::CategoryResponse> CategoryProcessorImpl::CreateCategory(
     const models::CreateCategoryRequest& request) {
-  if (util::Status free = CheckNameFree(request.organization_id, request.name, std::nullopt);
+  if (util::Status free = CheckNameFree(*db_, request.organization_id, request.name, std::nullopt);
       !free.ok()) {
     return free.error();
   }
@@ -54,22 +56,27 @@ util::Result<models::CategoryResponse> CategoryProcessorImpl::CreateCategory(
 util::Result<models::CategoryResponse> CategoryProcessorImpl::UpdateCategory(
     const util::Uuid& organization_id, const util::Uuid& id,
     const models::UpdateCategoryRequest& request) {
-  util::Result<entities::Category> category = categories_->GetByID(*db_, organization_id, id);
-  if (!category.ok()) return category.error().Wrap("category not found");
-  if (request.name.has_value() && *request.name != category->name) {
-    if (util::Status free = CheckNameFree(category->organization_id, *request.name, id);
-        !free.ok()) {
-      return free.error();
+  // Locked from read to save: the fields this request leaves alone are written
+  // back as they are then, not as an earlier read saw them.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::CategoryResponse> {
+    util::Result<entities::Category> category =
+        categories_->GetByIDForUpdate(tx, organization_id, id);
+    if (!category.ok()) return category.error().Wrap("category not found");
+    if (request.name.has_value() && *request.name != category->name) {
+      if (util::Status free = CheckNameFree(tx, category->organization_id, *request.name, id);
+          !free.ok()) {
+        return free.error();
+      }
     }
-  }
-  if (request.name.has_value()) category->name = *request.name;
-  if (request.description.has_value()) category->description = request.description;
-  SetMetadata(category->metadata, request.image_url, request.sort_order);
-  if (util::Status saved = categories_->Update(*db_, *category); !saved.ok()) {
-    if (saved.error().IsUniqueViolation()) return NameTaken(category->name);
-    return saved.error().Wrap("failed to update category");
-  }
-  return mappers::CategoryEntityToResponse(*category);
+    if (request.name.has_value()) category->name = *request.name;
+    if (request.description.has_value()) category->description = request.description;
+    SetMetadata(category->metadata, request.image_url, request.sort_order);
+    if (util::Status saved = categories_->Update(tx, *category); !saved.ok()) {
+      if (saved.error().IsUniqueViolation()) return NameTaken(category->name);
+      return saved.error().Wrap("failed to update category");
+    }
+    return mappers::CategoryEntityToResponse(*category);
+  });
 }
 
 util::Status CategoryProcessorImpl::DeleteCategory(const util::Uuid& organization_id,

@@ -49,8 +49,8 @@ class CategoryProcessorImpl final : public CategoryProcessor {
 
  private:
   // Fails when another category of the organization holds name.
-  util::Status CheckNameFree(const util::Uuid& organization_id, const std::string& name,
-                             const std::optional<util::Uuid>& exclude_id);
+  util::Status CheckNameFree(db::Executor& executor, const util::Uuid& organization_id,
+                             const std::string& name, const std::optional<util::Uuid>& exclude_id);
 
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::CategoryRepository> categories_;

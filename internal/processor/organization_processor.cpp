@@ -81,22 +81,26 @@ util::Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::Crea
 
 util::Result<models::OrganizationResponse> OrganizationProcessorImpl::UpdateOrganization(
     const util::Uuid& id, const models::UpdateOrganizationRequest& request) {
-  util::Result<entities::Organization> organization = organizations_->GetByID(*db_, id);
-  if (!organization.ok()) return organization.error().Wrap("organization not found");
-  if (request.email.has_value() && organization->email != request.email) {
-    util::Result<entities::Organization> holder = organizations_->GetByEmail(*db_, *request.email);
-    if (holder.ok() && holder->id != id) {
-      return util::Error("organization with email " + *request.email + " already exists");
+  // Locked from read to save: the fields this request leaves alone are written
+  // back as they are then, not as an earlier read saw them.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::OrganizationResponse> {
+    util::Result<entities::Organization> organization = organizations_->GetByIDForUpdate(tx, id);
+    if (!organization.ok()) return organization.error().Wrap("organization not found");
+    if (request.email.has_value() && organization->email != request.email) {
+      util::Result<entities::Organization> holder = organizations_->GetByEmail(tx, *request.email);
+      if (holder.ok() && holder->id != id) {
+        return util::Error("organization with email " + *request.email + " already exists");
+      }
     }
-  }
-  if (request.name.has_value()) organization->name = *request.name;
-  if (request.email.has_value()) organization->email = request.email;
-  if (request.phone_number.has_value()) organization->phone_number = request.phone_number;
-  if (request.plan_type.has_value()) organization->plan_type = *request.plan_type;
-  if (util::Status saved = organizations_->Update(*db_, *organization); !saved.ok()) {
-    return saved.error().Wrap("failed to update organization");
-  }
-  return mappers::OrganizationEntityToModel(*organization);
+    if (request.name.has_value()) organization->name = *request.name;
+    if (request.email.has_value()) organization->email = request.email;
+    if (request.phone_number.has_value()) organization->phone_number = request.phone_number;
+    if (request.plan_type.has_value()) organization->plan_type = *request.plan_type;
+    if (util::Status saved = organizations_->Update(tx, *organization); !saved.ok()) {
+      return saved.error().Wrap("failed to update organization");
+    }
+    return mappers::OrganizationEntityToModel(*organization);
+  });
 }
 
 util::Status OrganizationProcessorImpl::DeleteOrganization(const util::Uuid& id) {

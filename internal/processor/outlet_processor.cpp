@@ -6,13 +6,12 @@
 
 namespace processor {
 
-util::Result<entities::Outlet> OutletProcessorImpl::LoadOwnOutlet(const util::Uuid& organization_id,
-                                                                  const util::Uuid& id) {
-  util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, id);
+util::Result<entities::Outlet> OutletProcessorImpl::OwnOutlet(
+    db::Executor& executor, const util::Uuid& id, util::Result<entities::Outlet> outlet) {
   if (outlet.ok()) return outlet;
   if (!outlet.error().IsNotFound()) return outlet.error().Wrap("outlet not found");
   // Not in this organization: tell another organization's outlet from an unknown id.
-  util::Result<bool> taken = outlets_->ExistsInAnyOrganization(*db_, id);
+  util::Result<bool> taken = outlets_->ExistsInAnyOrganization(executor, id);
   if (!taken.ok()) return taken.error().Wrap("outlet not found");
   if (*taken) return util::Error("outlet does not belong to the organization");
   return outlet.error().Wrap("outlet not found");
@@ -31,23 +30,29 @@ util::Result<models::ListOutletsResponse> OutletProcessorImpl::ListOutletsByOrga
 
 util::Result<models::OutletResponse> OutletProcessorImpl::GetOutletByID(
     const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Outlet> outlet = LoadOwnOutlet(organization_id, id);
+  util::Result<entities::Outlet> outlet =
+      OwnOutlet(*db_, id, outlets_->GetByID(*db_, organization_id, id));
   if (!outlet.ok()) return outlet.error();
   return mappers::OutletEntityToModel(*outlet);
 }
 
 util::Result<models::OutletResponse> OutletProcessorImpl::UpdateOutlet(
     const util::Uuid& id, const models::UpdateOutletRequest& request) {
-  util::Result<entities::Outlet> outlet = LoadOwnOutlet(request.organization_id, id);
-  if (!outlet.ok()) return outlet.error();
-  if (request.name.has_value()) outlet->name = *request.name;
-  if (request.address.has_value()) outlet->address = request.address;
-  if (request.tax_rate.has_value()) outlet->tax_rate = *request.tax_rate;
-  if (request.is_active.has_value()) outlet->is_active = *request.is_active;
-  if (util::Status saved = outlets_->Update(*db_, *outlet); !saved.ok()) {
-    return saved.error().Wrap("failed to update outlet");
-  }
-  return mappers::OutletEntityToModel(*outlet);
+  // Locked from read to save: the fields this request leaves alone are written
+  // back as they are then, not as an earlier read saw them.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::OutletResponse> {
+    util::Result<entities::Outlet> outlet =
+        OwnOutlet(tx, id, outlets_->GetByIDForUpdate(tx, request.organization_id, id));
+    if (!outlet.ok()) return outlet.error();
+    if (request.name.has_value()) outlet->name = *request.name;
+    if (request.address.has_value()) outlet->address = request.address;
+    if (request.tax_rate.has_value()) outlet->tax_rate = *request.tax_rate;
+    if (request.is_active.has_value()) outlet->is_active = *request.is_active;
+    if (util::Status saved = outlets_->Update(tx, *outlet); !saved.ok()) {
+      return saved.error().Wrap("failed to update outlet");
+    }
+    return mappers::OutletEntityToModel(*outlet);
+  });
 }
 
 }  // namespace processor

@@ -39,11 +39,12 @@ class OutletProcessorImpl final : public OutletProcessor {
       const util::Uuid& id, const models::UpdateOutletRequest& request) override;
 
  private:
-  // The outlet of this organization; for an id taken by another organization
-  // "outlet does not belong to the organization", for an unknown one
-  // "outlet not found: record not found".
-  util::Result<entities::Outlet> LoadOwnOutlet(const util::Uuid& organization_id,
-                                               const util::Uuid& id);
+  // outlet is the answer of a read scoped to the organization; when it found
+  // nothing, an id taken by another organization fails as "outlet does not
+  // belong to the organization", an unknown one as "outlet not found: record
+  // not found".
+  util::Result<entities::Outlet> OwnOutlet(db::Executor& executor, const util::Uuid& id,
+                                           util::Result<entities::Outlet> outlet);
 
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OutletRepository> outlets_;

@@ -47,20 +47,26 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Create
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::UpdateProductVariant(
     const util::Uuid& organization_id, const util::Uuid& id,
     const models::UpdateProductVariantRequest& request) {
-  util::Result<entities::ProductVariant> variant = variants_->GetByID(*db_, organization_id, id);
-  if (!variant.ok()) return variant.error().Wrap("product variant not found");
-  if (request.name.has_value() && *request.name != variant->name) {
-    util::Result<bool> taken =
-        variants_->ExistsByName(*db_, variant->product_id, *request.name, id);
-    if (!taken.ok()) return taken.error().Wrap("failed to check variant name uniqueness");
-    if (*taken) return VariantNameTaken(*request.name);
-  }
-  mappers::UpdateProductVariantEntityFromRequest(*variant, request);
-  if (util::Status saved = variants_->Update(*db_, organization_id, *variant); !saved.ok()) {
-    if (saved.error().IsUniqueViolation()) return VariantNameTaken(variant->name);
-    return saved.error().Wrap("failed to update product variant");
-  }
-  return mappers::ProductVariantEntityToResponse(*variant);
+  // Locked from read to save: the fields this request leaves alone (and the
+  // metadata it merges into) are written back as they are then, not as an
+  // earlier read saw them.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::ProductVariantResponse> {
+    util::Result<entities::ProductVariant> variant =
+        variants_->GetByIDForUpdate(tx, organization_id, id);
+    if (!variant.ok()) return variant.error().Wrap("product variant not found");
+    if (request.name.has_value() && *request.name != variant->name) {
+      util::Result<bool> taken =
+          variants_->ExistsByName(tx, variant->product_id, *request.name, id);
+      if (!taken.ok()) return taken.error().Wrap("failed to check variant name uniqueness");
+      if (*taken) return VariantNameTaken(*request.name);
+    }
+    mappers::UpdateProductVariantEntityFromRequest(*variant, request);
+    if (util::Status saved = variants_->Update(tx, organization_id, *variant); !saved.ok()) {
+      if (saved.error().IsUniqueViolation()) return VariantNameTaken(variant->name);
+      return saved.error().Wrap("failed to update product variant");
+    }
+    return mappers::ProductVariantEntityToResponse(*variant);
+  });
 }
 
 util::Status ProductVariantProcessorImpl::DeleteProductVariant(const util::Uuid& organization_id,

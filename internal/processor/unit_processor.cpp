@@ -45,19 +45,22 @@ util::Result<models::ListPage<entities::Unit>> UnitProcessorImpl::ListUnits(
 util::Result<entities::Unit> UnitProcessorImpl::UpdateUnit(
     const util::Uuid& id, const util::Uuid& organization_id,
     const contract::UpdateUnitRequest& request) {
-  util::Result<entities::Unit> unit = units_->GetByID(*db_, id, organization_id);
-  if (!unit.ok()) return unit.error();
-  if (util::Status outlet = CheckNamedOutlet(*outlets_, *db_, organization_id, request.outlet_id);
-      !outlet.ok()) {
-    return outlet.error();
-  }
-  unit->outlet_id = request.outlet_id;
-  unit->name = request.name;
-  unit->abbreviation = request.abbreviation;
-  unit->is_active = request.is_active;
-  unit->updated_at = clock_->Now();
-  if (util::Status saved = units_->Update(*db_, *unit); !saved.ok()) return saved.error();
-  return unit;
+  // Read, checked and saved under the row lock, as every update of one row is.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Unit> {
+    util::Result<entities::Unit> unit = units_->GetByIDForUpdate(tx, id, organization_id);
+    if (!unit.ok()) return unit.error();
+    if (util::Status outlet = CheckNamedOutlet(*outlets_, tx, organization_id, request.outlet_id);
+        !outlet.ok()) {
+      return outlet.error();
+    }
+    unit->outlet_id = request.outlet_id;
+    unit->name = request.name;
+    unit->abbreviation = request.abbreviation;
+    unit->is_active = request.is_active;
+    unit->updated_at = clock_->Now();
+    if (util::Status saved = units_->Update(tx, *unit); !saved.ok()) return saved.error();
+    return unit;
+  });
 }
 
 util::Status UnitProcessorImpl::DeleteUnit(const util::Uuid& id,

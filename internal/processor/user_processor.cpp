@@ -7,9 +7,10 @@
 
 namespace processor {
 
-util::Status UserProcessorImpl::CheckOutletOfOrganization(const util::Uuid& organization_id,
+util::Status UserProcessorImpl::CheckOutletOfOrganization(db::Executor& executor,
+                                                          const util::Uuid& organization_id,
                                                           const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
+  util::Result<entities::Outlet> outlet = outlets_->GetByID(executor, organization_id, outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
   return util::Ok();
 }
@@ -23,7 +24,7 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
   }
   if (request.outlet_id.has_value()) {
     if (util::Status outlet =
-            CheckOutletOfOrganization(request.organization_id, *request.outlet_id);
+            CheckOutletOfOrganization(*db_, request.organization_id, *request.outlet_id);
         !outlet.ok()) {
       return outlet.error();
     }
@@ -53,32 +54,38 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
 util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
     const util::Uuid& organization_id, const util::Uuid& id,
     const models::UpdateUserRequest& request) {
-  util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
-  if (!user.ok()) return user.error().Wrap("user not found");
+  // Locked from read to save: the fields this request leaves alone (and the
+  // active flag that activation writes on its own) are written back as they
+  // are then, not as an earlier read saw them. The password hash is never
+  // written here.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::UserResponse> {
+    util::Result<entities::User> user = users_->GetByIDForUpdate(tx, organization_id, id);
+    if (!user.ok()) return user.error().Wrap("user not found");
 
-  if (request.email.has_value() && *request.email != user->email) {
-    util::Result<entities::User> holder = users_->GetByEmail(*db_, *request.email);
-    if (holder.ok() && holder->id != user->id) {
-      return util::Error("user with email " + *request.email + " already exists");
+    if (request.email.has_value() && *request.email != user->email) {
+      util::Result<entities::User> holder = users_->GetByEmail(tx, *request.email);
+      if (holder.ok() && holder->id != user->id) {
+        return util::Error("user with email " + *request.email + " already exists");
+      }
     }
-  }
-  if (request.outlet_id.has_value() && request.outlet_id->has_value()) {
-    if (util::Status outlet = CheckOutletOfOrganization(organization_id, **request.outlet_id);
-        !outlet.ok()) {
-      return outlet.error();
+    if (request.outlet_id.has_value() && request.outlet_id->has_value()) {
+      if (util::Status outlet = CheckOutletOfOrganization(tx, organization_id, **request.outlet_id);
+          !outlet.ok()) {
+        return outlet.error();
+      }
     }
-  }
 
-  if (request.name.has_value()) user->name = *request.name;
-  if (request.email.has_value()) user->email = *request.email;
-  if (request.role.has_value()) user->role = *request.role;
-  if (request.outlet_id.has_value()) user->outlet_id = *request.outlet_id;
-  if (request.is_active.has_value()) user->is_active = *request.is_active;
-  if (request.permissions.has_value()) user->permissions = *request.permissions;
-  if (util::Status saved = users_->Update(*db_, *user); !saved.ok()) {
-    return saved.error().Wrap("failed to update user");
-  }
-  return mappers::UserEntityToModel(*user);
+    if (request.name.has_value()) user->name = *request.name;
+    if (request.email.has_value()) user->email = *request.email;
+    if (request.role.has_value()) user->role = *request.role;
+    if (request.outlet_id.has_value()) user->outlet_id = *request.outlet_id;
+    if (request.is_active.has_value()) user->is_active = *request.is_active;
+    if (request.permissions.has_value()) user->permissions = *request.permissions;
+    if (util::Status saved = users_->Update(tx, *user); !saved.ok()) {
+      return saved.error().Wrap("failed to update user");
+    }
+    return mappers::UserEntityToModel(*user);
+  });
 }
 
 util::Status UserProcessorImpl::DeleteUser(const util::Uuid& organization_id,

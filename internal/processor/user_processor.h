@@ -80,7 +80,7 @@ class UserProcessorImpl final : public UserProcessor {
 
  private:
   // An outlet of this organization; "outlet not found: record not found" otherwise.
-  util::Status CheckOutletOfOrganization(const util::Uuid& organization_id,
+  util::Status CheckOutletOfOrganization(db::Executor& executor, const util::Uuid& organization_id,
                                          const util::Uuid& outlet_id);
 
   std::shared_ptr<db::Database> db_;

@@ -12,6 +12,7 @@ constexpr std::string_view kColumns =
 constexpr std::string_view kSelectByID =
     "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
     "FROM organizations WHERE id = $1 ORDER BY id LIMIT 1";
+const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE";
 constexpr std::string_view kSelectByEmail =
     "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
     "FROM organizations WHERE email = $1 ORDER BY id LIMIT 1";
@@ -71,6 +72,11 @@ util::Status OrganizationRepositoryImpl::Create(db::Executor& executor,
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetByID(db::Executor& executor,
                                                                          const util::Uuid& id) {
   return First(executor, kSelectByID, {db::P(id)});
+}
+
+util::Result<entities::Organization> OrganizationRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& id) {
+  return First(tx, kSelectByIDForUpdate, {db::P(id)});
 }
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetWithOutlets(

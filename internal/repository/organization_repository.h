@@ -33,6 +33,9 @@ class OrganizationRepository {
   virtual util::Status Create(db::Executor& executor, entities::Organization& organization) = 0;
   virtual util::Result<entities::Organization> GetByID(db::Executor& executor,
                                                        const util::Uuid& id) = 0;
+  // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends.
+  virtual util::Result<entities::Organization> GetByIDForUpdate(db::Executor& tx,
+                                                                const util::Uuid& id) = 0;
   virtual util::Result<entities::Organization> GetWithOutlets(db::Executor& executor,
                                                               const util::Uuid& id) = 0;
   virtual util::Result<std::vector<entities::Organization>> GetByPlanType(
@@ -59,6 +62,8 @@ class OrganizationRepositoryImpl final : public OrganizationRepository {
   util::Status Create(db::Executor& executor, entities::Organization& organization) override;
   util::Result<entities::Organization> GetByID(db::Executor& executor,
                                                const util::Uuid& id) override;
+  util::Result<entities::Organization> GetByIDForUpdate(db::Executor& tx,
+                                                        const util::Uuid& id) override;
   util::Result<entities::Organization> GetWithOutlets(db::Executor& executor,
                                                       const util::Uuid& id) override;
   util::Result<std::vector<entities::Organization>> GetByPlanType(

@@ -13,6 +13,7 @@ constexpr std::string_view kColumns =
 constexpr std::string_view kSelectByID =
     "SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active, "
     "created_at, updated_at FROM outlets WHERE id = $1 AND organization_id = $2";
+const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE";
 constexpr std::string_view kExists = "SELECT EXISTS (SELECT 1 FROM outlets WHERE id = $1) AS taken";
 constexpr std::string_view kSelectByOrganization =
     "SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active, "
@@ -94,6 +95,11 @@ util::Result<entities::Outlet> OutletRepositoryImpl::GetByID(db::Executor& execu
       db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)});
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
+}
+
+util::Result<entities::Outlet> OutletRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)}, FromRow);
 }
 
 util::Result<bool> OutletRepositoryImpl::ExistsInAnyOrganization(db::Executor& executor,

@@ -38,6 +38,10 @@ class OutletRepository {
   virtual util::Result<entities::Outlet> GetByID(db::Executor& executor,
                                                  const util::Uuid& organization_id,
                                                  const util::Uuid& id) = 0;
+  // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends.
+  virtual util::Result<entities::Outlet> GetByIDForUpdate(db::Executor& tx,
+                                                          const util::Uuid& organization_id,
+                                                          const util::Uuid& id) = 0;
   virtual util::Result<bool> ExistsInAnyOrganization(db::Executor& executor,
                                                      const util::Uuid& id) = 0;
   // The outlet with its orders, each with the relations the order reads load.
@@ -67,6 +71,9 @@ class OutletRepositoryImpl final : public OutletRepository {
   util::Status Create(db::Executor& executor, entities::Outlet& outlet) override;
   util::Result<entities::Outlet> GetByID(db::Executor& executor, const util::Uuid& organization_id,
                                          const util::Uuid& id) override;
+  util::Result<entities::Outlet> GetByIDForUpdate(db::Executor& tx,
+                                                  const util::Uuid& organization_id,
+                                                  const util::Uuid& id) override;
   util::Result<bool> ExistsInAnyOrganization(db::Executor& executor, const util::Uuid& id) override;
   util::Result<OutletWithOrders> GetWithOrders(db::Executor& executor,
                                                const util::Uuid& organization_id,

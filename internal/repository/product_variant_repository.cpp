@@ -10,6 +10,7 @@ constexpr std::string_view kSelectByID =
     "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
     "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
     "WHERE v.id = $1 AND p.organization_id = $2";
+const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE OF v";
 constexpr std::string_view kSelectByIDs =
     "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
     "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
@@ -92,6 +93,11 @@ util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(
       db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)});
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
+}
+
+util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)}, FromRow);
 }
 
 util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByIDs(

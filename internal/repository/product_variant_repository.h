@@ -30,6 +30,11 @@ class ProductVariantRepository {
   virtual util::Result<entities::ProductVariant> GetByID(db::Executor& executor,
                                                          const util::Uuid& organization_id,
                                                          const util::Uuid& id) = 0;
+  // GetByID inside tx, holding the variant row locked (FOR UPDATE; the
+  // product stays unlocked) until tx ends.
+  virtual util::Result<entities::ProductVariant> GetByIDForUpdate(db::Executor& tx,
+                                                                  const util::Uuid& organization_id,
+                                                                  const util::Uuid& id) = 0;
   // The variants with these ids of the organization's products, in one
   // statement and in no given order; unknown ids are left out.
   virtual util::Result<std::vector<entities::ProductVariant>> GetByIDs(
@@ -65,6 +70,9 @@ class ProductVariantRepositoryImpl final : public ProductVariantRepository {
   util::Result<entities::ProductVariant> GetByID(db::Executor& executor,
                                                  const util::Uuid& organization_id,
                                                  const util::Uuid& id) override;
+  util::Result<entities::ProductVariant> GetByIDForUpdate(db::Executor& tx,
+                                                          const util::Uuid& organization_id,
+                                                          const util::Uuid& id) override;
   util::Result<std::vector<entities::ProductVariant>> GetByIDs(
       db::Executor& executor, const util::Uuid& organization_id,
       const std::vector<util::Uuid>& ids) override;

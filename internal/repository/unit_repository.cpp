@@ -12,6 +12,7 @@ constexpr std::string_view kInsert =
 constexpr std::string_view kSelectByID =
     "SELECT id, organization_id, outlet_id, name, abbreviation, is_active, created_at, "
     "updated_at FROM units WHERE id = $1 AND organization_id = $2";
+const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE";
 constexpr std::string_view kUpdate =
     "UPDATE units SET outlet_id = $1, name = $2, abbreviation = $3, is_active = $4, "
     "updated_at = $5 WHERE id = $6 AND organization_id = $7";
@@ -60,6 +61,13 @@ util::Result<entities::Unit> UnitRepositoryImpl::GetByID(db::Executor& executor,
       db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
   if (!rows.ok()) return rows.error();
   return UnitFromRow((*rows)[0]);
+}
+
+util::Result<entities::Unit> UnitRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& id, const util::Uuid& organization_id) {
+  return db::QueryOne(
+      tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)},
+      [](const db::Row& row) { return UnitFromRow(row); }, db::NoRowsError);
 }
 
 util::Result<Page<entities::Unit>> UnitRepositoryImpl::GetAll(db::Executor& executor,

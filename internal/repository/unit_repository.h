@@ -30,6 +30,9 @@ class UnitRepository {
   virtual util::Status Create(db::Executor& executor, const entities::Unit& unit) = 0;
   virtual util::Result<entities::Unit> GetByID(db::Executor& executor, const util::Uuid& id,
                                                const util::Uuid& organization_id) = 0;
+  // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends.
+  virtual util::Result<entities::Unit> GetByIDForUpdate(db::Executor& tx, const util::Uuid& id,
+                                                        const util::Uuid& organization_id) = 0;
   // One page, newest first: limit rows after limit × (page − 1).
   virtual util::Result<Page<entities::Unit>> GetAll(db::Executor& executor,
                                                     const UnitFilter& filter, int page,
@@ -45,6 +48,8 @@ class UnitRepositoryImpl final : public UnitRepository {
   util::Status Create(db::Executor& executor, const entities::Unit& unit) override;
   util::Result<entities::Unit> GetByID(db::Executor& executor, const util::Uuid& id,
                                        const util::Uuid& organization_id) override;
+  util::Result<entities::Unit> GetByIDForUpdate(db::Executor& tx, const util::Uuid& id,
+                                                const util::Uuid& organization_id) override;
   util::Result<Page<entities::Unit>> GetAll(db::Executor& executor, const UnitFilter& filter,
                                             int page, int limit) override;
   util::Status Update(db::Executor& executor, const entities::Unit& unit) override;

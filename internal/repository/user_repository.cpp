@@ -12,6 +12,7 @@ constexpr std::string_view kColumns =
 constexpr std::string_view kSelectByID =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at FROM users WHERE id = $1 AND organization_id = $2";
+const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE";
 constexpr std::string_view kSelectByIDInAnyOrganization =
     "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at FROM users WHERE id = $1";
@@ -106,6 +107,12 @@ util::Result<entities::User> UserRepositoryImpl::GetByID(db::Executor& executor,
                                                          const util::Uuid& organization_id,
                                                          const util::Uuid& id) {
   return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
+}
+
+util::Result<entities::User> UserRepositoryImpl::GetByIDForUpdate(db::Executor& tx,
+                                                                  const util::Uuid& organization_id,
+                                                                  const util::Uuid& id) {
+  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
 }
 
 util::Result<entities::User> UserRepositoryImpl::GetByIDInAnyOrganization(db::Executor& executor,

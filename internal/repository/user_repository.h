@@ -38,6 +38,10 @@ class UserRepository {
   virtual util::Result<entities::User> GetByID(db::Executor& executor,
                                                const util::Uuid& organization_id,
                                                const util::Uuid& id) = 0;
+  // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends.
+  virtual util::Result<entities::User> GetByIDForUpdate(db::Executor& tx,
+                                                        const util::Uuid& organization_id,
+                                                        const util::Uuid& id) = 0;
   virtual util::Result<entities::User> GetByIDInAnyOrganization(db::Executor& executor,
                                                                 const util::Uuid& id) = 0;
   // The token guard's read on every guarded request: only the columns it uses,
@@ -69,6 +73,8 @@ class UserRepositoryImpl final : public UserRepository {
   util::Status Create(db::Executor& executor, entities::User& user) override;
   util::Result<entities::User> GetByID(db::Executor& executor, const util::Uuid& organization_id,
                                        const util::Uuid& id) override;
+  util::Result<entities::User> GetByIDForUpdate(db::Executor& tx, const util::Uuid& organization_id,
+                                                const util::Uuid& id) override;
   util::Result<entities::User> GetByIDInAnyOrganization(db::Executor& executor,
                                                         const util::Uuid& id) override;
   util::Result<entities::TokenHolder> GetTokenHolder(db::Executor& executor,

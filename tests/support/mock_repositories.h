@@ -38,6 +38,8 @@ class MockOutletRepository : public repository::OutletRepository {
   MOCK_METHOD(util::Status, Create, (db::Executor&, entities::Outlet&), (override));
   MOCK_METHOD(util::Result<entities::Outlet>, GetByID,
               (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+  MOCK_METHOD(util::Result<entities::Outlet>, GetByIDForUpdate,
+              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<bool>, ExistsInAnyOrganization, (db::Executor&, const util::Uuid&),
               (override));
   MOCK_METHOD(util::Result<repository::OutletWithOrders>, GetWithOrders,

@@ -14,6 +14,8 @@ class MockUserRepository : public repository::UserRepository {
   MOCK_METHOD(util::Status, Create, (db::Executor&, entities::User&), (override));
   MOCK_METHOD(util::Result<entities::User>, GetByID,
               (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+  MOCK_METHOD(util::Result<entities::User>, GetByIDForUpdate,
+              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<entities::User>, GetByIDInAnyOrganization,
               (db::Executor&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<entities::TokenHolder>, GetTokenHolder,
