@@ -64,8 +64,8 @@ IngredientResponse IngredientEntityToResponse(const entities::Ingredient& ingred
   if (ingredient.outlet_id.has_value()) out.outlet_id = ingredient.outlet_id->ToString();
   out.name = ingredient.name;
   out.unit_id = ingredient.unit_id.ToString();
-  out.cost = util::FixedToDouble(ingredient.cost, util::kMoneyScale);
-  out.stock = util::FixedToDouble(ingredient.stock, util::kMoneyScale);
+  out.cost = ingredient.cost.ToDouble();
+  out.stock = util::FixedToDouble(ingredient.stock, entities::kIngredientStockScale);
   out.is_semi_finished = ingredient.is_semi_finished;
   out.is_active = ingredient.is_active;
   out.metadata = ingredient.metadata;

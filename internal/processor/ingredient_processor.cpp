@@ -24,8 +24,8 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::CreateIngredient(
   ingredient.outlet_id = request.outlet_id;
   ingredient.name = request.name;
   ingredient.unit_id = request.unit_id;
-  ingredient.cost = util::DoubleToFixed(request.cost, util::kMoneyScale);
-  ingredient.stock = util::DoubleToFixed(request.stock, util::kMoneyScale);
+  ingredient.cost = util::Money::FromDouble(request.cost);
+  ingredient.stock = util::DoubleToFixed(request.stock, entities::kIngredientStockScale);
   ingredient.is_semi_finished = request.is_semi_finished;
   ingredient.is_active = request.is_active;
   ingredient.metadata = request.metadata;
@@ -57,31 +57,36 @@ util::Result<models::ListPage<entities::Ingredient>> IngredientProcessorImpl::Li
 util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(
     const util::Uuid& id, const util::Uuid& organization_id,
     const contract::UpdateIngredientRequest& request) {
-  util::Result<entities::Ingredient> ingredient = ingredients_->GetByID(*db_, id, organization_id);
-  if (!ingredient.ok()) return ingredient.error();
-  if (request.unit_id != ingredient->unit_id) {
-    if (util::Result<entities::Unit> unit = units_->GetByID(*db_, request.unit_id, organization_id);
-        !unit.ok()) {
-      return unit.error();
+  // Read, checked, saved and read back under the row lock: the answer is the
+  // row as this request wrote it.
+  return db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Ingredient> {
+    util::Result<entities::Ingredient> ingredient =
+        ingredients_->GetByIDForUpdate(tx, id, organization_id);
+    if (!ingredient.ok()) return ingredient.error();
+    if (request.unit_id != ingredient->unit_id) {
+      if (util::Result<entities::Unit> unit = units_->GetByID(tx, request.unit_id, organization_id);
+          !unit.ok()) {
+        return unit.error();
+      }
     }
-  }
-  if (util::Status outlet = CheckNamedOutlet(*outlets_, *db_, organization_id, request.outlet_id);
-      !outlet.ok()) {
-    return outlet.error();
-  }
-  ingredient->outlet_id = request.outlet_id;
-  ingredient->name = request.name;
-  ingredient->unit_id = request.unit_id;
-  ingredient->cost = util::DoubleToFixed(request.cost, util::kMoneyScale);
-  ingredient->stock = util::DoubleToFixed(request.stock, util::kMoneyScale);
-  ingredient->is_semi_finished = request.is_semi_finished;
-  ingredient->is_active = request.is_active;
-  ingredient->metadata = request.metadata;
-  ingredient->updated_at = clock_->Now();
-  if (util::Status saved = ingredients_->Update(*db_, *ingredient); !saved.ok()) {
-    return saved.error();
-  }
-  return ingredients_->GetByID(*db_, id, organization_id);
+    if (util::Status outlet = CheckNamedOutlet(*outlets_, tx, organization_id, request.outlet_id);
+        !outlet.ok()) {
+      return outlet.error();
+    }
+    ingredient->outlet_id = request.outlet_id;
+    ingredient->name = request.name;
+    ingredient->unit_id = request.unit_id;
+    ingredient->cost = util::Money::FromDouble(request.cost);
+    ingredient->stock = util::DoubleToFixed(request.stock, entities::kIngredientStockScale);
+    ingredient->is_semi_finished = request.is_semi_finished;
+    ingredient->is_active = request.is_active;
+    ingredient->metadata = request.metadata;
+    ingredient->updated_at = clock_->Now();
+    if (util::Status saved = ingredients_->Update(tx, *ingredient); !saved.ok()) {
+      return saved.error();
+    }
+    return ingredients_->GetByID(tx, id, organization_id);
+  });
 }
 
 util::Status IngredientProcessorImpl::DeleteIngredient(const util::Uuid& id,

@@ -2,7 +2,6 @@
 
 #include "internal/db/statement.h"
 #include "internal/repository/unit_repository.h"
-#include "internal/util/decimal.h"
 #include "internal/util/paging.h"
 
 namespace repository {
@@ -23,6 +22,8 @@ constexpr std::string_view kSelectByID =
     "FROM ingredients i LEFT JOIN units u "
     "ON u.id = i.unit_id AND u.organization_id = i.organization_id "
     "WHERE i.id = $1 AND i.organization_id = $2";
+// "OF i": the unit is on the nullable side of the join and stays unlocked.
+const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE OF i";
 constexpr std::string_view kUpdate =
     "UPDATE ingredients SET outlet_id = $1, name = $2, unit_id = $3, cost = $4, stock = $5, "
     "is_semi_finished = $6, is_active = $7, metadata = $8, updated_at = $9 "
@@ -61,8 +62,8 @@ entities::Ingredient FromRow(const db::Row& row) {
   ingredient.outlet_id = row.OptUuid("outlet_id");
   ingredient.name = row.Text("name");
   ingredient.unit_id = row.Uuid("unit_id");
-  ingredient.cost = row.Fixed("cost", util::kMoneyScale);
-  ingredient.stock = row.Fixed("stock", util::kMoneyScale);
+  ingredient.cost = row.Money("cost");
+  ingredient.stock = row.Fixed("stock", entities::kIngredientStockScale);
   ingredient.is_semi_finished = row.Bool("is_semi_finished");
   ingredient.is_active = row.Bool("is_active");
   if (!row.IsNull("metadata")) ingredient.metadata = row.JsonObject("metadata");
@@ -83,11 +84,10 @@ util::Status IngredientRepositoryImpl::Create(db::Executor& executor,
   return db::ExecOnly(
       executor, kInsert,
       {db::P(ingredient.id), db::P(ingredient.organization_id), db::P(ingredient.outlet_id),
-       db::P(ingredient.name), db::P(ingredient.unit_id),
-       db::PFixed(ingredient.cost, util::kMoneyScale),
-       db::PFixed(ingredient.stock, util::kMoneyScale), db::P(ingredient.is_semi_finished),
-       db::P(ingredient.is_active), PMetadata(ingredient.metadata), db::P(ingredient.created_at),
-       db::P(ingredient.updated_at)});
+       db::P(ingredient.name), db::P(ingredient.unit_id), db::PMoney(ingredient.cost),
+       db::PFixed(ingredient.stock, entities::kIngredientStockScale),
+       db::P(ingredient.is_semi_finished), db::P(ingredient.is_active),
+       PMetadata(ingredient.metadata), db::P(ingredient.created_at), db::P(ingredient.updated_at)});
 }
 
 util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(
@@ -96,6 +96,12 @@ util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(
       db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
   if (!rows.ok()) return rows.error();
   return FromRow((*rows)[0]);
+}
+
+util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::Uuid& id, const util::Uuid& organization_id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)}, FromRow,
+                      db::NoRowsError);
 }
 
 util::Result<Page<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
@@ -112,19 +118,20 @@ util::Status IngredientRepositoryImpl::Update(db::Executor& executor,
   return db::UpdateOne(
       executor, kUpdate,
       {db::P(ingredient.outlet_id), db::P(ingredient.name), db::P(ingredient.unit_id),
-       db::PFixed(ingredient.cost, util::kMoneyScale),
-       db::PFixed(ingredient.stock, util::kMoneyScale), db::P(ingredient.is_semi_finished),
-       db::P(ingredient.is_active), PMetadata(ingredient.metadata), db::P(ingredient.updated_at),
-       db::P(ingredient.id), db::P(ingredient.organization_id)},
+       db::PMoney(ingredient.cost), db::PFixed(ingredient.stock, entities::kIngredientStockScale),
+       db::P(ingredient.is_semi_finished), db::P(ingredient.is_active),
+       PMetadata(ingredient.metadata), db::P(ingredient.updated_at), db::P(ingredient.id),
+       db::P(ingredient.organization_id)},
       db::NoRowsError);
 }
 
 util::Status IngredientRepositoryImpl::UpdateStock(db::Executor& executor, const util::Uuid& id,
                                                    std::int64_t quantity,
                                                    const util::Uuid& organization_id) {
-  return db::UpdateOne(executor, kUpdateStock,
-                       {db::PFixed(quantity, util::kMoneyScale), db::P(id), db::P(organization_id)},
-                       db::NoRowsError);
+  return db::UpdateOne(
+      executor, kUpdateStock,
+      {db::PFixed(quantity, entities::kIngredientStockScale), db::P(id), db::P(organization_id)},
+      db::NoRowsError);
 }
 
 util::Status IngredientRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& id,

@@ -32,13 +32,17 @@ class IngredientRepository {
   virtual util::Status Create(db::Executor& executor, const entities::Ingredient& ingredient) = 0;
   virtual util::Result<entities::Ingredient> GetByID(db::Executor& executor, const util::Uuid& id,
                                                      const util::Uuid& organization_id) = 0;
+  // GetByID inside tx, holding the ingredient row locked (FOR UPDATE; the
+  // unit stays unlocked) until tx ends.
+  virtual util::Result<entities::Ingredient> GetByIDForUpdate(
+      db::Executor& tx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
   // One page, newest first: limit rows after limit × (page − 1).
   virtual util::Result<Page<entities::Ingredient>> GetAll(db::Executor& executor,
                                                           const IngredientFilter& filter, int page,
                                                           int limit) = 0;
   // Saves every column but id, organization and created_at, by id and organization.
   virtual util::Status Update(db::Executor& executor, const entities::Ingredient& ingredient) = 0;
-  // Adds a signed quantity (10^-2 units) to the stock in one statement, so
+  // Adds a signed quantity (kIngredientStockScale units) to the stock in one statement, so
   // concurrent adds never lose one another.
   virtual util::Status UpdateStock(db::Executor& executor, const util::Uuid& id,
                                    std::int64_t quantity, const util::Uuid& organization_id) = 0;
@@ -51,6 +55,8 @@ class IngredientRepositoryImpl final : public IngredientRepository {
   util::Status Create(db::Executor& executor, const entities::Ingredient& ingredient) override;
   util::Result<entities::Ingredient> GetByID(db::Executor& executor, const util::Uuid& id,
                                              const util::Uuid& organization_id) override;
+  util::Result<entities::Ingredient> GetByIDForUpdate(db::Executor& tx, const util::Uuid& id,
+                                                      const util::Uuid& organization_id) override;
   util::Result<Page<entities::Ingredient>> GetAll(db::Executor& executor,
                                                   const IngredientFilter& filter, int page,
                                                   int limit) override;

@@ -196,6 +196,43 @@ TEST_F(IngredientsTest, UpdateReplacesEveryField) {
   EXPECT_FALSE(Call("GET").Json()["data"]["data"][0].contains("unit"));
 }
 
+// Cost is money and stock a quantity in hundredths: both keep the decimals
+// the client wrote, rounded half away from zero, not the nearest binary double.
+TEST_F(IngredientsTest, CostAndStockKeepTheDecimalsTheClientWrote) {
+  struct Case {
+    const char* cost;
+    const char* stock;
+    double answered_cost;
+    double answered_stock;
+    const char* stored;  // cost|stock
+  };
+  const std::vector<Case> cases = {
+      {"1.005", "0.125", 1.01, 0.13, "1.01|0.13"},
+      {"19.99", "0.1", 19.99, 0.1, "19.99|0.10"},
+      {"-2.675", "-0.005", -2.68, -0.01, "-2.68|-0.01"},
+      {"99999999.99", "99999999.99", 99999999.99, 99999999.99, "99999999.99|99999999.99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cost) + " " + c.stock);
+    const std::string body = R"({"name": "Flour", "unit_id": ")" + kilogram_.id.ToString() +
+                             R"(", "cost": )" + c.cost + R"(, "stock": )" + c.stock + "}";
+    for (const bool update : {false, true}) {
+      SCOPED_TRACE(update ? "update" : "create");
+      HttpAnswer answer = Call("POST", "", body);
+      ASSERT_EQ(answer.status, 200) << answer.body;
+      const std::string id = answer.Json()["data"]["id"];
+      if (update) {
+        answer = Call("PUT", "/" + id, body);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+      }
+      EXPECT_EQ(answer.Json()["data"]["cost"], c.answered_cost);
+      EXPECT_EQ(answer.Json()["data"]["stock"], c.answered_stock);
+      EXPECT_EQ(StoredRow(id),
+                "Flour|" + kilogram_.id.ToString() + "|" + c.stored + "|false|false|<null>");
+    }
+  }
+}
+
 TEST_F(IngredientsTest, AUnitOutsideTheOrganizationIsRefused) {
   const entities::Unit foreign =
       AddUnit(testsupport::SeedTenant(*db_).organization_id, "Foreign", "f");
