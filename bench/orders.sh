@@ -6,13 +6,15 @@
 #   POST /api/v1/orders, 3 items, every request at one outlet (one number counter)
 # each next to pgbench running the same statements in the same transactions.
 # The list runs first, while the 300 seeded orders are all there are.
-# wrk -t2 -c64 and pgbench -M prepared -c64 -j2 on loopback, the same duration.
-# A creation's statements: the token check's user reload, the outlet read,
-# the order number's draw (one statement, before the transaction), a product
-# read per item, then BEGIN, the order insert, the items insert (one
-# statement), COMMIT. A list page's: the user reload, the count, the page,
-# then its outlets, items, their products (with categories and variants) and
-# payments. The statements per request of both sides are compared by shape
+# wrk -t2 -c64 and pgbench -M prepared -c64 -j8 on loopback, the same duration;
+# pgbench's own CPU time is printed beside its figures, so a pgbench limited
+# by its client threads shows. A creation's statements: the token check's user
+# reload, the order number's draw (one statement, before the transaction,
+# that also checks the outlet and reads its tax rate), the products and
+# variants read (one statement), then BEGIN, the order insert, the items
+# insert (one statement), COMMIT. A list page's: the user reload, the count,
+# the page, and its items with their product and variant names (one
+# statement). The statements per request of both sides are compared by shape
 # (pg_stat_statements) and a WARNING names a difference; so does an outlet
 # whose number counter does not match its orders, or an order without its items.
 #   bench/orders.sh               # 10 s per run
@@ -180,21 +182,21 @@ JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
 WHERE b.k = :k \gset
 \endif
 $USER_RELOAD
-SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
-       created_at, updated_at
-FROM outlets WHERE id = :outlet_id AND organization_id = :org_id \gset outlet_
-INSERT INTO order_sequences (id, organization_id, outlet_id, year, month, sequence_number,
-                             created_at, updated_at)
-SELECT :new_sequence_id, o.organization_id, o.id, :year, :month, 1, :now, :now
-FROM outlets o WHERE o.id = :outlet_id AND o.organization_id = :org_id
-ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE
-SET sequence_number = order_sequences.sequence_number + 1, updated_at = EXCLUDED.updated_at
-RETURNING sequence_number \gset
-SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
-       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
-       updated_at
-FROM products
-WHERE organization_id = :org_id AND id = ANY(ARRAY[:product_1, :product_2, :product_3]::uuid[]);
+WITH outlet AS (SELECT id, organization_id, tax_rate FROM outlets
+  WHERE id = :outlet_id AND organization_id = :org_id),
+drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, month,
+  sequence_number, created_at, updated_at)
+  SELECT :new_sequence_id, organization_id, id, :year, :month, 1, :now, :now FROM outlet
+  ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE
+  SET sequence_number = order_sequences.sequence_number + 1, updated_at = EXCLUDED.updated_at
+  RETURNING sequence_number)
+SELECT drawn.sequence_number, outlet.tax_rate AS outlet_tax_rate FROM drawn, outlet \gset
+SELECT false AS is_variant, id, id AS product_id, name, price, cost FROM products
+WHERE organization_id = :org_id AND id = ANY(ARRAY[:product_1, :product_2, :product_3]::uuid[])
+UNION ALL
+SELECT true, v.id, v.product_id, v.name, v.price_modifier, v.cost
+FROM product_variants v JOIN products p ON p.id = v.product_id
+WHERE p.organization_id = :org_id AND v.id = ANY(:no_variants::uuid[]);
 \set t1 :q1 * :p1_price
 \set t2 :q2 * :p2_price
 \set t3 :q3 * :p3_price
@@ -248,21 +250,14 @@ RETURNING id, modifiers, metadata;
 COMMIT;
 EOF
 
-# The list page: the newest orders do not change while it runs, so its ids,
-# their items' products and those products' categories are fixed values.
-bench_sql -At -F ' ' -v org="$BENCH_ORG_ID" -v limit="$PAGE_LIMIT" >"$WORK/page.txt" <<'SQL'
-WITH page AS (
+# The list page: the newest orders do not change while it runs, so its ids
+# are fixed values.
+page_order_ids=$(bench_sql -At -v org="$BENCH_ORG_ID" -v limit="$PAGE_LIMIT" <<'SQL'
+SELECT array_agg(id ORDER BY created_at DESC, id DESC) FROM (
   SELECT id, created_at FROM orders WHERE organization_id = :'org'
-  ORDER BY created_at DESC, id DESC LIMIT :limit),
-items AS (
-  SELECT i.product_id FROM order_items i JOIN page ON page.id = i.order_id
-  ORDER BY i.created_at, i.id)
-SELECT (SELECT array_agg(id ORDER BY created_at DESC, id DESC) FROM page),
-       (SELECT array_agg(product_id) FROM items),
-       (SELECT array_agg(id) FROM products WHERE id IN (SELECT product_id FROM items)),
-       (SELECT array_agg(category_id) FROM products WHERE id IN (SELECT product_id FROM items));
+  ORDER BY created_at DESC, id DESC LIMIT :limit) AS page;
 SQL
-read -r page_order_ids item_product_ids page_product_ids page_category_ids <"$WORK/page.txt"
+)
 cat >"$WORK/list.sql" <<EOF
 $USER_RELOAD
 SELECT COUNT(*) AS count FROM orders WHERE organization_id = :org_id;
@@ -272,44 +267,30 @@ SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table
        refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at
 FROM orders WHERE organization_id = :org_id ORDER BY created_at DESC, id DESC
 LIMIT :limit OFFSET :offset;
-SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
-       created_at, updated_at
-FROM outlets WHERE organization_id = :org_id;
 SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price,
        i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity,
        i.is_partially_refunded, i.is_fully_refunded, i.refund_reason, i.refunded_at,
-       i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at
+       i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at,
+       p.name AS product_name, v.name AS product_variant_name
 FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = :org_id
+LEFT JOIN products p ON p.id = i.product_id AND p.organization_id = :org_id
+LEFT JOIN product_variants v ON v.id = i.product_variant_id AND v.product_id = p.id
 WHERE i.order_id = ANY(:order_ids::uuid[]) ORDER BY i.created_at, i.id;
-SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
-       image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
-       updated_at
-FROM products WHERE organization_id = :org_id AND id = ANY(:item_product_ids::uuid[]);
-SELECT id, organization_id, name, description, business_type, metadata, created_at, updated_at
-FROM categories WHERE id = ANY(:category_ids::uuid[]) AND organization_id = :org_id;
-SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at
-FROM product_variants WHERE product_id = ANY(:product_ids::uuid[]) ORDER BY created_at, id;
-SELECT p.id, p.order_id, p.payment_method_id, p.amount, p.status, p.transaction_id,
-       p.split_number, p.split_total, p.split_description, p.refund_amount, p.refund_reason,
-       p.refunded_at, p.refunded_by, p.metadata, p.created_at, p.updated_at
-FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = :org_id
-WHERE p.order_id = ANY(:order_ids::uuid[]) ORDER BY p.created_at, p.id;
 EOF
 
 COMMON_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID")
 LIST_ARGS=("${COMMON_ARGS[@]}" -D "limit=$PAGE_LIMIT" -D offset=0
-    -D "order_ids=$page_order_ids" -D "item_product_ids=$item_product_ids"
-    -D "product_ids=$page_product_ids" -D "category_ids=$page_category_ids"
-    -f "$WORK/list.sql")
+    -D "order_ids=$page_order_ids" -f "$WORK/list.sql")
 CREATE_ARGS=("${COMMON_ARGS[@]}" -D "picks=$PICKS" -D "outlet_id=${outlet_ids[0]}"
     -D "new_sequence_id=$(bench_sql -At -c 'SELECT gen_random_uuid()')"
     -D "year=$(date +%Y)" -D "month=$(date +%-m)" -D "number_prefix=ORD/$(date +%Y%m)/"
     -D "now=$(date -u +%FT%TZ)" -D "order_type=$ORDER_TYPE" -D status=pending -D zero=0
-    -D no=false -f "$WORK/create.sql")
+    -D no=false -D 'no_variants={}' -f "$WORK/create.sql")
 
 # --- Measuring -----------------------------------------------------------------
 
-ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, ratio (tab-separated)
+PGBENCH_THREADS=8
+ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, its CPU, ratio (tab-separated)
 NOTES=() # lines printed under the table
 
 # shapes_line FILE: a bench_statement_shapes file on one line.
@@ -333,22 +314,26 @@ run_wrk() {
     fi
 }
 
-# run_pgbench ARGS...: sets PGBENCH_CELLS (tps, p50, p99) and writes the
-# script's statement shapes to $WORK/pgbench.shapes.
+# run_pgbench ARGS...: sets PGBENCH_CELLS (tps, p50, p99, and its own CPU as
+# a share of one core over the run) and writes the script's statement shapes
+# to $WORK/pgbench.shapes.
 run_pgbench() {
-    local log="$WORK/pgbench_log" transactions
+    local log="$WORK/pgbench_log" transactions cpu
     rm -f "$log".*
     bench_reset_statements
-    PGPASSWORD="$REF_PASSWORD" "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
-        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j 2 -T $((WARM_UP + seconds)) \
+    PGPASSWORD="$REF_PASSWORD" /usr/bin/time -f '%U %S %e' -o "$WORK/pgbench.time" \
+        "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
+        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j "$PGBENCH_THREADS" \
+        -T $((WARM_UP + seconds)) \
         -l --log-prefix="$log" "$@" "$BENCH_PG_DB" >"$WORK/pgbench.out" 2>&1 || {
         cat "$WORK/pgbench.out" >&2
         return 1
     }
+    cpu=$(awk '{ printf "%.0f%% of a core", 100 * ($1 + $2) / $3 }' "$WORK/pgbench.time")
     transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
         "$WORK/pgbench.out")
     bench_statement_shapes "$REF_ROLE" "$transactions" >"$WORK/pgbench.shapes"
-    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")
+    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")$'\t'$cpu
 }
 
 # measure CASE PATH LUA PGBENCH_ARGS...: the server, then pgbench on the same statements.
@@ -394,10 +379,11 @@ fi
 
 echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "$CONNECTIONS connections, $DURATION per run after ${WARM_UP} s of warm-up; wrk -t2," \
-    "pgbench -M prepared -j2 (plus one read of its drawn outlet and products per creation);" \
+    "pgbench -M prepared -j$PGBENCH_THREADS (plus one read of its drawn outlet and products" \
+    "per creation); pgbench's CPU is user + system time over its wall time;" \
     "BEGIN and COMMIT not counted among the statements"
 {
-    printf 'case\tserver req/s\tp50\tp99\tpgbench tps\tp50\tp99\tserver/pgbench\n'
+    printf 'case\tserver req/s\tp50\tp99\tpgbench tps\tp50\tp99\tpgbench CPU\tserver/pgbench\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

@@ -13,6 +13,17 @@ namespace constants {
 // too (bench/orders-worst-page.sh measures it).
 inline constexpr std::size_t kMaxLinesPerOrder = 500;
 
+// The JSON text an order's metadata may reach through add-items merging key
+// after key: the bound of one request's metadata object
+// (validator::kMaxMetadataBytes, which the order validator checks is the
+// same), so repeated merges cannot grow an order past what one request writes.
+inline constexpr std::size_t kMaxOrderMetadataBytes = 16 * 1024;
+
+inline std::string OrderMetadataTooLargeMessage() {
+  return "order metadata must be at most " + std::to_string(kMaxOrderMetadataBytes) +
+         " bytes of JSON";
+}
+
 // The refusal of lines that would take an order past kMaxLinesPerOrder.
 inline std::string TooManyLinesMessage() {
   return "an order has at most " + std::to_string(kMaxLinesPerOrder) + " lines";

@@ -227,7 +227,12 @@ util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
     row.subtotal += sums.price;
     row.total_cost += sums.cost;
     if (util::Status priced = Reprice(row, outlet->tax_rate); !priced.ok()) return priced.error();
-    if (request.metadata.has_value()) entities::MergeMetadata(row.metadata, *request.metadata);
+    if (request.metadata.has_value()) {
+      entities::MergeMetadata(row.metadata, *request.metadata);
+      if (row.metadata.dump().size() > constants::kMaxOrderMetadataBytes) {
+        return util::Error(constants::OrderMetadataTooLargeMessage(), util::ErrorKind::kRefused);
+      }
+    }
     if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {
       return updated.error().Wrap("failed to update order");
     }

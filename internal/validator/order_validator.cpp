@@ -16,6 +16,9 @@ namespace validator {
 namespace {
 
 // The codes of the order answers: the checks of their own, then the field rules.
+static_assert(constants::kMaxOrderMetadataBytes == kMaxMetadataBytes,
+              "an order's merged metadata has the bound of one request's");
+
 constexpr std::string_view kCheckCode = "internal_error";
 constexpr std::string_view kRulesCode = "validation_failed";
 

@@ -701,6 +701,12 @@ TEST_F(OrdersTest, RefusedAddItemsChangeNothing) {
        TooLong("metadata")},
       {"too many lines at once", "", std::nullopt, lines(std::vector<ordered_json>(501, fine)),
        "validation_failed", TooLong("order_items")},
+      // Merged key by key, the order's metadata stays within one request's bound.
+      {"merged metadata too large", "metadata = jsonb_build_object('kept', repeat('k', 10000))",
+       std::nullopt,
+       ordered_json{{"order_items", {fine}}, {"metadata", {{"more", std::string(10000, 'm')}}}}
+           .dump(),
+       "internal_error", failed + "order metadata must be at most 16384 bytes of JSON"},
       // The cap counts the lines the order has: it has 1.
       {"past the cap with the order's lines", "", std::nullopt,
        lines(std::vector<ordered_json>(500, fine)), "internal_error",
