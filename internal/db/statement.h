@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -73,13 +71,6 @@ inline Param PArray(const std::vector<Param>& values) {
 inline Param PFixed(std::int64_t units, int scale) { return util::FormatFixed(units, scale); }
 inline Param PMoney(util::Money amount) { return amount.ToString(); }
 inline Param PRate(util::Rate rate) { return rate.ToString(); }
-// A finite double as the shortest text that reads back to it ("10.001",
-// "1e+20"); compared with a numeric column it is taken exactly.
-inline Param PDecimal(double value) {
-  std::array<char, 32> text{};
-  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
-  return std::string(text.data(), end);
-}
 inline Param Null() { return std::nullopt; }
 
 // The not-found error of the repositories that run hand-written SQL (units,

@@ -53,9 +53,10 @@ struct ListProductsRequest {
   std::optional<std::string> business_type;
   std::optional<bool> is_active;
   std::optional<std::string> search;  // part of the name, description or SKU, any letter case
-  // Exact bounds as given, not cents: 10.001 must leave out a price of 10.00.
-  std::optional<double> price_min;
-  std::optional<double> price_max;
+  // Inclusive bounds in cents, the client's decimals taken inward (at least
+  // 10.001 is at least 10.01): 10.001 must leave out a price of 10.00.
+  std::optional<util::Money> price_min;
+  std::optional<util::Money> price_max;
 };
 
 struct ProductResponse {

@@ -136,10 +136,10 @@ db::Conditions Where(const ProductFilter& filter) {
     where.ContainsInAny({"name", "description", "sku"}, *filter.search);
   }
   if (filter.price_min.has_value()) {
-    where.And("price >= " + where.Bind(db::PDecimal(*filter.price_min)));
+    where.And("price >= " + where.Bind(db::PMoney(*filter.price_min)));
   }
   if (filter.price_max.has_value()) {
-    where.And("price <= " + where.Bind(db::PDecimal(*filter.price_max)));
+    where.And("price <= " + where.Bind(db::PMoney(*filter.price_max)));
   }
   return where;
 }

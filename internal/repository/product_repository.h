@@ -29,9 +29,9 @@ struct ProductFilter {
   // Matches anywhere in the name, description or SKU, any letter case; its %
   // and _ keep their pattern meaning.
   std::optional<std::string> search;
-  // Inclusive bounds, compared exactly as given (10.001 leaves out 10.00).
-  std::optional<double> price_min;
-  std::optional<double> price_max;
+  // Inclusive bounds.
+  std::optional<util::Money> price_min;
+  std::optional<util::Money> price_max;
 };
 
 // Every operation runs on the executor it is given: the pool or an open

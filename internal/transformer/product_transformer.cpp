@@ -51,8 +51,8 @@ models::ListProductsRequest ListProductsRequestToModel(
   out.business_type = request.business_type;
   out.is_active = request.is_active;
   out.search = request.search;
-  out.price_min = request.min_price;
-  out.price_max = request.max_price;
+  if (request.min_price.has_value()) out.price_min = util::Money::AtLeast(*request.min_price);
+  if (request.max_price.has_value()) out.price_max = util::Money::AtMost(*request.max_price);
   return out;
 }
 

@@ -1,11 +1,29 @@
 #include "internal/util/money.h"
 
+#include <limits>
+
 namespace util {
 
 std::optional<Money> Money::Parse(std::string_view text) {
   const std::optional<std::int64_t> cents = ParseFixed(text, kMoneyScale);
   if (!cents.has_value()) return std::nullopt;
   return Money(*cents);
+}
+
+Money Money::AtLeast(double value) {
+  const Money nearest = FromDouble(value);
+  if (nearest.ToDouble() < value && nearest.cents_ < std::numeric_limits<std::int64_t>::max()) {
+    return Money(nearest.cents_ + 1);
+  }
+  return nearest;
+}
+
+Money Money::AtMost(double value) {
+  const Money nearest = FromDouble(value);
+  if (nearest.ToDouble() > value && nearest.cents_ > std::numeric_limits<std::int64_t>::min()) {
+    return Money(nearest.cents_ - 1);
+  }
+  return nearest;
 }
 
 std::optional<Rate> Rate::Parse(std::string_view text) {

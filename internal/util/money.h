@@ -21,6 +21,12 @@ class Money {
   // The decimal text the client wrote (1.005, not 1.00499...), rounded to
   // cents half away from zero; beyond the range it saturates.
   static Money FromDouble(double value) { return Money(DoubleToFixed(value, kMoneyScale)); }
+  // The least amount at or above the decimal the client wrote, and the
+  // greatest at or below it (saturated at the range's ends): as bounds on
+  // whole-cent amounts they select exactly what the decimal selects (at least
+  // 10.001 leaves out 10.00).
+  static Money AtLeast(double value);
+  static Money AtMost(double value);
   // Database text such as "12.34"; nullopt when it is not a number.
   static std::optional<Money> Parse(std::string_view text);
 

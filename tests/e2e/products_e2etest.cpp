@@ -502,9 +502,12 @@ TEST_F(ProductsTest, ListFiltersNarrowTheCallersProducts) {
       {"min_price=6&max_price=14.99", {"Black coffee"}},
       // Bounds are exact, not rounded to cents.
       {"min_price=10.001", {"Cake"}},
+      {"min_price=9.999", {"Black coffee", "Cake"}},
       {"max_price=9.996", {"Green tea"}},
+      {"max_price=10.009", {"Green tea", "Black coffee"}},
       {"min_price=10.004&max_price=10.004", {}},
       {"min_price=1e20", {}},
+      {"max_price=1e20", all},
       {"min_price=abc", all},
       {"search=a1", {"Green tea"}},  // the SKU XA1
       {"search=LEMON", {"Cake"}},    // the description

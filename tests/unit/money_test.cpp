@@ -66,6 +66,26 @@ TEST(Money, RateTimesMoneyRoundsHalfAwayFromZero) {
   }
 }
 
+// Bounds on whole-cent amounts that select what the client's decimal selects.
+TEST(Money, BoundsTakeTheClientsDecimalInward) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    double value;
+    std::int64_t at_least;
+    std::int64_t at_most;
+  } cases[] = {
+      {10, 1000, 1000},   {10.001, 1001, 1000},    {10.004, 1001, 1000}, {10.005, 1001, 1000},
+      {9.999, 1000, 999}, {9.996, 1000, 999},      {0.1, 10, 10},        {0.3, 30, 30},
+      {0, 0, 0},          {-10.001, -1000, -1001}, {1e20, kMax, kMax},   {-1e20, kMin, kMin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(Money::AtLeast(c.value).cents(), c.at_least);
+    EXPECT_EQ(Money::AtMost(c.value).cents(), c.at_most);
+  }
+}
+
 TEST(Money, ScalesByWholeQuantitiesOrSaysItOverflows) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
