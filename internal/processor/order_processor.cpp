@@ -58,6 +58,27 @@ util::Status Reprice(entities::Order& order, util::Rate tax_rate) {
   return util::Ok();
 }
 
+// The bytes a requested line writes into its notes, modifiers and metadata.
+std::int64_t TextBytes(const models::CreateOrderItemRequest& line) {
+  return static_cast<std::int64_t>(line.notes.value_or("").size() + line.modifiers.dump().size() +
+                                   line.metadata.dump().size());
+}
+
+// Whether an order holding these lines can take the requested ones too.
+util::Status FitsOrder(const repository::LineTotals& held,
+                       const std::vector<models::CreateOrderItemRequest>& adding) {
+  if (held.lines + static_cast<std::int64_t>(adding.size()) >
+      static_cast<std::int64_t>(constants::kMaxLinesPerOrder)) {
+    return util::Error(constants::TooManyLinesMessage(), util::ErrorKind::kRefused);
+  }
+  std::int64_t bytes = held.text_bytes;
+  for (const models::CreateOrderItemRequest& line : adding) bytes += TextBytes(line);
+  if (bytes > static_cast<std::int64_t>(constants::kMaxLineTextBytesPerOrder)) {
+    return util::Error(constants::TooMuchLineTextMessage(), util::ErrorKind::kRefused);
+  }
+  return util::Ok();
+}
+
 models::OrderItemResponse AddedItem(entities::OrderItem item) {
   // Answered as inserted: the catalogue rows are not read again for them.
   item.product.reset();
@@ -143,6 +164,7 @@ util::Result<std::vector<entities::OrderItem>> OrderProcessorImpl::PriceItems(
 
 util::Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(
     const util::OrganizationScope& scope, const models::CreateOrderRequest& request) {
+  if (util::Status fits = FitsOrder({}, request.order_items); !fits.ok()) return fits.error();
   // Drawn on its own, before the order's transaction, so the counter row is
   // locked only for that one statement; a creation that fails later leaves a
   // gap. The same statement checks the outlet and reads its tax rate.
@@ -210,12 +232,9 @@ util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
     if (row.payment_status == entities::kPaymentStatusCompleted) {
       return util::Error("cannot modify fully paid order", util::ErrorKind::kRefused);
     }
-    util::Result<std::int64_t> lines = items_->CountOfOrder(tx, *order);
-    if (!lines.ok()) return lines.error().Wrap("failed to count order items");
-    if (*lines + static_cast<std::int64_t>(request.order_items.size()) >
-        static_cast<std::int64_t>(constants::kMaxLinesPerOrder)) {
-      return util::Error(constants::TooManyLinesMessage(), util::ErrorKind::kRefused);
-    }
+    util::Result<repository::LineTotals> held = items_->TotalsOfOrder(tx, *order);
+    if (!held.ok()) return held.error().Wrap("failed to count order items");
+    if (util::Status fits = FitsOrder(*held, request.order_items); !fits.ok()) return fits.error();
     util::Result<entities::Outlet> outlet =
         outlets_->GetByID(tx, scope.organization_id(), row.outlet_id);
     if (!outlet.ok()) return outlet.error().Wrap("outlet not found");

@@ -22,13 +22,14 @@ class OrderProcessor {
  public:
   virtual ~OrderProcessor() = default;
 
-  // Draws the outlet's next number, then stores the order with its items in
-  // one transaction (a failure leaves no order; the number stays used).
+  // Draws the outlet's next number (after the checks that need no row), then stores the order with
+  // its items in one transaction (a failure leaves no order; the number stays used).
   virtual util::Result<models::OrderResponse> CreateOrder(
       const util::OrganizationScope& scope, const models::CreateOrderRequest& request) = 0;
   // Adds items to an order that is neither voided nor fully paid, under the
   // order's row lock, and taxes the whole order again at the outlet's rate.
-  // An order holds at most constants::kMaxLinesPerOrder lines.
+  // An order holds at most constants::kMaxLinesPerOrder lines and
+  // kMaxLineTextBytesPerOrder bytes of client text in them.
   virtual util::Result<models::AddToOrderResponse> AddToOrder(
       const util::OrganizationScope& scope, const util::Uuid& order_id,
       const models::AddToOrderRequest& request) = 0;

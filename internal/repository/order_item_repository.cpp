@@ -78,8 +78,11 @@ constexpr std::string_view kSelectPricing =
     "SELECT true, v.id, v.product_id, v.name, v.price_modifier, v.cost "
     "FROM product_variants v JOIN products p ON p.id = v.product_id "
     "WHERE p.organization_id = $1 AND v.id = ANY($3::uuid[])";
-constexpr std::string_view kCountOfOrder =
-    "SELECT COUNT(*) AS count FROM order_items WHERE order_id = $1";
+constexpr std::string_view kTotalsOfOrder =
+    "SELECT COUNT(*) AS lines, COALESCE(SUM(COALESCE(octet_length(notes), 0) + "
+    "octet_length(COALESCE(modifiers, '[]'::jsonb)::text) + "
+    "octet_length(COALESCE(metadata, '{}'::jsonb)::text)), 0) AS text_bytes "
+    "FROM order_items WHERE order_id = $1";
 // The lines with only the names an answer shows: no product, category or
 // variant rows are read for them.
 constexpr std::string_view kSelectNamedOfOrders =
@@ -281,9 +284,11 @@ util::Result<LinePricing> OrderItemRepositoryImpl::GetPricing(
   return pricing;
 }
 
-util::Result<std::int64_t> OrderItemRepositoryImpl::CountOfOrder(db::Executor& tx,
-                                                                 const LockedOrder& order) {
-  return db::QueryCount(tx, kCountOfOrder, {db::P(order.id())});
+util::Result<LineTotals> OrderItemRepositoryImpl::TotalsOfOrder(db::Executor& tx,
+                                                                const LockedOrder& order) {
+  return db::QueryOne(tx, kTotalsOfOrder, {db::P(order.id())}, [](const db::Row& row) {
+    return LineTotals{row.Int("lines"), row.Int("text_bytes")};
+  });
 }
 
 util::Result<entities::OrderItem> OrderItemRepositoryImpl::GetByID(

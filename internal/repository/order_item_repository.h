@@ -19,6 +19,13 @@ struct LinePricing {
   std::vector<entities::ProductVariant> variants;  // id, product_id, name, price_modifier, cost
 };
 
+// What the lines of one order hold: their number and the bytes of their
+// notes, modifiers and metadata as stored.
+struct LineTotals {
+  std::int64_t lines = 0;
+  std::int64_t text_bytes = 0;
+};
+
 // Order items. An item has no organization column: every statement joins its
 // order and names the caller's organization, so another organization's item
 // is not found, changed or deleted. Every change takes the LockedOrder of the
@@ -42,8 +49,8 @@ class OrderItemRepository {
                                                const util::OrganizationScope& scope,
                                                const std::vector<util::Uuid>& product_ids,
                                                const std::vector<util::Uuid>& variant_ids) = 0;
-  // The number of lines of the locked order, as its lock holds them.
-  virtual util::Result<std::int64_t> CountOfOrder(db::Executor& tx, const LockedOrder& order) = 0;
+  // The lines of the locked order as its lock holds them.
+  virtual util::Result<LineTotals> TotalsOfOrder(db::Executor& tx, const LockedOrder& order) = 0;
   virtual util::Result<entities::OrderItem> GetByID(db::Executor& executor,
                                                     const util::OrganizationScope& scope,
                                                     const util::Uuid& id) = 0;
@@ -68,7 +75,7 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
   util::Result<LinePricing> GetPricing(db::Executor& executor, const util::OrganizationScope& scope,
                                        const std::vector<util::Uuid>& product_ids,
                                        const std::vector<util::Uuid>& variant_ids) override;
-  util::Result<std::int64_t> CountOfOrder(db::Executor& tx, const LockedOrder& order) override;
+  util::Result<LineTotals> TotalsOfOrder(db::Executor& tx, const LockedOrder& order) override;
   util::Result<entities::OrderItem> GetByID(db::Executor& executor,
                                             const util::OrganizationScope& scope,
                                             const util::Uuid& id) override;

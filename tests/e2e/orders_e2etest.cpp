@@ -774,11 +774,12 @@ TEST_F(OrdersTest, TextsAtTheirColumnsAndLinesAtTheCapAreKept) {
   const std::string product = Priced(1);
   // Lengths count characters: two bytes each here.
   const std::string notes = Repeat("é", 500);
-  const ordered_json body = OrderBody(
-      outlet_, ordered_json(std::vector<ordered_json>(499, Line(product, 1, {{"notes", notes}}))),
-      {{"table_number", Repeat("7", 20)},
-       {"order_type", Repeat("ü", 50)},
-       {"customer_name", Repeat("ñ", 255)}});
+  std::vector<ordered_json> lines(499, Line(product, 1));
+  lines.front()["notes"] = notes;
+  const ordered_json body = OrderBody(outlet_, ordered_json(lines),
+                                      {{"table_number", Repeat("7", 20)},
+                                       {"order_type", Repeat("ü", 50)},
+                                       {"customer_name", Repeat("ñ", 255)}});
   const ordered_json order = Created(admin_, body);
   const std::string id = order["id"];
   EXPECT_EQ(order["order_items"].size(), 499u);
@@ -793,6 +794,36 @@ TEST_F(OrdersTest, TextsAtTheirColumnsAndLinesAtTheCapAreKept) {
                                        "failed to add items to order: an order has at most 500 "
                                        "lines"));
   EXPECT_EQ(ItemsOf(id), 500);
+}
+
+TEST_F(OrdersTest, TheLinesOfAnOrderHoldABoundedAmountOfText) {
+  const std::string product = Priced(1);
+  // 16,000 bytes of metadata a line, each within its own bound: 16 lines fit
+  // in 256 KiB, 17 do not.
+  const ordered_json fat = Line(product, 1, {{"metadata", {{"m", std::string(16000, 'm')}}}});
+  const auto lines = [&](int n) { return ordered_json(std::vector<ordered_json>(n, fat)); };
+  const std::string refusal =
+      "the lines of an order hold at most 262144 bytes of notes, modifiers and metadata";
+
+  const HttpAnswer refused = Call("POST", "/orders", OrderBody(outlet_, lines(17)).dump());
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_EQ(refused.Json(),
+            OrderError("internal_error", "CreateOrder", "failed to create order: " + refusal));
+  EXPECT_EQ(OrdersOf(admin_.tenant.organization_id), 0);
+  // Refused before the draw: the next order is still the first.
+  const ordered_json order = Created(admin_, OrderBody(outlet_, lines(15)));
+  EXPECT_EQ(order["order_number"], Number(1));
+
+  // Add-items counts what the order's lines already hold.
+  const std::string id = order["id"];
+  const std::string two = ordered_json{{"order_items", lines(2)}}.dump();
+  const HttpAnswer too_much = Call("POST", AddItemsTo(id), two);
+  EXPECT_EQ(too_much.status, 500);
+  EXPECT_EQ(too_much.Json(),
+            OrderError("internal_error", "AddToOrder", "failed to add items to order: " + refusal));
+  EXPECT_EQ(Call("POST", AddItemsTo(id), ordered_json{{"order_items", lines(1)}}.dump()).status,
+            200);
+  EXPECT_EQ(ItemsOf(id), 16);
 }
 
 TEST_F(OrdersTest, SimultaneousAddItemsAtTheCapCannotBothPass) {
