@@ -33,4 +33,21 @@ void AnswerFailure(http::Response& response, const http::Request& request,
   util::HandleResponse(response, request, contract::BuildErrorResponse({answered}), method_name);
 }
 
+RecordFailureAnswer ChooseRecordFailureAnswer(const RecordOperationFailures& failures,
+                                              const util::Error& error) {
+  if (error.IsRefused()) {
+    return failures.refused.value_or(RecordFailureAnswer{
+        .status = 400, .error = failures.failed.error, .log_text = failures.failed.log_text});
+  }
+  if (error.IsNotFound() && failures.not_found.has_value()) return *failures.not_found;
+  return failures.failed;
+}
+
+void AnswerRecordFailure(const util::RecordReply& reply, const RecordOperationFailures& failures,
+                         const util::Error& error) {
+  const RecordFailureAnswer row = ChooseRecordFailureAnswer(failures, error);
+  if (!row.log_text.empty()) reply.LogError(row.log_text, error);
+  reply.ErrorWithoutCode(row.status, std::string(row.error), error.message);
+}
+
 }  // namespace handler

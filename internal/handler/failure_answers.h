@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "internal/http/http_types.h"
+#include "internal/util/record_reply.h"
 #include "internal/util/result.h"
 
 namespace handler {
@@ -36,5 +37,32 @@ const FailureAnswer& ChooseFailureAnswer(const OperationFailures& failures,
 void AnswerFailure(http::Response& response, const http::Request& request,
                    const OperationFailures& failures, const util::Error& error,
                    std::string_view method_name);
+
+// How one operation answers a failure of its service with the ErrorResponse
+// record (printer settings): the record's "message" is the error's own message
+// and its "code" stays 0.
+struct RecordFailureAnswer {
+  int status = 500;
+  std::string_view error = {};     // the record's "error"
+  std::string_view log_text = {};  // the log line's text; empty: no log line
+};
+
+// One operation's record answers by kind. A refusal by rule is the client's
+// mistake: unless the domain names its own row, it answers 400 with the
+// failed row's "error".
+struct RecordOperationFailures {
+  RecordFailureAnswer failed;
+  std::optional<RecordFailureAnswer> not_found = std::nullopt;
+  std::optional<RecordFailureAnswer> refused = std::nullopt;
+};
+
+// The row of record failures that answers error.
+RecordFailureAnswer ChooseRecordFailureAnswer(const RecordOperationFailures& failures,
+                                              const util::Error& error);
+
+// Writes the ErrorResponse of a failed service call, after its log line when
+// the row has one.
+void AnswerRecordFailure(const util::RecordReply& reply, const RecordOperationFailures& failures,
+                         const util::Error& error);
 
 }  // namespace handler

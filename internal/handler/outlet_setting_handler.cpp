@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "internal/handler/failure_answers.h"
 #include "internal/util/record_reply.h"
 
 namespace handler {
@@ -11,9 +12,18 @@ namespace {
 constexpr std::string_view kGetMethod = "OutletSettingHandler::GetPrinterSettings";
 constexpr std::string_view kUpdateMethod = "OutletSettingHandler::UpdatePrinterSettings";
 
-void WriteSettings(const util::RecordReply& reply,
-                   const contract::OutletPrinterSettings& settings) {
-  reply.Success(200, "", settings.ToJson());
+// Any service failure answers 500 with the operation's text; these handlers
+// write no log lines.
+constexpr RecordOperationFailures kGetFailures{
+    .failed = {.status = 500, .error = "Failed to get printer settings"}};
+constexpr RecordOperationFailures kUpdateFailures{
+    .failed = {.status = 500, .error = "Failed to update printer settings"}};
+
+void Answer(const util::RecordReply& reply,
+            const util::Result<contract::OutletPrinterSettings>& settings,
+            const RecordOperationFailures& failures) {
+  if (!settings.ok()) return AnswerRecordFailure(reply, failures, settings.error());
+  reply.Success(200, "", settings->ToJson());
 }
 
 // The path's outlet id, or nullopt after answering 400.
@@ -33,14 +43,8 @@ void OutletSettingHandlerImpl::GetPrinterSettings(http::Request& request,
   const util::RecordReply reply(response, std::string(kGetMethod));
   const std::optional<util::Uuid> outlet_id = OutletIDParam(request, reply);
   if (!outlet_id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::Result<contract::OutletPrinterSettings> settings =
-      service_->GetPrinterSettings(caller.organization_id, *outlet_id);
-  if (!settings.ok()) {
-    reply.ErrorWithoutCode(500, "Failed to get printer settings", settings.error().message);
-    return;
-  }
-  WriteSettings(reply, *settings);
+  Answer(reply, service_->GetPrinterSettings(request.context.caller().scope(), *outlet_id),
+         kGetFailures);
 }
 
 void OutletSettingHandlerImpl::UpdatePrinterSettings(http::Request& request,
@@ -54,14 +58,9 @@ void OutletSettingHandlerImpl::UpdatePrinterSettings(http::Request& request,
   }
   const std::optional<util::Uuid> outlet_id = OutletIDParam(request, reply);
   if (!outlet_id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::Result<contract::OutletPrinterSettings> settings =
-      service_->UpdatePrinterSettings(caller.organization_id, *outlet_id, *body);
-  if (!settings.ok()) {
-    reply.ErrorWithoutCode(500, "Failed to update printer settings", settings.error().message);
-    return;
-  }
-  WriteSettings(reply, *settings);
+  Answer(reply,
+         service_->UpdatePrinterSettings(request.context.caller().scope(), *outlet_id, *body),
+         kUpdateFailures);
 }
 
 }  // namespace handler

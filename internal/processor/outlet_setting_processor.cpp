@@ -41,16 +41,16 @@ constexpr std::array<PrinterField, 6> kPrinterFields = {{
 }  // namespace
 
 util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::GetPrinterSettings(
-    const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet = LoadOutlet(organization_id, outlet_id);
+    const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  util::Result<entities::Outlet> outlet = LoadOutlet(scope, outlet_id);
   if (!outlet.ok()) return outlet.error();
-  return ReadPrinterSettings(*outlet);
+  return ReadPrinterSettings(scope, *outlet);
 }
 
 util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::UpdatePrinterSettings(
-    const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     const UpdateOutletPrinterSettingsRequest& request) {
-  util::Result<entities::Outlet> outlet = LoadOutlet(organization_id, outlet_id);
+  util::Result<entities::Outlet> outlet = LoadOutlet(scope, outlet_id);
   if (!outlet.ok()) return outlet.error();
   for (const PrinterField& field : kPrinterFields) {
     const std::optional<std::string>& value = request.*field.requested;
@@ -59,24 +59,25 @@ util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::UpdatePrinterSet
     setting.outlet_id = outlet->id;
     setting.key = std::string(field.key);
     setting.value = *value;
-    if (util::Status written = settings_->Upsert(*db_, setting); !written.ok()) {
+    if (util::Status written = settings_->Upsert(*db_, scope, setting); !written.ok()) {
       return written.error().Wrap(field.update_failure);
     }
   }
-  return ReadPrinterSettings(*outlet);
+  return ReadPrinterSettings(scope, *outlet);
 }
 
 util::Result<entities::Outlet> OutletSettingProcessorImpl::LoadOutlet(
-    const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
+    const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  util::Result<entities::Outlet> outlet =
+      outlets_->GetByID(*db_, scope.organization_id(), outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
   return outlet;
 }
 
 util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::ReadPrinterSettings(
-    const entities::Outlet& outlet) {
+    const util::OrganizationScope& scope, const entities::Outlet& outlet) {
   util::Result<std::vector<entities::OutletSetting>> rows =
-      settings_->GetPrinterSettingsByOutletID(*db_, outlet.organization_id, outlet.id);
+      settings_->GetPrinterSettingsByOutletID(*db_, scope, outlet.id);
   if (!rows.ok()) return rows.error().Wrap("failed to get printer settings");
   std::map<std::string, std::string, std::less<>> stored;
   for (const entities::OutletSetting& row : *rows) stored[row.key] = row.value.value_or("");

@@ -4,19 +4,20 @@
 
 #include "internal/contract/outlet_setting_contract.h"
 #include "internal/processor/outlet_setting_processor.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace service {
 
-// The receipt-printer settings of the caller's outlets.
+// The receipt-printer settings of the caller's outlets (the scope).
 class OutletSettingService {
  public:
   virtual ~OutletSettingService() = default;
 
   virtual util::Result<contract::OutletPrinterSettings> GetPrinterSettings(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) = 0;
   virtual util::Result<contract::OutletPrinterSettings> UpdatePrinterSettings(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       const contract::UpdateOutletPrinterSettingsRequest& request) = 0;
 };
 
@@ -27,9 +28,9 @@ class OutletSettingServiceImpl final : public OutletSettingService {
       : processor_(std::move(processor)) {}
 
   util::Result<contract::OutletPrinterSettings> GetPrinterSettings(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id) override;
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) override;
   util::Result<contract::OutletPrinterSettings> UpdatePrinterSettings(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       const contract::UpdateOutletPrinterSettingsRequest& request) override;
 
  private:

@@ -42,14 +42,16 @@ class OutletSettingRepositoryTest : public testsupport::PgTest {
     outlet_id_ = tenant.outlet_id;
   }
 
-  std::vector<entities::OutletSetting> RowsOf(const util::Uuid& organization_id,
+  util::OrganizationScope Own() const { return util::OrganizationScope(organization_id_); }
+
+  std::vector<entities::OutletSetting> RowsOf(const util::OrganizationScope& scope,
                                               const util::Uuid& outlet_id) {
-    auto rows = repo_->GetByOutletID(*db_, organization_id, outlet_id);
+    auto rows = repo_->GetByOutletID(*db_, scope, outlet_id);
     EXPECT_TRUE(rows.ok()) << rows.error().message;
     return rows.ok() ? *rows : std::vector<entities::OutletSetting>{};
   }
 
-  std::vector<entities::OutletSetting> OwnRows() { return RowsOf(organization_id_, outlet_id_); }
+  std::vector<entities::OutletSetting> OwnRows() { return RowsOf(Own(), outlet_id_); }
 
   std::shared_ptr<testsupport::FixedClock> clock_ =
       std::make_shared<testsupport::FixedClock>(util::Now());
@@ -60,51 +62,53 @@ class OutletSettingRepositoryTest : public testsupport::PgTest {
 
 TEST_F(OutletSettingRepositoryTest, CreateReadUpdateDelete) {
   entities::OutletSetting setting = NewSetting(outlet_id_, "printer_footer", "Bye");
-  ASSERT_TRUE(repo_->Create(*db_, setting).ok());
+  ASSERT_TRUE(repo_->Create(*db_, Own(), setting).ok());
   ASSERT_FALSE(setting.id.IsNil());
 
-  auto by_id = repo_->GetByID(*db_, organization_id_, setting.id);
+  auto by_id = repo_->GetByID(*db_, Own(), setting.id);
   ASSERT_TRUE(by_id.ok()) << by_id.error().message;
   EXPECT_EQ(by_id->value, "Bye");
   EXPECT_EQ(by_id->created_at, setting.created_at);
 
   setting.value = std::nullopt;
-  ASSERT_TRUE(repo_->Update(*db_, organization_id_, setting).ok());
-  auto by_key = repo_->GetByOutletIDAndKey(*db_, organization_id_, outlet_id_, "printer_footer");
+  ASSERT_TRUE(repo_->Update(*db_, Own(), setting).ok());
+  auto by_key = repo_->GetByOutletIDAndKey(*db_, Own(), outlet_id_, "printer_footer");
   ASSERT_TRUE(by_key.ok()) << by_key.error().message;
   EXPECT_EQ(by_key->id, setting.id);
   EXPECT_EQ(by_key->value, std::nullopt);
 
-  ASSERT_TRUE(repo_->Delete(*db_, organization_id_, setting.id).ok());
+  ASSERT_TRUE(repo_->Delete(*db_, Own(), setting.id).ok());
   for (const util::Error& error :
-       {repo_->GetByID(*db_, organization_id_, setting.id).error(),
-        repo_->GetByOutletIDAndKey(*db_, organization_id_, outlet_id_, "printer_footer").error()}) {
+       {repo_->GetByID(*db_, Own(), setting.id).error(),
+        repo_->GetByOutletIDAndKey(*db_, Own(), outlet_id_, "printer_footer").error()}) {
     EXPECT_TRUE(error.IsNotFound());
     EXPECT_EQ(error.message, "record not found");
   }
-  EXPECT_TRUE(repo_->Update(*db_, organization_id_, setting).error().IsNotFound())
+  EXPECT_TRUE(repo_->Update(*db_, Own(), setting).error().IsNotFound())
       << "a save must not bring a row back";
 }
 
 TEST_F(OutletSettingRepositoryTest, DeleteByOutletIDAndKeyLeavesOtherRows) {
   const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
-  for (auto setting : {NewSetting(outlet_id_, "a", "1"), NewSetting(outlet_id_, "b", "2"),
-                       NewSetting(other.outlet_id, "a", "3")}) {
-    ASSERT_TRUE(repo_->Create(*db_, setting).ok());
+  const util::OrganizationScope other_scope(other.organization_id);
+  for (auto [scope, setting] : {std::pair{Own(), NewSetting(outlet_id_, "a", "1")},
+                                std::pair{Own(), NewSetting(outlet_id_, "b", "2")},
+                                std::pair{other_scope, NewSetting(other.outlet_id, "a", "3")}}) {
+    ASSERT_TRUE(repo_->Create(*db_, scope, setting).ok());
   }
-  ASSERT_TRUE(repo_->DeleteByOutletIDAndKey(*db_, organization_id_, outlet_id_, "a").ok());
+  ASSERT_TRUE(repo_->DeleteByOutletIDAndKey(*db_, Own(), outlet_id_, "a").ok());
   const auto left = OwnRows();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].key, "b");
-  EXPECT_EQ(RowsOf(other.organization_id, other.outlet_id).size(), 1u);
+  EXPECT_EQ(RowsOf(other_scope, other.outlet_id).size(), 1u);
 }
 
 TEST_F(OutletSettingRepositoryTest, UpsertInsertsThenUpdatesTheSameRow) {
   entities::OutletSetting first = NewSetting(outlet_id_, "printer_address", "Main St 1");
-  ASSERT_TRUE(repo_->Upsert(*db_, first).ok());
+  ASSERT_TRUE(repo_->Upsert(*db_, Own(), first).ok());
   clock_->Set(first.updated_at + std::chrono::seconds(1));
   entities::OutletSetting second = NewSetting(outlet_id_, "printer_address", "");
-  ASSERT_TRUE(repo_->Upsert(*db_, second).ok());
+  ASSERT_TRUE(repo_->Upsert(*db_, Own(), second).ok());
 
   EXPECT_EQ(second.id, first.id) << "the upsert answers the stored row's id";
   EXPECT_EQ(second.created_at, first.created_at);
@@ -127,7 +131,7 @@ TEST_F(OutletSettingRepositoryTest, ConcurrentUpsertsOfOneKeyLeaveOneRow) {
     writers.emplace_back([&, i] {
       written[i] = NewSetting(outlet_id_, "printer_paper_size", "size-" + std::to_string(i));
       start.arrive_and_wait();
-      statuses[i] = repo_->Upsert(*db_, written[i]);
+      statuses[i] = repo_->Upsert(*db_, Own(), written[i]);
     });
   }
   for (std::thread& writer : writers) writer.join();
@@ -145,15 +149,17 @@ TEST_F(OutletSettingRepositoryTest, ConcurrentUpsertsOfOneKeyLeaveOneRow) {
 
 TEST_F(OutletSettingRepositoryTest, SecondPlainInsertOfOneKeyIsRefused) {
   entities::OutletSetting first = NewSetting(outlet_id_, "printer_footer", "x");
-  ASSERT_TRUE(repo_->Create(*db_, first).ok());
+  ASSERT_TRUE(repo_->Create(*db_, Own(), first).ok());
   entities::OutletSetting second = NewSetting(outlet_id_, "printer_footer", "y");
-  const util::Status refused = repo_->Create(*db_, second);
+  const util::Status refused = repo_->Create(*db_, Own(), second);
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(refused.error().IsUniqueViolation()) << refused.error().message;
 
-  entities::OutletSetting other_outlet =
-      NewSetting(testsupport::SeedTenant(*db_).outlet_id, "printer_footer", "z");
-  EXPECT_TRUE(repo_->Create(*db_, other_outlet).ok()) << "the key is unique per outlet only";
+  const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
+  entities::OutletSetting other_outlet = NewSetting(other.outlet_id, "printer_footer", "z");
+  EXPECT_TRUE(
+      repo_->Create(*db_, util::OrganizationScope(other.organization_id), other_outlet).ok())
+      << "the key is unique per outlet only";
 }
 
 TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOutlet) {
@@ -162,11 +168,13 @@ TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOu
     rows.push_back(NewSetting(outlet_id_, std::string(key), std::string(key) + "-value"));
   }
   rows.push_back(NewSetting(outlet_id_, "printer_logo", "not a printer key"));
-  rows.push_back(
-      NewSetting(testsupport::SeedTenant(*db_).outlet_id, "printer_footer", "another outlet"));
-  for (auto& row : rows) ASSERT_TRUE(repo_->Create(*db_, row).ok());
+  for (auto& row : rows) ASSERT_TRUE(repo_->Create(*db_, Own(), row).ok());
+  const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
+  entities::OutletSetting other_outlet = NewSetting(other.outlet_id, "printer_footer", "another");
+  ASSERT_TRUE(
+      repo_->Create(*db_, util::OrganizationScope(other.organization_id), other_outlet).ok());
 
-  auto read = repo_->GetPrinterSettingsByOutletID(*db_, organization_id_, outlet_id_);
+  auto read = repo_->GetPrinterSettingsByOutletID(*db_, Own(), outlet_id_);
   ASSERT_TRUE(read.ok()) << read.error().message;
   std::vector<std::string> keys;
   for (const auto& row : *read) {
@@ -182,14 +190,17 @@ TEST_F(OutletSettingRepositoryTest, PrinterSettingsReadOnlyThePrinterKeysOfTheOu
 }
 
 // A setting belongs to its outlet's organization: to any other organization
-// its id, outlet and key read as unknown and no write through them reaches it.
+// its id, outlet and key read as unknown, no write through them reaches it,
+// and no insert for the outlet stores a row.
 TEST_F(OutletSettingRepositoryTest, AnotherOrganizationsSettingIsNotFoundNorChanged) {
   entities::OutletSetting setting = NewSetting(outlet_id_, "printer_footer", "Mine");
-  ASSERT_TRUE(repo_->Create(*db_, setting).ok());
-  const util::Uuid stranger = testsupport::SeedTenant(*db_).organization_id;
+  ASSERT_TRUE(repo_->Create(*db_, Own(), setting).ok());
+  const util::OrganizationScope stranger(testsupport::SeedTenant(*db_).organization_id);
   clock_->Set(setting.updated_at + std::chrono::hours(1));
   entities::OutletSetting save_as_stranger = setting;
   save_as_stranger.value = "Taken over";
+  entities::OutletSetting upsert_as_stranger = NewSetting(outlet_id_, setting.key, "Taken over");
+  entities::OutletSetting create_as_stranger = NewSetting(outlet_id_, "printer_address", "Theirs");
 
   // A list read counts as found when the stranger saw any row.
   const auto seen = [](const util::Result<std::vector<entities::OutletSetting>>& rows) {
@@ -209,16 +220,19 @@ TEST_F(OutletSettingRepositoryTest, AnotherOrganizationsSettingIsNotFoundNorChan
           {"GetPrinterSettingsByOutletID",
            [&] { return seen(repo_->GetPrinterSettingsByOutletID(*db_, stranger, outlet_id_)); }},
           {"Update", [&] { return repo_->Update(*db_, stranger, save_as_stranger); }},
+          {"Upsert", [&] { return repo_->Upsert(*db_, stranger, upsert_as_stranger); }},
+          {"Create", [&] { return repo_->Create(*db_, stranger, create_as_stranger); }},
           {"Delete", [&] { return repo_->Delete(*db_, stranger, setting.id); }, false},
           {"DeleteByOutletIDAndKey",
            [&] { return repo_->DeleteByOutletIDAndKey(*db_, stranger, outlet_id_, setting.key); },
            false},
       },
       "record not found", [&] {
-        auto stored = repo_->GetByID(*db_, organization_id_, setting.id);
+        auto stored = repo_->GetByID(*db_, Own(), setting.id);
         ASSERT_TRUE(stored.ok()) << stored.error().message;
         EXPECT_EQ(stored->value, "Mine");
         EXPECT_EQ(stored->updated_at, setting.updated_at);
+        EXPECT_EQ(OwnRows().size(), 1u) << "no insert reached the outlet";
       });
 }
 

@@ -13,24 +13,31 @@ namespace testsupport {
 
 class MockOutletSettingRepository : public repository::OutletSettingRepository {
  public:
-  MOCK_METHOD(util::Status, Create, (db::Executor&, entities::OutletSetting&), (override));
+  MOCK_METHOD(util::Status, Create,
+              (db::Executor&, const util::OrganizationScope&, entities::OutletSetting&),
+              (override));
   MOCK_METHOD(util::Result<entities::OutletSetting>, GetByID,
-              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<entities::OutletSetting>, GetByOutletIDAndKey,
-              (db::Executor&, const util::Uuid&, const util::Uuid&, const std::string&),
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&,
+               const std::string&),
               (override));
   MOCK_METHOD(util::Result<std::vector<entities::OutletSetting>>, GetByOutletID,
-              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
-  MOCK_METHOD(util::Status, Update, (db::Executor&, const util::Uuid&, entities::OutletSetting&),
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
+  MOCK_METHOD(util::Status, Update,
+              (db::Executor&, const util::OrganizationScope&, entities::OutletSetting&),
               (override));
-  MOCK_METHOD(util::Status, Upsert, (db::Executor&, entities::OutletSetting&), (override));
-  MOCK_METHOD(util::Status, Delete, (db::Executor&, const util::Uuid&, const util::Uuid&),
+  MOCK_METHOD(util::Status, Upsert,
+              (db::Executor&, const util::OrganizationScope&, entities::OutletSetting&),
               (override));
+  MOCK_METHOD(util::Status, Delete,
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
   MOCK_METHOD(util::Status, DeleteByOutletIDAndKey,
-              (db::Executor&, const util::Uuid&, const util::Uuid&, const std::string&),
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&,
+               const std::string&),
               (override));
   MOCK_METHOD(util::Result<std::vector<entities::OutletSetting>>, GetPrinterSettingsByOutletID,
-              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
 };
 
 class MockOutletRepository : public repository::OutletRepository {

@@ -60,4 +60,29 @@ TEST(FailureAnswers, ADomainsOwnRefusalRowWins) {
   EXPECT_EQ(status, 500);
 }
 
+// The record kind: the failed row's status and text with the error's own
+// message and code 0; a refusal by rule is the client's mistake.
+TEST(FailureAnswers, RecordRowsByKind) {
+  constexpr handler::RecordOperationFailures kRead{
+      .failed = {.status = 500, .error = "Failed to get printer settings"}};
+  struct Case {
+    util::Error error;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {util::Error("outlet not found: record not found", util::ErrorKind::kNotFound), 500,
+       R"({"error":"Failed to get printer settings","message":"outlet not found: record not found","code":0})"},
+      {util::Error("outlet is closed", util::ErrorKind::kRefused), 400,
+       R"({"error":"Failed to get printer settings","message":"outlet is closed","code":0})"},
+  };
+  for (const Case& c : cases) {
+    http::Response response;
+    const util::RecordReply reply(response, "OutletSettingHandler::GetPrinterSettings");
+    handler::AnswerRecordFailure(reply, kRead, c.error);
+    EXPECT_EQ(response.status, c.status) << c.error.message;
+    EXPECT_EQ(response.body, c.body) << c.error.message;
+  }
+}
+
 }  // namespace

@@ -84,6 +84,8 @@ class OutletSettingProcessorTest : public ::testing::Test {
         .WillByDefault(Return(outlet_));
   }
 
+  util::OrganizationScope Scope() const { return util::OrganizationScope(outlet_.organization_id); }
+
   std::shared_ptr<testsupport::NoStatementsDatabase> db_ =
       std::make_shared<testsupport::NoStatementsDatabase>();
   std::shared_ptr<testsupport::MockOutletSettingRepository> settings_ =
@@ -95,13 +97,13 @@ class OutletSettingProcessorTest : public ::testing::Test {
 };
 
 TEST_F(OutletSettingProcessorTest, StoredKeysWinOverDefaults) {
-  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, outlet_.organization_id, outlet_.id))
+  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, Scope(), outlet_.id))
       .WillOnce(Return(std::vector<entities::OutletSetting>{}))
       .WillOnce(Return(std::vector<entities::OutletSetting>{
           Row("printer_footer", ""), Row("printer_paper_size", "58mm"),
           Row("printer_address", std::nullopt), Row("printer_outlet_name", "Receipt Name")}));
 
-  auto defaults = processor_.GetPrinterSettings(outlet_.organization_id, outlet_.id);
+  auto defaults = processor_.GetPrinterSettings(Scope(), outlet_.id);
   ASSERT_TRUE(defaults.ok()) << defaults.error().message;
   EXPECT_EQ(defaults->ToJson(), (contract::Json{{"outlet_name", "Corner Shop"},
                                                 {"address", ""},
@@ -110,7 +112,7 @@ TEST_F(OutletSettingProcessorTest, StoredKeysWinOverDefaults) {
                                                 {"footer", "Thank you for your purchase!"},
                                                 {"footer_hashtag", "#ThankYou"}}));
 
-  auto stored = processor_.GetPrinterSettings(outlet_.organization_id, outlet_.id);
+  auto stored = processor_.GetPrinterSettings(Scope(), outlet_.id);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   EXPECT_EQ(stored->ToJson(), (contract::Json{{"outlet_name", "Receipt Name"},
                                               {"address", ""},
@@ -124,7 +126,7 @@ TEST_F(OutletSettingProcessorTest, OutletOutsideTheCallersOrganizationIsNotFound
   EXPECT_CALL(*outlets_, GetByID(_, _, _)).WillRepeatedly(Return(util::NotFoundError()));
   EXPECT_CALL(*outlets_, GetByID(_, outlet_.organization_id, outlet_.id))
       .WillRepeatedly(Return(outlet_));
-  const util::Uuid other_organization = util::Uuid::NewV4();
+  const util::OrganizationScope other_organization(util::Uuid::NewV4());
 
   for (const util::Uuid& outlet_id : {util::Uuid::NewV4(), outlet_.id}) {
     auto read = processor_.GetPrinterSettings(other_organization, outlet_id);
@@ -137,26 +139,26 @@ TEST_F(OutletSettingProcessorTest, OutletOutsideTheCallersOrganizationIsNotFound
 }
 
 TEST_F(OutletSettingProcessorTest, FailedReadIsWrapped) {
-  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, outlet_.organization_id, outlet_.id))
+  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, Scope(), outlet_.id))
       .WillOnce(Return(util::Error("connection lost")));
-  auto read = processor_.GetPrinterSettings(outlet_.organization_id, outlet_.id);
+  auto read = processor_.GetPrinterSettings(Scope(), outlet_.id);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().message, "failed to get printer settings: connection lost");
 }
 
 TEST_F(OutletSettingProcessorTest, UpdateWritesPresentKeysInOrder) {
   std::vector<std::string> written;
-  EXPECT_CALL(*settings_, Upsert(_, _))
-      .WillRepeatedly([&](db::Executor&, entities::OutletSetting& setting) {
-        EXPECT_EQ(setting.outlet_id, outlet_.id);
-        written.push_back(setting.key + "=" + setting.value.value_or("<null>"));
-        return util::Ok();
-      });
-  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, outlet_.organization_id, outlet_.id))
+  EXPECT_CALL(*settings_, Upsert(_, Scope(), _))
+      .WillRepeatedly(
+          [&](db::Executor&, const util::OrganizationScope&, entities::OutletSetting& setting) {
+            EXPECT_EQ(setting.outlet_id, outlet_.id);
+            written.push_back(setting.key + "=" + setting.value.value_or("<null>"));
+            return util::Ok();
+          });
+  EXPECT_CALL(*settings_, GetPrinterSettingsByOutletID(_, Scope(), outlet_.id))
       .WillRepeatedly(Return(std::vector<entities::OutletSetting>{}));
 
-  ASSERT_TRUE(
-      processor_.UpdatePrinterSettings(outlet_.organization_id, outlet_.id, FullRequest()).ok());
+  ASSERT_TRUE(processor_.UpdatePrinterSettings(Scope(), outlet_.id, FullRequest()).ok());
   EXPECT_EQ(written,
             (std::vector<std::string>{"printer_outlet_name=Name", "printer_address=Address",
                                       "printer_phone_number=Phone", "printer_paper_size=58mm",
@@ -166,7 +168,7 @@ TEST_F(OutletSettingProcessorTest, UpdateWritesPresentKeysInOrder) {
   contract::UpdateOutletPrinterSettingsRequest partial;
   partial.footer_hashtag = "";
   partial.phone_number = "123";
-  ASSERT_TRUE(processor_.UpdatePrinterSettings(outlet_.organization_id, outlet_.id, partial).ok());
+  ASSERT_TRUE(processor_.UpdatePrinterSettings(Scope(), outlet_.id, partial).ok());
   EXPECT_EQ(written,
             (std::vector<std::string>{"printer_phone_number=123", "printer_footer_hashtag="}));
 }
@@ -179,12 +181,12 @@ TEST_F(OutletSettingProcessorTest, FailedWriteStopsWithTheFieldsMessage) {
   for (std::size_t failing = 0; failing < failures.size(); ++failing) {
     SCOPED_TRACE(failures[failing]);
     std::size_t calls = 0;
-    EXPECT_CALL(*settings_, Upsert(_, _))
-        .WillRepeatedly([&](db::Executor&, entities::OutletSetting&) {
-          return calls++ == failing ? util::Status(util::Error("disk full")) : util::Ok();
-        });
-    auto written =
-        processor_.UpdatePrinterSettings(outlet_.organization_id, outlet_.id, FullRequest());
+    EXPECT_CALL(*settings_, Upsert(_, _, _))
+        .WillRepeatedly(
+            [&](db::Executor&, const util::OrganizationScope&, entities::OutletSetting&) {
+              return calls++ == failing ? util::Status(util::Error("disk full")) : util::Ok();
+            });
+    auto written = processor_.UpdatePrinterSettings(Scope(), outlet_.id, FullRequest());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().message, failures[failing] + ": disk full");
     EXPECT_EQ(calls, failing + 1) << "no key after the failed one is written";
