@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "internal/http/http_types.h"
+#include "internal/util/http_util.h"
 #include "internal/util/record_reply.h"
 #include "internal/util/result.h"
 
@@ -37,6 +38,16 @@ const FailureAnswer& ChooseFailureAnswer(const OperationFailures& failures,
 void AnswerFailure(http::Response& response, const http::Request& request,
                    const OperationFailures& failures, const util::Error& error,
                    std::string_view method_name);
+
+// Answers a service's wire record: its JSON on success, otherwise the
+// operation's failure row.
+template <typename Record>
+void AnswerResult(http::Response& response, const http::Request& request,
+                  const util::Result<Record>& record, const OperationFailures& failures,
+                  std::string_view method_name) {
+  if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
+  util::AnswerSuccess(response, request, record->ToJson(), method_name);
+}
 
 // How one operation answers a failure of its service with the ErrorResponse
 // record (printer settings): the record's "message" is the error's own message

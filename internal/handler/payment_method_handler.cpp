@@ -39,15 +39,6 @@ constexpr OperationFailures kActiveFailures{
                .entity = kEntity,
                .log_text = "Failed to get active payment methods from service"}};
 
-// The record of a successful call, or the operation's failure answer.
-template <typename Record>
-void Answer(http::Response& response, const http::Request& request,
-            const util::Result<Record>& record, const OperationFailures& failures,
-            std::string_view method_name) {
-  if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
-  util::AnswerSuccess(response, request, record->ToJson(), method_name);
-}
-
 }  // namespace
 
 void PaymentMethodHandler::CreatePaymentMethod(http::Request& request,
@@ -63,8 +54,9 @@ void PaymentMethodHandler::CreatePaymentMethod(http::Request& request,
       !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  Answer(response, request, service_->CreatePaymentMethod(request.context.caller().scope(), *body),
-         kCreateFailures, kMethod);
+  AnswerResult(response, request,
+               service_->CreatePaymentMethod(request.context.caller().scope(), *body),
+               kCreateFailures, kMethod);
 }
 
 void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
@@ -81,8 +73,9 @@ void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  Answer(response, request, service_->ListPaymentMethods(request.context.caller().scope(), list),
-         kListFailures, kMethod);
+  AnswerResult(response, request,
+               service_->ListPaymentMethods(request.context.caller().scope(), list), kListFailures,
+               kMethod);
 }
 
 void PaymentMethodHandler::GetPaymentMethod(http::Request& request,
@@ -90,8 +83,9 @@ void PaymentMethodHandler::GetPaymentMethod(http::Request& request,
   constexpr std::string_view kMethod = "PaymentMethodHandler::GetPaymentMethod";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  Answer(response, request, service_->GetPaymentMethodByID(request.context.caller().scope(), *id),
-         kGetFailures, kMethod);
+  AnswerResult(response, request,
+               service_->GetPaymentMethodByID(request.context.caller().scope(), *id), kGetFailures,
+               kMethod);
 }
 
 void PaymentMethodHandler::UpdatePaymentMethod(http::Request& request,
@@ -110,9 +104,9 @@ void PaymentMethodHandler::UpdatePaymentMethod(http::Request& request,
       !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  Answer(response, request,
-         service_->UpdatePaymentMethod(request.context.caller().scope(), *id, *body),
-         kUpdateFailures, kMethod);
+  AnswerResult(response, request,
+               service_->UpdatePaymentMethod(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 void PaymentMethodHandler::DeletePaymentMethod(http::Request& request,
