@@ -6,21 +6,22 @@ namespace validator {
 namespace {
 
 template <typename Request>
-Check AmountsFit(const Request& request) {
-  return FirstFailure(
-      {FitsNumeric10_2("cost", request.cost), FitsNumeric10_2("stock", request.stock)});
+Check StoredValuesFit(const Request& request) {
+  return FirstFailure({FitsNumeric10_2("cost", request.cost),
+                       FitsNumeric10_2("stock", request.stock),
+                       MetadataSize("metadata", request.metadata)});
 }
 
 }  // namespace
 
 Check IngredientValidatorImpl::ValidateCreateIngredientRequest(
     const contract::CreateIngredientRequest& request) const {
-  return AmountsFit(request);
+  return StoredValuesFit(request);
 }
 
 Check IngredientValidatorImpl::ValidateUpdateIngredientRequest(
     const contract::UpdateIngredientRequest& request) const {
-  return AmountsFit(request);
+  return StoredValuesFit(request);
 }
 
 }  // namespace validator

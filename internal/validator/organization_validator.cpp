@@ -14,6 +14,10 @@ namespace {
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMinPasswordLength = 6;
 constexpr std::size_t kCurrencyLength = 3;
+// The lengths of the columns the other texts go into.
+constexpr std::size_t kMaxEmailLength = 255;
+constexpr std::size_t kMaxPhoneLength = 20;
+constexpr std::size_t kMaxTimezoneLength = 50;
 
 bool IsBlank(const std::string& text) { return util::TrimSpace(text).empty(); }
 
@@ -107,6 +111,13 @@ Check OrganizationValidatorImpl::ValidateCreateOrganizationRequest(
       AdminPassword(request.admin_password),
       RequiredName("outlet_name", request.outlet_name),
       OutletCurrency(request.outlet_currency),
+      // The columns, after every other rule so that a request refused before
+      // still answers as it did. A blank phone number passes its format
+      // check and is stored as sent.
+      TextFits("organization_email", request.organization_email, kMaxEmailLength),
+      TextFits("organization_phone_number", request.organization_phone_number, kMaxPhoneLength),
+      TextFits("admin_email", request.admin_email, kMaxEmailLength),
+      TextFits("outlet_timezone", request.outlet_timezone, kMaxTimezoneLength),
   });
 }
 
@@ -120,6 +131,8 @@ Check OrganizationValidatorImpl::ValidateUpdateOrganizationRequest(
       NewEmail(request.email),
       OptionalPhone("phone_number", request.phone_number),
       NewPlanType(request.plan_type),
+      TextFits("email", request.email, kMaxEmailLength),
+      TextFits("phone_number", request.phone_number, kMaxPhoneLength),
   });
 }
 

@@ -46,6 +46,10 @@ class FieldRules {
   void MaxLength(std::string_view field, std::string_view text, std::size_t max) {
     if (characterCount(text) > max) Break(field, "max", std::to_string(max));
   }
+  // A JSON object beyond kMaxMetadataBytes, with the bound as the parameter.
+  void MaxJson(std::string_view field, const std::optional<contract::Json>& value) {
+    if (!MetadataSize(field, value).ok()) Break(field, "max", std::to_string(kMaxMetadataBytes));
+  }
   void OneOfTypes(std::string_view field, std::string_view text) {
     if (!IsType(text)) Break(field, "oneof", std::string(kTypesParam));
   }
@@ -97,6 +101,7 @@ Check PaymentMethodValidatorImpl::ValidateCreatePaymentMethodRequest(
   }
   if (rules.Required("type", request.type)) rules.OneOfTypes("type", request.type);
   OptionalProcessor(rules, request.processor);
+  rules.MaxJson("configuration", request.configuration);
   return rules.Result();
 }
 
@@ -106,6 +111,7 @@ Check PaymentMethodValidatorImpl::ValidateUpdatePaymentMethodRequest(
   OptionalName(rules, request.name);
   OptionalType(rules, request.type);
   OptionalProcessor(rules, request.processor);
+  rules.MaxJson("configuration", request.configuration);
   if (Check checked = rules.Result(); !checked) return checked;
   // The rules let an empty name or type through; neither may be stored.
   if (request.name.has_value() && request.name->empty()) {

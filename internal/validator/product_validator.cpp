@@ -17,6 +17,8 @@ constexpr std::size_t kMaxSkuLength = 100;
 constexpr std::size_t kMaxDescriptionLength = 1000;
 constexpr std::size_t kMaxImageUrlLength = 500;
 constexpr std::size_t kMaxPrinterTypeLength = 50;
+constexpr std::size_t kMaxBusinessTypeLength = 50;  // free text, stored as sent
+constexpr std::size_t kMaxVariantNameLength = 255;
 
 bool IsBlank(const std::string& text) { return util::TrimSpace(text).empty(); }
 
@@ -66,13 +68,17 @@ Check PriceAndCostFit(const Request& request) {
       {FitsNumeric10_2("price", request.price), FitsNumeric10_2("cost", request.cost)});
 }
 
-Check VariantAmountsFit(const std::vector<contract::CreateProductVariantRequest>& variants) {
+// The variants created with their product have no checks of their own, so
+// their columns are checked here, after the product's rules.
+Check VariantsFit(const std::vector<contract::CreateProductVariantRequest>& variants) {
   for (const contract::CreateProductVariantRequest& variant : variants) {
-    if (Check amounts =
+    if (Check stored =
             FirstFailure({FitsNumeric10_2("variants.price_modifier", variant.price_modifier),
-                          FitsNumeric10_2("variants.cost", variant.cost)});
-        !amounts) {
-      return amounts;
+                          FitsNumeric10_2("variants.cost", variant.cost),
+                          TextFits("variants.name", variant.name, kMaxVariantNameLength),
+                          MetadataSize("variants.metadata", variant.metadata)});
+        !stored) {
+      return stored;
     }
   }
   return Passed();
@@ -86,7 +92,9 @@ Check ProductValidatorImpl::ValidateCreateProductRequest(
   if (IsBlank(request.name)) return Missing("name is required");
   return FirstFailure({NameLength(request.name), PriceAndTexts(request),
                        VariantCount(request.variants), PriceAndCostFit(request),
-                       VariantAmountsFit(request.variants)});
+                       VariantsFit(request.variants),
+                       TextFits("business_type", request.business_type, kMaxBusinessTypeLength),
+                       MetadataSize("metadata", request.metadata)});
 }
 
 Check ProductValidatorImpl::ValidateUpdateProductRequest(
@@ -101,7 +109,9 @@ Check ProductValidatorImpl::ValidateUpdateProductRequest(
     if (IsBlank(*request.name)) return Invalid("name cannot be empty");
     if (Check length = NameLength(*request.name); !length) return length;
   }
-  return FirstFailure({PriceAndTexts(request), PriceAndCostFit(request)});
+  // The business type is not stored by an update, so it is not checked.
+  return FirstFailure({PriceAndTexts(request), PriceAndCostFit(request),
+                       MetadataSize("metadata", request.metadata)});
 }
 
 Check ProductValidatorImpl::ValidateListProductsRequest(

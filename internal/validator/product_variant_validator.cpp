@@ -8,11 +8,12 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
 
-// The amounts' columns, checked after every other rule.
+// The amounts' columns and the metadata bound, checked after every other rule.
 template <typename Request>
-Check AmountsFit(const Request& request) {
+Check StoredValuesFit(const Request& request) {
   return FirstFailure({FitsNumeric10_2("price_modifier", request.price_modifier),
-                       FitsNumeric10_2("cost", request.cost)});
+                       FitsNumeric10_2("cost", request.cost),
+                       MetadataSize("metadata", request.metadata)});
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ Check ProductVariantValidatorImpl::ValidateCreateProductVariantRequest(
   if (request.name.size() > kMaxNameLength) {
     return Invalid("name must be between 1 and 255 characters");
   }
-  return AmountsFit(request);
+  return StoredValuesFit(request);
 }
 
 Check ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
@@ -38,7 +39,7 @@ Check ProductVariantValidatorImpl::ValidateUpdateProductVariantRequest(
       return Invalid("name must be between 1 and 255 characters");
     }
   }
-  return AmountsFit(request);
+  return StoredValuesFit(request);
 }
 
 }  // namespace validator

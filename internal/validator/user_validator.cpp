@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t kMinPasswordBytes = 6;
 constexpr std::size_t kMinNewPasswordBytes = 8;
+// The columns' lengths.
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxEmailLength = 255;
 
 // "superadmin" is left out on purpose: it cannot be given through the API.
 bool IsAssignableRole(std::string_view role) {
@@ -23,6 +26,15 @@ bool IsAssignableRole(std::string_view role) {
     if (role == known) return true;
   }
   return false;
+}
+
+// What create and update store beyond the checks of their own: the texts
+// within their columns, the permissions object within the metadata bound.
+template <typename Request>
+Check StoredTexts(const Request& request) {
+  return FirstFailure({TextFits("name", request.name, kMaxNameLength),
+                       TextFits("email", request.email, kMaxEmailLength),
+                       MetadataSize("permissions", request.permissions)});
 }
 
 }  // namespace
@@ -37,7 +49,8 @@ Check UserValidatorImpl::ValidateCreateUser(const contract::CreateUserRequest& r
   }
   if (util::TrimSpace(request.role).empty()) return Missing("role is required");
   if (!IsAssignableRole(request.role)) return Invalid("invalid user role");
-  return Passed();
+  // After every other rule, so that a request refused before still answers as it did.
+  return StoredTexts(request);
 }
 
 Check UserValidatorImpl::ValidateUpdateUser(const contract::UpdateUserRequest& request) const {
@@ -53,7 +66,7 @@ Check UserValidatorImpl::ValidateUpdateUser(const contract::UpdateUserRequest& r
     if (util::TrimSpace(*request.role).empty()) return Invalid("role cannot be empty");
     if (!IsAssignableRole(*request.role)) return Invalid("invalid user role");
   }
-  return Passed();
+  return StoredTexts(request);
 }
 
 Check UserValidatorImpl::ValidateListUsers(const contract::ListUsersRequest& request) const {

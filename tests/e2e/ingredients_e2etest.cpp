@@ -14,6 +14,7 @@
 #include "tests/support/api_test.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/long_texts.h"
 
 namespace {
 
@@ -395,6 +396,8 @@ TEST_F(IngredientsTest, RefusedRequestsNameTheirCause) {
                "json: cannot unmarshal array into field CreateIngredientRequest.metadata "
                "of type object")},
       {"PUT", "/" + id, R"({"stock": true})", Failure("303", "Invalid request body")},
+      {"POST", "", ordered_json{{"metadata", testsupport::OversizedObject()}}.dump(),
+       Failure("310", "metadata must be at most 16384 bytes of JSON")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method + " " + c.path + " " + c.body);

@@ -210,6 +210,35 @@ TEST_F(OrganizationsTest, SignUpRequestFailures) {
   EXPECT_EQ(answer.Json()["errors"][0]["code"], "303");
 }
 
+// While it lives, the table's column refuses one value by a check
+// constraint, which the database answers like any refused row.
+class RefusedValue {
+ public:
+  RefusedValue(db::Database& database, std::string table, const std::string& column,
+               const std::string& value)
+      : database_(database), table_(std::move(table)), name_("refused_" + UniqueSuffix()) {
+    std::replace(name_.begin(), name_.end(), '-', '_');
+    // DDL takes no parameters; the value is the test's own text without quotes.
+    const util::Result<db::Rows> added =
+        database_.Exec("ALTER TABLE " + table_ + " ADD CONSTRAINT " + name_ + " CHECK (" + column +
+                           " IS DISTINCT FROM '" + value + "') NOT VALID",
+                       {});
+    EXPECT_TRUE(added.ok()) << added.error().message;
+  }
+  ~RefusedValue() {
+    const util::Result<db::Rows> dropped =
+        database_.Exec("ALTER TABLE " + table_ + " DROP CONSTRAINT " + name_, {});
+    EXPECT_TRUE(dropped.ok()) << dropped.error().message;
+  }
+  RefusedValue(const RefusedValue&) = delete;
+  RefusedValue& operator=(const RefusedValue&) = delete;
+
+ private:
+  db::Database& database_;
+  std::string table_;
+  std::string name_;
+};
+
 // A taken e-mail, or the database refusing a row at any step, leaves no row
 // of the sign-up behind.
 TEST_F(OrganizationsTest, RefusedSignUpsCreateNothing) {
@@ -225,16 +254,24 @@ TEST_F(OrganizationsTest, RefusedSignUpsCreateNothing) {
     std::string value;
     std::string cause;  // the whole cause, or how it starts
   };
-  // Long enough for the e-mail pattern, too long for varchar(255).
-  const std::string long_email = std::string(288, 'x') + "@example.com";
+  // Texts too long for their columns are refused before the database, so
+  // for this test the database itself refuses one marked value at each step.
+  const std::string refused_email = "refused-" + UniqueSuffix() + "@example.com";
+  const std::string refused_timezone = "Refused/" + UniqueSuffix();
+  const RefusedValue refusals[] = {
+      {*db_, "organizations", "email", refused_email},
+      {*db_, "users", "email", refused_email},
+      {*db_, "outlets", "timezone", refused_timezone},
+  };
   const Case cases[] = {
       {"admin e-mail taken", "admin_email", admin_email,
        "user with email " + admin_email + " already exists"},
       {"organization e-mail taken", "organization_email", organization_email,
        "organization with email " + organization_email + " already exists"},
-      {"organization refused", "organization_email", long_email, "failed to create organization: "},
-      {"admin user refused", "admin_email", long_email, "failed to create admin user: "},
-      {"default outlet refused", "outlet_timezone", std::string(51, 'z'),
+      {"organization refused", "organization_email", refused_email,
+       "failed to create organization: "},
+      {"admin user refused", "admin_email", refused_email, "failed to create admin user: "},
+      {"default outlet refused", "outlet_timezone", refused_timezone,
        "failed to create default outlet: "},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/long_texts.h"
 #include "tests/support/stock_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -299,6 +300,8 @@ TEST_F(PaymentMethodsTest, RefusedCreatesStoreNothing) {
        body({{"name", long_text}, {"type", "cheque"}, {"processor", long_text}}),
        Rules("CreatePaymentMethodRequest",
              {{"name", "max"}, {"type", "oneof"}, {"processor", "max"}})},
+      {"POST", "/payment-methods", body({{"configuration", testsupport::OversizedObject()}}),
+       Rules("CreatePaymentMethodRequest", {{"configuration", "max"}})},
   });
   // Bodies the decoder cannot read: code 303 with the decoder's own text.
   for (const std::string unreadable :
@@ -347,6 +350,8 @@ TEST_F(PaymentMethodsTest, RefusedUpdatesChangeNothing) {
       {"PUT", path, long_name, Rules("UpdatePaymentMethodRequest", {{"name", "max"}})},
       {"PUT", path, R"({"processor": ")" + std::string(101, 'p') + R"("})",
        Rules("UpdatePaymentMethodRequest", {{"processor", "max"}})},
+      {"PUT", path, ordered_json{{"configuration", testsupport::OversizedObject()}}.dump(),
+       Rules("UpdatePaymentMethodRequest", {{"configuration", "max"}})},
       // The rules answer before the checks that follow them.
       {"PUT", path, R"({"name": "", "type": "cheque"})",
        Rules("UpdatePaymentMethodRequest", {{"type", "oneof"}})},

@@ -16,6 +16,7 @@
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/long_texts.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -245,6 +246,11 @@ TEST_F(ProductVariantsTest, RefusedRequestsChangeNothing) {
       {"PUT", path, "{}", 400,
        RequestError("303", "at least one field must be provided for update")},
       {"PUT", path, R"({"name": ""})", 400, RequestError("310", "name cannot be empty")},
+      {"POST", variants,
+       ordered_json{{"name", "x"}, {"metadata", testsupport::OversizedObject()}}.dump(), 400,
+       RequestError("310", "metadata must be at most 16384 bytes of JSON")},
+      {"PUT", path, ordered_json{{"metadata", testsupport::OversizedObject()}}.dump(), 400,
+       RequestError("310", "metadata must be at most 16384 bytes of JSON")},
       {"PUT", path, "", 400, RequestError("303", "Invalid request body")},
       {"PUT", path, R"({"cost": "1"})", 400, RequestError("303", "Invalid request body")},
       {"PUT", Variant(util::Uuid::NewV4().ToString()), R"({"cost": 1})", 500,

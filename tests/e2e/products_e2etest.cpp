@@ -15,6 +15,7 @@
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/long_texts.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -183,6 +184,17 @@ TEST_F(ProductsTest, CreateRefusesBadBodies) {
   EXPECT_EQ(answer.Json(), RequestError("310", "price must be non-negative"));
   answer = Call("POST", "", ordered_json{{"name", name}}.dump());
   EXPECT_EQ(answer.Json(), RequestError("303", "category_id is required"));
+  answer =
+      Call("POST", "", Body({{"name", name}, {"metadata", testsupport::OversizedObject()}}).dump());
+  EXPECT_EQ(answer.status, 400);
+  EXPECT_EQ(answer.Json(), RequestError("310", "metadata must be at most 16384 bytes of JSON"));
+  answer =
+      Call("POST", "",
+           Body({{"name", name},
+                 {"variants", {{{"name", "Big"}, {"metadata", testsupport::OversizedObject()}}}}})
+               .dump());
+  EXPECT_EQ(answer.Json(),
+            RequestError("310", "variants.metadata must be at most 16384 bytes of JSON"));
   EXPECT_EQ(ProductsNamed(name), 0);
 }
 
@@ -409,6 +421,8 @@ TEST_F(ProductsTest, UpdateChangesTheGivenFieldsOnly) {
       {R"({"cost": -1})", 400, RequestError("310", "cost must be non-negative")},
       {"", 400, RequestError("303", "Invalid request body")},
       {R"({"price": "4"})", 400, RequestError("303", "Invalid request body")},
+      {ordered_json{{"metadata", testsupport::OversizedObject()}}.dump(), 400,
+       RequestError("310", "metadata must be at most 16384 bytes of JSON")},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.body);

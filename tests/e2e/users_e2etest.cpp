@@ -13,6 +13,7 @@
 #include "internal/repository/user_repository.h"
 #include "tests/support/api_fixture.h"
 #include "tests/support/api_test.h"
+#include "tests/support/long_texts.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_env.h"
@@ -224,6 +225,8 @@ TEST_F(UsersApiTest, RefusedRequestsNameTheCheck) {
       {"PUT", own, R"({"email":"a@b.c"})", "email format is invalid", "310"},
       {"PUT", own, R"({"role":" "})", "role cannot be empty", "310"},
       {"PUT", own, R"({"role":"Admin"})", "invalid user role", "310"},
+      {"PUT", own, Json{{"permissions", testsupport::OversizedObject()}}.dump(),
+       "permissions must be at most 16384 bytes of JSON", "310"},
       {"GET", "/api/v1/users?limit=0", "", "limit must be greater than 0", "310"},
       {"GET", "/api/v1/users?limit=101", "", "limit cannot exceed 100", "310"},
       {"GET", "/api/v1/users?page=0", "", "page must be greater than 0", "310"},

@@ -1,4 +1,4 @@
-// The request checks of the ingredient endpoints: only the amounts' columns.
+// The request checks of the ingredient endpoints: the amounts' columns and the metadata bound.
 #include "internal/validator/ingredient_validator.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/check_cases.h"
+#include "tests/support/long_texts.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using contract::UpdateIngredientRequest;
 const validator::IngredientValidatorImpl kValidator;
 
 template <typename Request>
-std::vector<testsupport::CheckCase<Request>> AmountCases() {
+std::vector<testsupport::CheckCase<Request>> StoredValueCases() {
   using R = Request;
   return {
       {"defaults", [](R&) {}, "", ""},
@@ -27,18 +28,26 @@ std::vector<testsupport::CheckCase<Request>> AmountCases() {
        "310"},
       {"cost before stock", [](R& r) { r.cost = r.stock = 1e8; },
        "cost must be less than 100000000", "310"},
+      {"metadata too large", [](R& r) { r.metadata = testsupport::OversizedObject(); },
+       "metadata must be at most 16384 bytes of JSON", "310"},
+      {"amounts before the metadata",
+       [](R& r) {
+         r.metadata = testsupport::OversizedObject();
+         r.stock = 1e8;
+       },
+       "stock must be less than 100000000", "310"},
   };
 }
 
 TEST(IngredientValidator, CreateChecks) {
-  testsupport::ExpectChecks(CreateIngredientRequest{}, AmountCases<CreateIngredientRequest>(),
+  testsupport::ExpectChecks(CreateIngredientRequest{}, StoredValueCases<CreateIngredientRequest>(),
                             [](const CreateIngredientRequest& r) {
                               return kValidator.ValidateCreateIngredientRequest(r);
                             });
 }
 
 TEST(IngredientValidator, UpdateChecks) {
-  testsupport::ExpectChecks(UpdateIngredientRequest{}, AmountCases<UpdateIngredientRequest>(),
+  testsupport::ExpectChecks(UpdateIngredientRequest{}, StoredValueCases<UpdateIngredientRequest>(),
                             [](const UpdateIngredientRequest& r) {
                               return kValidator.ValidateUpdateIngredientRequest(r);
                             });

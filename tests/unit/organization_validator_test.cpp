@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/check_cases.h"
+#include "tests/support/long_texts.h"
 
 namespace {
 
@@ -81,6 +82,28 @@ TEST(OrganizationValidator, SignUpChecks) {
        "outlet_currency must be exactly 3 characters", "310"},
       {"currency 2", [](R& r) { r.outlet_currency = "ID"; },
        "outlet_currency must be exactly 3 characters", "310"},
+      // The columns of the texts without rules of their own, checked last.
+      {"org email 255", [](R& r) { r.organization_email = testsupport::EmailOfLength(255); }, "",
+       ""},
+      {"org email 256", [](R& r) { r.organization_email = testsupport::EmailOfLength(256); },
+       "organization_email cannot exceed 255 characters", "310"},
+      {"org phone blank 21", [](R& r) { r.organization_phone_number = std::string(21, ' '); },
+       "organization_phone_number cannot exceed 20 characters", "310"},
+      {"org phone blank 20", [](R& r) { r.organization_phone_number = std::string(20, ' '); }, "",
+       ""},
+      {"admin email 256", [](R& r) { r.admin_email = testsupport::EmailOfLength(256); },
+       "admin_email cannot exceed 255 characters", "310"},
+      {"timezone 50", [](R& r) { r.outlet_timezone = std::string(50, 'z'); }, "", ""},
+      {"timezone 51", [](R& r) { r.outlet_timezone = std::string(51, 'z'); },
+       "outlet_timezone cannot exceed 50 characters", "310"},
+      {"timezone counted in characters",
+       [](R& r) { r.outlet_timezone = testsupport::TwoByteText(50); }, "", ""},
+      {"columns after the rules",
+       [](R& r) {
+         r.admin_email = testsupport::EmailOfLength(256);
+         r.outlet_currency = "ID";
+       },
+       "outlet_currency must be exactly 3 characters", "310"},
   };
   testsupport::ExpectChecks(ValidSignUp(), cases, [](const R& r) {
     return kValidator.ValidateCreateOrganizationRequest(r);
@@ -127,6 +150,10 @@ TEST(OrganizationValidator, UpdateChecks) {
       {"phone empty clears", [](R& r) { r.phone_number = ""; }, "", ""},
       {"plan blank", [](R& r) { r.plan_type = ""; }, "plan_type cannot be empty", "310"},
       {"plan unknown", [](R& r) { r.plan_type = "free"; }, "invalid plan_type", "310"},
+      {"email 256", [](R& r) { r.email = testsupport::EmailOfLength(256); },
+       "email cannot exceed 255 characters", "310"},
+      {"phone blank 21", [](R& r) { r.phone_number = std::string(21, ' '); },
+       "phone_number cannot exceed 20 characters", "310"},
       {"first failure wins",
        [](R& r) {
          r.name = "";

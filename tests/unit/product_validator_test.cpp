@@ -9,6 +9,7 @@
 
 #include "internal/validator/product_variant_validator.h"
 #include "tests/support/check_cases.h"
+#include "tests/support/long_texts.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ template <typename Request>
 using Case = testsupport::CheckCase<Request>;
 
 const util::Uuid kId = *util::Uuid::Parse("6f1c2d3e-4a5b-4c6d-8e7f-901234567890");
-
-// 128 two-byte letters: 256 bytes in 128 characters.
-std::string TwoByteLetters(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "\xc3\xa9";
-  return text;
-}
 
 // count variants named "Variant 1", "Variant 2", ...
 std::vector<CreateProductVariantRequest> Variants(int count) {
@@ -59,7 +53,7 @@ TEST(ProductValidator, CreateChecks) {
       {"name 255 bytes", [](R& r) { r.name = std::string(255, 'n'); }, "", ""},
       {"name 256 bytes", [](R& r) { r.name = std::string(256, 'n'); },
        "name must be between 1 and 255 characters", "310"},
-      {"name counted in bytes", [](R& r) { r.name = TwoByteLetters(128); },
+      {"name counted in bytes", [](R& r) { r.name = testsupport::TwoByteText(128); },
        "name must be between 1 and 255 characters", "310"},
       {"price negative", [](R& r) { r.price = -0.01; }, "price must be non-negative", "310"},
       {"price zero", [](R& r) { r.price = 0; }, "", ""},
@@ -174,6 +168,35 @@ TEST(ProductValidator, CreateChecks) {
          r.variants[0].cost = 99999999.99;
        },
        "", ""},
+      {"business_type 50", [](R& r) { r.business_type = testsupport::TwoByteText(50); }, "", ""},
+      {"business_type 51", [](R& r) { r.business_type = std::string(51, 'b'); },
+       "business_type cannot exceed 50 characters", "310"},
+      {"metadata too large", [](R& r) { r.metadata = testsupport::OversizedObject(); },
+       "metadata must be at most 16384 bytes of JSON", "310"},
+      {"variant name 255",
+       [](R& r) {
+         r.variants = Variants(1);
+         r.variants[0].name = testsupport::TwoByteText(255);
+       },
+       "", ""},
+      {"variant name 256",
+       [](R& r) {
+         r.variants = Variants(2);
+         r.variants[1].name = std::string(256, 'v');
+       },
+       "variants.name cannot exceed 255 characters", "310"},
+      {"variant metadata too large",
+       [](R& r) {
+         r.variants = Variants(1);
+         r.variants[0].metadata = testsupport::OversizedObject();
+       },
+       "variants.metadata must be at most 16384 bytes of JSON", "310"},
+      {"columns after the rules",
+       [](R& r) {
+         r.business_type = std::string(51, 'b');
+         r.price = -1;
+       },
+       "price must be non-negative", "310"},
       {"product amounts before the variants'",
        [](R& r) {
          r.cost = 1e8;
@@ -198,7 +221,7 @@ TEST(ProductValidator, UpdateChecks) {
       {"only category", [](R& r) { r.category_id = kId; }, "", ""},
       {"only empty sku", [](R& r) { r.sku = ""; }, "", ""},
       {"name blank", [](R& r) { r.name = "  "; }, "name cannot be empty", "310"},
-      {"name 256 bytes", [](R& r) { r.name = TwoByteLetters(128); },
+      {"name 256 bytes", [](R& r) { r.name = testsupport::TwoByteText(128); },
        "name must be between 1 and 255 characters", "310"},
       {"name before price",
        [](R& r) {
@@ -231,6 +254,16 @@ TEST(ProductValidator, UpdateChecks) {
          r.sku = std::string(101, 's');
        },
        "sku cannot exceed 100 characters", "310"},
+      {"business_type not stored, not checked",
+       [](R& r) { r.business_type = std::string(51, 'b'); }, "", ""},
+      {"metadata too large", [](R& r) { r.metadata = testsupport::OversizedObject(); },
+       "metadata must be at most 16384 bytes of JSON", "310"},
+      {"amounts before the metadata",
+       [](R& r) {
+         r.metadata = testsupport::OversizedObject();
+         r.price = 1e8;
+       },
+       "price must be less than 100000000", "310"},
   };
   testsupport::ExpectChecks(R{}, cases,
                             [](const R& r) { return kProducts.ValidateUpdateProductRequest(r); });
@@ -301,7 +334,7 @@ TEST(ProductVariantValidator, CreateChecks) {
          r.name = "";
        },
        "product_id is required", "303"},
-      {"name 256 bytes", [](R& r) { r.name = TwoByteLetters(128); },
+      {"name 256 bytes", [](R& r) { r.name = testsupport::TwoByteText(128); },
        "name must be between 1 and 255 characters", "310"},
       {"name 255 bytes", [](R& r) { r.name = std::string(255, 'n'); }, "", ""},
       {"modifier 100000000", [](R& r) { r.price_modifier = 1e8; },
@@ -316,6 +349,8 @@ TEST(ProductVariantValidator, CreateChecks) {
          r.cost = 1e8;
        },
        "name must be between 1 and 255 characters", "310"},
+      {"metadata too large", [](R& r) { r.metadata = testsupport::OversizedObject(); },
+       "metadata must be at most 16384 bytes of JSON", "310"},
   };
   testsupport::ExpectChecks(
       valid, cases, [](const R& r) { return kVariants.ValidateCreateProductVariantRequest(r); });
@@ -341,6 +376,14 @@ TEST(ProductVariantValidator, UpdateChecks) {
          r.cost = 1e8;
        },
        "price_modifier must be greater than -100000000", "310"},
+      {"metadata too large", [](R& r) { r.metadata = testsupport::OversizedObject(); },
+       "metadata must be at most 16384 bytes of JSON", "310"},
+      {"amounts before the metadata",
+       [](R& r) {
+         r.metadata = testsupport::OversizedObject();
+         r.cost = 1e8;
+       },
+       "cost must be less than 100000000", "310"},
   };
   testsupport::ExpectChecks(
       R{}, cases, [](const R& r) { return kVariants.ValidateUpdateProductVariantRequest(r); });

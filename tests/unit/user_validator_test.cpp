@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/long_texts.h"
+
 namespace {
 
 using validator::Check;
@@ -85,6 +87,22 @@ TEST(UserValidator, EveryCheck) {
        "invalid user role", "310"},
       {"create superadmin", Create([](auto& r) { r.role = std::string("superadmin"); }),
        "invalid user role", "310"},
+      // the columns and the permissions bound, after every other rule
+      {"create name 255", Create([](auto& r) { r.name = std::string(255, 'n'); }), "", ""},
+      {"create name 256", Create([](auto& r) { r.name = std::string(256, 'n'); }),
+       "name cannot exceed 255 characters", "310"},
+      {"create email 255", Create([](auto& r) { r.email = testsupport::EmailOfLength(255); }), "",
+       ""},
+      {"create email 256", Create([](auto& r) { r.email = testsupport::EmailOfLength(256); }),
+       "email cannot exceed 255 characters", "310"},
+      {"create permissions too large",
+       Create([](auto& r) { r.permissions = testsupport::OversizedObject(); }),
+       "permissions must be at most 16384 bytes of JSON", "310"},
+      {"create role before name", Create([](auto& r) {
+         r.name = std::string(256, 'n');
+         r.role = std::string("owner");
+       }),
+       "invalid user role", "310"},
       // update
       {"update nothing", Update([](auto&) {}), "at least one field must be provided for update",
        "303"},
@@ -107,6 +125,13 @@ TEST(UserValidator, EveryCheck) {
       {"update unknown role", Update([](auto& r) { r.role = std::string("owner"); }),
        "invalid user role", "310"},
       {"update valid role", Update([](auto& r) { r.role = std::string("manager"); }), "", ""},
+      {"update name 256", Update([](auto& r) { r.name = std::string(256, 'n'); }),
+       "name cannot exceed 255 characters", "310"},
+      {"update email 256", Update([](auto& r) { r.email = testsupport::EmailOfLength(256); }),
+       "email cannot exceed 255 characters", "310"},
+      {"update permissions too large",
+       Update([](auto& r) { r.permissions = testsupport::OversizedObject(); }),
+       "permissions must be at most 16384 bytes of JSON", "310"},
       // list
       {"list defaults", List([](auto&) {}), "", ""},
       {"list limit 100", List([](auto& r) { r.limit = 100; }), "", ""},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal/util/string_util.h"
+#include "tests/support/long_texts.h"
 
 namespace {
 
@@ -125,15 +126,13 @@ TEST(SearchText, RefusesWhatTheDatabaseCannotTake) {
 }
 
 TEST(TextFits, CountsCharactersAsTheColumnDoes) {
-  const std::string e_acute = "\xc3\xa9";  // two bytes, one character
-  std::string five_wide;
-  for (int i = 0; i < 5; ++i) five_wide += e_acute;
+  const std::string five_wide = testsupport::TwoByteText(5);
   const struct {
     std::optional<std::string> text;
     bool fits;
   } cases[] = {
-      {std::nullopt, true}, {"", true},         {"abcde", true},
-      {"abcdef", false},    {five_wide, true},  {five_wide + "a", false},
+      {std::nullopt, true}, {"", true},        {"abcde", true},
+      {"abcdef", false},    {five_wide, true}, {five_wide + "a", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.value_or("absent"));
