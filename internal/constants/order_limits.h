@@ -11,7 +11,8 @@ namespace constants {
 inline constexpr std::size_t kMaxLinesPerOrder = 500;
 
 // What the client writes into all the lines of one order together: notes,
-// modifiers and metadata, in bytes as stored. Each alone is bounded (500
+// modifiers and metadata, in bytes of their JSON text (as an answer writes
+// them: a control character in notes takes six). Each alone is bounded (500
 // characters, validator::kMaxMetadataBytes), but 500 lines of them would make
 // one order 16 MB and a list page (util::kMaxLimit = 100 orders) 1.6 GB. A
 // ticket writes a few bytes per line; 256 KiB per order keeps the worst page

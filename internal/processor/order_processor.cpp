@@ -58,10 +58,12 @@ util::Status Reprice(entities::Order& order, util::Rate tax_rate) {
   return util::Ok();
 }
 
-// The bytes a requested line writes into its notes, modifiers and metadata.
+// The bytes a requested line writes into its notes, modifiers and metadata,
+// each as JSON text, as TotalsOfOrder counts the stored ones.
 std::int64_t TextBytes(const models::CreateOrderItemRequest& line) {
-  return static_cast<std::int64_t>(line.notes.value_or("").size() + line.modifiers.dump().size() +
-                                   line.metadata.dump().size());
+  std::size_t bytes = line.modifiers.dump().size() + line.metadata.dump().size();
+  if (line.notes.has_value()) bytes += models::Json(*line.notes).dump().size();
+  return static_cast<std::int64_t>(bytes);
 }
 
 // Whether an order holding these lines can take the requested ones too.

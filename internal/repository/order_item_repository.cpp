@@ -79,7 +79,7 @@ constexpr std::string_view kSelectPricing =
     "FROM product_variants v JOIN products p ON p.id = v.product_id "
     "WHERE p.organization_id = $1 AND v.id = ANY($3::uuid[])";
 constexpr std::string_view kTotalsOfOrder =
-    "SELECT COUNT(*) AS lines, COALESCE(SUM(COALESCE(octet_length(notes), 0) + "
+    "SELECT COUNT(*) AS lines, COALESCE(SUM(COALESCE(octet_length(to_jsonb(notes)::text), 0) + "
     "octet_length(COALESCE(modifiers, '[]'::jsonb)::text) + "
     "octet_length(COALESCE(metadata, '{}'::jsonb)::text)), 0) AS text_bytes "
     "FROM order_items WHERE order_id = $1";

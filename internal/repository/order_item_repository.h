@@ -20,7 +20,8 @@ struct LinePricing {
 };
 
 // What the lines of one order hold: their number and the bytes of their
-// notes, modifiers and metadata as stored.
+// notes, modifiers and metadata as JSON text (notes as a JSON string, so
+// characters an answer escapes count as answered).
 struct LineTotals {
   std::int64_t lines = 0;
   std::int64_t text_bytes = 0;
