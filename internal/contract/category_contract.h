@@ -8,7 +8,6 @@
 
 #include "internal/contract/response.h"
 #include "internal/util/result.h"
-#include "internal/util/uuid.h"
 
 namespace contract {
 
@@ -33,9 +32,9 @@ struct UpdateCategoryRequest {
   static util::Result<UpdateCategoryRequest> FromJson(std::string_view body);
 };
 
-// Built by the handler from the query and the caller.
+// Built by the handler from the query. Any organization the query names is
+// ignored: the caller's is listed.
 struct ListCategoriesRequest {
-  util::Uuid organization_id;  // always the caller's, whatever the query names
   int page = 1;
   int limit = 10;
   std::optional<std::string> search;

@@ -1,6 +1,7 @@
 #include "internal/handler/category_handler.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -9,6 +10,29 @@ namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid category ID";
+
+// Every service failure answers 900 with the error's own message.
+constexpr std::string_view kEntity = "category_service";
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create category from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list categories from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get category from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update category from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete category from service"}};
 
 }  // namespace
 
@@ -23,17 +47,15 @@ void CategoryHandler::CreateCategory(http::Request& request, http::Response& res
   if (const validator::Check check = validator_->ValidateCreateCategoryRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request,
-                              service_->CreateCategory(request.context.caller(), *body), kMethod,
-                              "Failed to create category from service");
+  AnswerResult(response, request, service_->CreateCategory(request.context.caller().scope(), *body),
+               kCreateFailures, kMethod);
 }
 
 void CategoryHandler::ListCategories(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::ListCategories";
   const util::PageQuery page = util::ReadPageQuery(request);
-  contract::ListCategoriesRequest list;
   // The query's organization_id is accepted but never widens the list.
-  list.organization_id = request.context.caller().organization_id;
+  contract::ListCategoriesRequest list;
   list.page = page.page;
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
@@ -42,18 +64,16 @@ void CategoryHandler::ListCategories(http::Request& request, http::Response& res
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(response, request, service_->ListCategories(list), kMethod,
-                              "Failed to list categories from service");
+  AnswerResult(response, request, service_->ListCategories(request.context.caller().scope(), list),
+               kListFailures, kMethod);
 }
 
 void CategoryHandler::GetCategory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::GetCategory";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->GetCategoryByID(caller.organization_id, *id), kMethod,
-                              "Failed to get category from service");
+  AnswerResult(response, request, service_->GetCategoryByID(request.context.caller().scope(), *id),
+               kGetFailures, kMethod);
 }
 
 void CategoryHandler::UpdateCategory(http::Request& request, http::Response& response) const {
@@ -70,20 +90,21 @@ void CategoryHandler::UpdateCategory(http::Request& request, http::Response& res
   if (const validator::Check check = validator_->ValidateUpdateCategoryRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->UpdateCategory(caller.organization_id, *id, *body), kMethod,
-                              "Failed to update category from service");
+  AnswerResult(response, request,
+               service_->UpdateCategory(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 void CategoryHandler::DeleteCategory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::DeleteCategory";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->DeleteCategory(caller.organization_id, *id), kMethod,
-                              "Failed to delete category from service");
+  const util::Status deleted = service_->DeleteCategory(request.context.caller().scope(), *id);
+  if (!deleted.ok()) {
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Category deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

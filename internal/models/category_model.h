@@ -11,9 +11,9 @@
 namespace models {
 
 // The image URL and sort order live in the row's metadata; the API never sets
-// the image URL and always files a new category with sort order 0.
+// the image URL and always files a new category with sort order 0. The
+// organization is the scope the category is created in.
 struct CreateCategoryRequest {
-  util::Uuid organization_id;  // the caller's
   std::string name;
   std::optional<std::string> description;
   std::optional<std::string> image_url;
@@ -39,9 +39,8 @@ struct CategoryResponse {
   util::Timestamp updated_at{};
 };
 
-// The categories of one organization; the optional fields narrow the list.
+// The categories of the scope; the optional fields narrow the list.
 struct ListCategoriesRequest {
-  util::Uuid organization_id;
   int page = 1;
   int limit = 10;
   std::optional<std::string> search;  // a pattern within the name or the description

@@ -6,28 +6,30 @@
 #include "internal/entities/category.h"
 #include "internal/models/category_model.h"
 #include "internal/repository/category_repository.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace processor {
 
 // The rules of categories. Each operation acts inside the caller's
-// organization: a category of another organization is "category not found"
-// exactly like a missing one.
+// organization (the scope): a category of another organization is "category
+// not found" exactly like a missing one.
 class CategoryProcessor {
  public:
   virtual ~CategoryProcessor() = default;
 
   virtual util::Result<models::CategoryResponse> CreateCategory(
-      const models::CreateCategoryRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::CreateCategoryRequest& request) = 0;
   virtual util::Result<models::CategoryResponse> UpdateCategory(
-      const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const models::UpdateCategoryRequest& request) = 0;
   // Refused while products are filed under the category.
-  virtual util::Status DeleteCategory(const util::Uuid& organization_id, const util::Uuid& id) = 0;
-  virtual util::Result<models::CategoryResponse> GetCategoryByID(const util::Uuid& organization_id,
-                                                                 const util::Uuid& id) = 0;
+  virtual util::Status DeleteCategory(const util::OrganizationScope& scope,
+                                      const util::Uuid& id) = 0;
+  virtual util::Result<models::CategoryResponse> GetCategoryByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
   virtual util::Result<models::ListCategoriesResponse> ListCategories(
-      const models::ListCategoriesRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::ListCategoriesRequest& request) = 0;
 };
 
 class CategoryProcessorImpl final : public CategoryProcessor {
@@ -37,19 +39,19 @@ class CategoryProcessorImpl final : public CategoryProcessor {
       : db_(std::move(db)), categories_(std::move(categories)) {}
 
   util::Result<models::CategoryResponse> CreateCategory(
-      const models::CreateCategoryRequest& request) override;
+      const util::OrganizationScope& scope, const models::CreateCategoryRequest& request) override;
   util::Result<models::CategoryResponse> UpdateCategory(
-      const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const models::UpdateCategoryRequest& request) override;
-  util::Status DeleteCategory(const util::Uuid& organization_id, const util::Uuid& id) override;
-  util::Result<models::CategoryResponse> GetCategoryByID(const util::Uuid& organization_id,
+  util::Status DeleteCategory(const util::OrganizationScope& scope, const util::Uuid& id) override;
+  util::Result<models::CategoryResponse> GetCategoryByID(const util::OrganizationScope& scope,
                                                          const util::Uuid& id) override;
   util::Result<models::ListCategoriesResponse> ListCategories(
-      const models::ListCategoriesRequest& request) override;
+      const util::OrganizationScope& scope, const models::ListCategoriesRequest& request) override;
 
  private:
-  // Fails when another category of the organization holds name.
-  util::Status CheckNameFree(db::Executor& executor, const util::Uuid& organization_id,
+  // Fails when another category of the scope holds name.
+  util::Status CheckNameFree(db::Executor& executor, const util::OrganizationScope& scope,
                              const std::string& name, const std::optional<util::Uuid>& exclude_id);
 
   std::shared_ptr<db::Database> db_;

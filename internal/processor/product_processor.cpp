@@ -24,7 +24,8 @@ bool HasText(const std::optional<std::string>& text) { return text.has_value() &
 util::Status ProductProcessorImpl::LockOwnCategory(db::Executor& tx,
                                                    const util::Uuid& organization_id,
                                                    const util::Uuid& category_id) {
-  if (util::Status locked = categories_->ShareLockCategory(tx, organization_id, category_id);
+  if (util::Status locked =
+          categories_->ShareLockCategory(tx, util::OrganizationScope(organization_id), category_id);
       !locked.ok()) {
     return locked.error().Wrap("invalid category");
   }

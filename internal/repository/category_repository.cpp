@@ -1,5 +1,7 @@
 #include "internal/repository/category_repository.h"
 
+#include <string>
+
 #include "internal/db/statement.h"
 
 namespace repository {
@@ -8,14 +10,17 @@ namespace {
 constexpr std::string_view kColumns =
     "id, organization_id, name, description, business_type, metadata, created_at, updated_at";
 
-constexpr std::string_view kSelectByID =
-    "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
-    "updated_at FROM categories WHERE id = $1 AND organization_id = $2";
+// The SELECTs of category rows, built from kColumns.
+std::string SelectCategories(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM categories " + std::string(rest);
+}
+const std::string kSelectByID = SelectCategories("WHERE id = $1 AND organization_id = $2");
+const std::string kSelectByIDForUpdate =
+    SelectCategories("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
+const std::string kSelectByIDs =
+    SelectCategories("WHERE id = ANY($1::uuid[]) AND organization_id = $2");
 constexpr std::string_view kShareLock =
     "SELECT id FROM categories WHERE id = $1 AND organization_id = $2 FOR SHARE";
-constexpr std::string_view kSelectByIDForUpdate =
-    "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
-    "updated_at FROM categories WHERE id = $1 AND organization_id = $2 FOR UPDATE";
 // $3 is NULL when no category is excluded.
 constexpr std::string_view kCountByName =
     "SELECT COUNT(*) AS count FROM categories WHERE organization_id = $1 AND name = $2 "
@@ -27,9 +32,6 @@ constexpr std::string_view kUpdate =
     "updated_at = $7 WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kDelete =
     "DELETE FROM categories WHERE id = $1 AND organization_id = $2";
-constexpr std::string_view kSelectByIDs =
-    "SELECT id, organization_id, name, description, business_type, metadata, created_at, "
-    "updated_at FROM categories WHERE id = ANY($1::uuid[]) AND organization_id = $2";
 
 entities::Category FromRow(const db::Row& row) {
   entities::Category category;
@@ -44,16 +46,9 @@ entities::Category FromRow(const db::Row& row) {
   return category;
 }
 
-util::Result<entities::Category> First(db::Executor& executor, std::string_view sql,
-                                       const db::Params& params) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
-}
-
-db::Conditions Where(const CategoryFilter& filter) {
+db::Conditions Where(const util::OrganizationScope& scope, const CategoryFilter& filter) {
   db::Conditions where;
-  where.Equals("organization_id", db::P(filter.organization_id));
+  where.Equals("organization_id", db::P(scope.organization_id()));
   if (filter.business_type.has_value()) where.Equals("business_type", db::P(*filter.business_type));
   if (filter.search.has_value()) where.ContainsInAny({"name", "description"}, *filter.search);
   return where;
@@ -61,8 +56,11 @@ db::Conditions Where(const CategoryFilter& filter) {
 
 }  // namespace
 
-util::Status CategoryRepositoryImpl::Create(db::Executor& executor, entities::Category& category) {
+util::Status CategoryRepositoryImpl::Create(db::Executor& executor,
+                                            const util::OrganizationScope& scope,
+                                            entities::Category& category) {
   if (category.id.IsNil()) category.id = util::Uuid::NewV4();
+  category.organization_id = scope.organization_id();
   category.created_at = category.updated_at = clock_->Now();
   db::InsertStatement insert("categories");
   insert.Set("id", db::P(category.id))
@@ -83,69 +81,70 @@ util::Status CategoryRepositoryImpl::Create(db::Executor& executor, entities::Ca
   return util::Ok();
 }
 
-util::Result<entities::Category> CategoryRepositoryImpl::GetByID(db::Executor& executor,
-                                                                 const util::Uuid& organization_id,
-                                                                 const util::Uuid& id) {
-  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
+util::Result<entities::Category> CategoryRepositoryImpl::GetByID(
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())}, FromRow);
 }
 
 util::Status CategoryRepositoryImpl::ShareLockCategory(db::Executor& tx,
-                                                       const util::Uuid& organization_id,
+                                                       const util::OrganizationScope& scope,
                                                        const util::Uuid& id) {
   util::Result<db::Rows> locked =
-      db::QueryFirst(tx, kShareLock, {db::P(id), db::P(organization_id)});
+      db::QueryFirst(tx, kShareLock, {db::P(id), db::P(scope.organization_id())});
   if (!locked.ok()) return locked.error();
   return util::Ok();
 }
 
 util::Result<entities::Category> CategoryRepositoryImpl::GetByIDForUpdate(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
+                      FromRow);
 }
 
-util::Result<std::int64_t> CategoryRepositoryImpl::CountProducts(db::Executor& executor,
-                                                                 const util::Uuid& organization_id,
-                                                                 const util::Uuid& id) {
-  return db::QueryCount(executor, kCountProducts, {db::P(id), db::P(organization_id)});
+util::Result<std::int64_t> CategoryRepositoryImpl::CountProducts(
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryCount(executor, kCountProducts, {db::P(id), db::P(scope.organization_id())});
 }
 
 util::Result<bool> CategoryRepositoryImpl::ExistsByName(
-    db::Executor& executor, const util::Uuid& organization_id, const std::string& name,
+    db::Executor& executor, const util::OrganizationScope& scope, const std::string& name,
     const std::optional<util::Uuid>& exclude_id) {
   util::Result<std::int64_t> count = db::QueryCount(
-      executor, kCountByName, {db::P(organization_id), db::P(name), db::P(exclude_id)});
+      executor, kCountByName, {db::P(scope.organization_id()), db::P(name), db::P(exclude_id)});
   if (!count.ok()) return count.error();
   return *count > 0;
 }
 
-util::Status CategoryRepositoryImpl::Update(db::Executor& executor, entities::Category& category) {
+util::Status CategoryRepositoryImpl::Update(db::Executor& executor,
+                                            const util::OrganizationScope& scope,
+                                            entities::Category& category) {
   category.updated_at = clock_->Now();
   return db::UpdateOne(executor, kUpdate,
-                       {db::P(category.id), db::P(category.organization_id), db::P(category.name),
+                       {db::P(category.id), db::P(scope.organization_id()), db::P(category.name),
                         db::P(category.description), db::P(category.business_type),
                         db::PJson(category.metadata), db::P(category.updated_at)});
 }
 
 util::Status CategoryRepositoryImpl::Delete(db::Executor& executor,
-                                            const util::Uuid& organization_id,
+                                            const util::OrganizationScope& scope,
                                             const util::Uuid& id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(scope.organization_id())});
 }
 
-util::Result<Page<entities::Category>> CategoryRepositoryImpl::List(db::Executor& executor,
-                                                                    const CategoryFilter& filter,
-                                                                    int limit,
-                                                                    std::int64_t offset) {
+util::Result<Page<entities::Category>> CategoryRepositoryImpl::List(
+    db::Executor& executor, const util::OrganizationScope& scope, const CategoryFilter& filter,
+    int limit, std::int64_t offset) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(executor, "categories", kColumns, Where(filter), limit, offset);
+      db::ListRows(executor, "categories", kColumns, Where(scope, filter), limit, offset);
   if (!listed.ok()) return listed.error();
   return Page<entities::Category>{db::MapRows(listed->rows, FromRow), listed->total};
 }
 
 util::Result<std::vector<entities::Category>> SelectCategoriesByIDs(
-    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const std::vector<util::Uuid>& ids) {
   util::Result<db::Rows> rows =
-      executor.Exec(kSelectByIDs, {db::PUuidArray(ids), db::P(organization_id)});
+      executor.Exec(kSelectByIDs, {db::PUuidArray(ids), db::P(scope.organization_id())});
   if (!rows.ok()) return rows.error();
   return db::MapRows(*rows, FromRow);
 }

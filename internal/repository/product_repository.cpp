@@ -95,7 +95,7 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Uuid&
     category_ids.push_back(product.category_id);
   }
   util::Result<std::vector<entities::Category>> category_rows =
-      SelectCategoriesByIDs(executor, organization_id, category_ids);
+      SelectCategoriesByIDs(executor, util::OrganizationScope(organization_id), category_ids);
   if (!category_rows.ok()) return category_rows.error();
   std::map<util::Uuid, entities::Category> categories;
   for (entities::Category& category : *category_rows) {

@@ -5,51 +5,43 @@
 namespace service {
 namespace {
 
-constexpr const char* kEntity = "category_service";
-
-contract::Response Failure(const util::Error& error) {
-  return contract::BuildServiceErrorResponse(kEntity, error.message);
-}
-
-contract::Response CategoryAnswer(const util::Result<models::CategoryResponse>& category) {
-  if (!category.ok()) return Failure(category.error());
-  return contract::Response::Success(transformer::CategoryModelToContract(*category).ToJson());
+util::Result<contract::CategoryResponse> CategoryAnswer(
+    const util::Result<models::CategoryResponse>& category) {
+  if (!category.ok()) return category.error();
+  return transformer::CategoryModelToContract(*category);
 }
 
 }  // namespace
 
-contract::Response CategoryServiceImpl::CreateCategory(
-    const appcontext::Caller& caller, const contract::CreateCategoryRequest& request) {
-  return CategoryAnswer(processor_->CreateCategory(
-      transformer::CreateCategoryRequestToModel(request, caller.organization_id)));
+util::Result<contract::CategoryResponse> CategoryServiceImpl::CreateCategory(
+    const util::OrganizationScope& scope, const contract::CreateCategoryRequest& request) {
+  return CategoryAnswer(
+      processor_->CreateCategory(scope, transformer::CreateCategoryRequestToModel(request)));
 }
 
-contract::Response CategoryServiceImpl::UpdateCategory(
-    const util::Uuid& organization_id, const util::Uuid& id,
+util::Result<contract::CategoryResponse> CategoryServiceImpl::UpdateCategory(
+    const util::OrganizationScope& scope, const util::Uuid& id,
     const contract::UpdateCategoryRequest& request) {
-  return CategoryAnswer(processor_->UpdateCategory(
-      organization_id, id, transformer::UpdateCategoryRequestToModel(request)));
+  return CategoryAnswer(
+      processor_->UpdateCategory(scope, id, transformer::UpdateCategoryRequestToModel(request)));
 }
 
-contract::Response CategoryServiceImpl::DeleteCategory(const util::Uuid& organization_id,
-                                                       const util::Uuid& id) {
-  if (util::Status deleted = processor_->DeleteCategory(organization_id, id); !deleted.ok()) {
-    return Failure(deleted.error());
-  }
-  return contract::Response::Success(contract::Json{{"message", "Category deleted successfully"}});
+util::Status CategoryServiceImpl::DeleteCategory(const util::OrganizationScope& scope,
+                                                 const util::Uuid& id) {
+  return processor_->DeleteCategory(scope, id);
 }
 
-contract::Response CategoryServiceImpl::GetCategoryByID(const util::Uuid& organization_id,
-                                                        const util::Uuid& id) {
-  return CategoryAnswer(processor_->GetCategoryByID(organization_id, id));
+util::Result<contract::CategoryResponse> CategoryServiceImpl::GetCategoryByID(
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  return CategoryAnswer(processor_->GetCategoryByID(scope, id));
 }
 
-contract::Response CategoryServiceImpl::ListCategories(
-    const contract::ListCategoriesRequest& request) {
+util::Result<contract::ListCategoriesResponse> CategoryServiceImpl::ListCategories(
+    const util::OrganizationScope& scope, const contract::ListCategoriesRequest& request) {
   util::Result<models::ListCategoriesResponse> list =
-      processor_->ListCategories(transformer::ListCategoriesRequestToModel(request));
-  if (!list.ok()) return Failure(list.error());
-  return contract::Response::Success(transformer::ListCategoriesResponseToContract(*list).ToJson());
+      processor_->ListCategories(scope, transformer::ListCategoriesRequestToModel(request));
+  if (!list.ok()) return list.error();
+  return transformer::ListCategoriesResponseToContract(*list);
 }
 
 }  // namespace service

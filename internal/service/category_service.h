@@ -2,29 +2,30 @@
 
 #include <memory>
 
-#include "internal/appcontext/caller.h"
 #include "internal/contract/category_contract.h"
-#include "internal/contract/response.h"
 #include "internal/processor/category_processor.h"
+#include "internal/util/organization_scope.h"
+#include "internal/util/result.h"
 
 namespace service {
 
-// Each operation answers the finished envelope; a processor failure becomes
-// one error with code "900" and entity "category_service".
+// Each operation acts inside the caller's organization (the scope) and
+// answers the wire record, or the processor's error unchanged.
 class CategoryService {
  public:
   virtual ~CategoryService() = default;
 
-  // The category is filed under the caller's organization.
-  virtual contract::Response CreateCategory(const appcontext::Caller& caller,
-                                            const contract::CreateCategoryRequest& request) = 0;
-  virtual contract::Response UpdateCategory(const util::Uuid& organization_id, const util::Uuid& id,
-                                            const contract::UpdateCategoryRequest& request) = 0;
-  virtual contract::Response DeleteCategory(const util::Uuid& organization_id,
-                                            const util::Uuid& id) = 0;
-  virtual contract::Response GetCategoryByID(const util::Uuid& organization_id,
-                                             const util::Uuid& id) = 0;
-  virtual contract::Response ListCategories(const contract::ListCategoriesRequest& request) = 0;
+  virtual util::Result<contract::CategoryResponse> CreateCategory(
+      const util::OrganizationScope& scope, const contract::CreateCategoryRequest& request) = 0;
+  virtual util::Result<contract::CategoryResponse> UpdateCategory(
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const contract::UpdateCategoryRequest& request) = 0;
+  virtual util::Status DeleteCategory(const util::OrganizationScope& scope,
+                                      const util::Uuid& id) = 0;
+  virtual util::Result<contract::CategoryResponse> GetCategoryByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
+  virtual util::Result<contract::ListCategoriesResponse> ListCategories(
+      const util::OrganizationScope& scope, const contract::ListCategoriesRequest& request) = 0;
 };
 
 class CategoryServiceImpl final : public CategoryService {
@@ -32,15 +33,18 @@ class CategoryServiceImpl final : public CategoryService {
   explicit CategoryServiceImpl(std::shared_ptr<processor::CategoryProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response CreateCategory(const appcontext::Caller& caller,
-                                    const contract::CreateCategoryRequest& request) override;
-  contract::Response UpdateCategory(const util::Uuid& organization_id, const util::Uuid& id,
-                                    const contract::UpdateCategoryRequest& request) override;
-  contract::Response DeleteCategory(const util::Uuid& organization_id,
-                                    const util::Uuid& id) override;
-  contract::Response GetCategoryByID(const util::Uuid& organization_id,
-                                     const util::Uuid& id) override;
-  contract::Response ListCategories(const contract::ListCategoriesRequest& request) override;
+  util::Result<contract::CategoryResponse> CreateCategory(
+      const util::OrganizationScope& scope,
+      const contract::CreateCategoryRequest& request) override;
+  util::Result<contract::CategoryResponse> UpdateCategory(
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const contract::UpdateCategoryRequest& request) override;
+  util::Status DeleteCategory(const util::OrganizationScope& scope, const util::Uuid& id) override;
+  util::Result<contract::CategoryResponse> GetCategoryByID(const util::OrganizationScope& scope,
+                                                           const util::Uuid& id) override;
+  util::Result<contract::ListCategoriesResponse> ListCategories(
+      const util::OrganizationScope& scope,
+      const contract::ListCategoriesRequest& request) override;
 
  private:
   std::shared_ptr<processor::CategoryProcessor> processor_;

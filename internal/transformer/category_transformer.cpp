@@ -33,9 +33,8 @@ contract::ListCategoriesResponse ListCategoriesResponseToContract(
 }
 
 models::CreateCategoryRequest CreateCategoryRequestToModel(
-    const contract::CreateCategoryRequest& request, const util::Uuid& organization_id) {
+    const contract::CreateCategoryRequest& request) {
   models::CreateCategoryRequest out;
-  out.organization_id = organization_id;
   out.name = request.name;
   out.description = request.description;
   return out;
@@ -52,7 +51,6 @@ models::UpdateCategoryRequest UpdateCategoryRequestToModel(
 models::ListCategoriesRequest ListCategoriesRequestToModel(
     const contract::ListCategoriesRequest& request) {
   models::ListCategoriesRequest out;
-  out.organization_id = request.organization_id;
   out.page = request.page;
   out.limit = request.limit;
   out.search = request.search;

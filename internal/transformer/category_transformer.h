@@ -9,9 +9,10 @@ namespace transformer {
 contract::CategoryResponse CategoryModelToContract(const models::CategoryResponse& category);
 contract::ListCategoriesResponse ListCategoriesResponseToContract(
     const models::ListCategoriesResponse& list);
-// The body's business_type and metadata are not passed on.
+// The body's business_type and metadata are not passed on; the category is
+// created in the caller's organization.
 models::CreateCategoryRequest CreateCategoryRequestToModel(
-    const contract::CreateCategoryRequest& request, const util::Uuid& organization_id);
+    const contract::CreateCategoryRequest& request);
 models::UpdateCategoryRequest UpdateCategoryRequestToModel(
     const contract::UpdateCategoryRequest& request);
 models::ListCategoriesRequest ListCategoriesRequestToModel(

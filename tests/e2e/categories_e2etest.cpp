@@ -87,10 +87,9 @@ class CategoriesTest : public testsupport::ApiTest {
   util::Uuid Stored(const util::Uuid& organization_id, const std::string& name,
                     std::optional<std::string> description = std::nullopt) const {
     entities::Category category;
-    category.organization_id = organization_id;
     category.name = name;
     category.description = std::move(description);
-    EXPECT_TRUE(Categories().Create(*db_, category).ok());
+    EXPECT_TRUE(Categories().Create(*db_, util::OrganizationScope(organization_id), category).ok());
     return category.id;
   }
   // The product code files rows the same way: one row naming the category.
@@ -383,7 +382,8 @@ TEST_F(CategoriesTest, DeleteWaitsForAProductBeingFiled) {
   HttpAnswer deleted;
   std::thread deleter;
   const util::Status filed = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    if (util::Status locked = Categories().ShareLockCategory(tx, tenant_.organization_id, id);
+    if (util::Status locked = Categories().ShareLockCategory(
+            tx, util::OrganizationScope(tenant_.organization_id), id);
         !locked.ok()) {
       return locked;
     }

@@ -52,9 +52,9 @@ class CatalogueRepositoryTest : public testsupport::PgTest {
   // Organizations have no foreign key, so a fresh id is a fresh organization.
   Catalogue Seed(const util::Uuid& organization_id) const {
     Catalogue seeded;
-    seeded.category.organization_id = organization_id;
     seeded.category.name = "Category " + UniqueSuffix();
-    EXPECT_TRUE(categories_->Create(*db_, seeded.category).ok());
+    EXPECT_TRUE(
+        categories_->Create(*db_, util::OrganizationScope(organization_id), seeded.category).ok());
     seeded.product.organization_id = organization_id;
     seeded.product.category_id = seeded.category.id;
     seeded.product.name = "Product " + UniqueSuffix();
@@ -271,6 +271,26 @@ TEST_F(CatalogueRepositoryTest, ShareLockProductsAnswersTheOrganizationsProducts
   EXPECT_EQ(*locked, expected);
 }
 
+// A create writes the organization of its scope, never the one the record
+// names, and hands the stored organization back.
+TEST_F(CatalogueRepositoryTest, ACreatedRowIsTheScopesWhateverTheRecordNames) {
+  const util::Uuid scope_id = util::Uuid::NewV4();
+  const util::OrganizationScope scope(scope_id);
+  const util::Uuid named = util::Uuid::NewV4();
+
+  entities::Category category;
+  category.organization_id = named;
+  category.name = "Category " + UniqueSuffix();
+  ASSERT_TRUE(categories_->Create(*db_, scope, category).ok());
+  EXPECT_EQ(category.organization_id, scope_id);
+
+  const util::Result<std::int64_t> stored = db::QueryCount(
+      *db_, "SELECT COUNT(*) AS count FROM categories WHERE id = $1 AND organization_id = $2",
+      {db::P(category.id), db::P(scope_id)});
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(*stored, 1);
+}
+
 // Each scoped operation on another organization's ids finds nothing and
 // changes nothing; the owner's same call succeeds, so the ids are right.
 TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
@@ -285,7 +305,7 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
     if (!any) return util::NotFoundError();
     return util::Ok();
   };
-  using Operation = std::function<util::Status(db::Executor&, const util::Uuid& organization_id)>;
+  using Operation = std::function<util::Status(db::Executor&, const util::OrganizationScope&)>;
   struct Case {
     std::string name;
     Operation run;
@@ -296,88 +316,91 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
   // Deletes come last, children before parents.
   const std::vector<Case> cases = {
       {"category GetByID",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(categories_->GetByID(e, org, category_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(categories_->GetByID(e, scope, category_id));
        }},
       {"category ShareLockCategory",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return categories_->ShareLockCategory(e, org, category_id);
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return categories_->ShareLockCategory(e, scope, category_id);
        }},
       {"category GetByIDForUpdate",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(categories_->GetByIDForUpdate(e, org, category_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(categories_->GetByIDForUpdate(e, scope, category_id));
        }},
       {"category CountProducts",
-       [&](db::Executor& e, const util::Uuid& org) {
-         const util::Result<std::int64_t> count = categories_->CountProducts(e, org, category_id);
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         const util::Result<std::int64_t> count = categories_->CountProducts(e, scope, category_id);
          if (!count.ok()) return testsupport::StatusOf(count);
          return found(*count == 1);
        }},
       {"category Update",
-       [&](db::Executor& e, const util::Uuid& org) {
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         // The row's own organization is the owner's: only the scope may decide.
          entities::Category category = mine.category;
-         category.organization_id = org;
          category.name = "Renamed " + UniqueSuffix();
-         return categories_->Update(e, category);
+         return categories_->Update(e, scope, category);
        }},
       {"product GetByID",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(products_->GetByID(e, org, product_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(products_->GetByID(e, scope.organization_id(), product_id));
        }},
       {"product GetByIDForUpdate",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(products_->GetByIDForUpdate(e, org, product_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(
+             products_->GetByIDForUpdate(e, scope.organization_id(), product_id));
        }},
       {"product GetWithCategory",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(products_->GetWithCategory(e, org, product_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(
+             products_->GetWithCategory(e, scope.organization_id(), product_id));
        }},
       {"product GetRelations",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(products_->GetRelations(e, org, product_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(
+             products_->GetRelations(e, scope.organization_id(), product_id));
        }},
       {"product ShareLockProducts",
-       [&](db::Executor& e, const util::Uuid& org) {
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
          const util::Result<std::vector<util::Uuid>> locked =
-             products_->ShareLockProducts(e, org, {product_id});
+             products_->ShareLockProducts(e, scope.organization_id(), {product_id});
          if (!locked.ok()) return testsupport::StatusOf(locked);
          return found(!locked->empty());
        }},
       {"product Update",
-       [&](db::Executor& e, const util::Uuid& org) {
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
          entities::Product product = mine.product;
-         product.organization_id = org;
+         product.organization_id = scope.organization_id();
          product.price = util::Money::FromCents(999);
          return products_->Update(e, product);
        }},
       {"variant GetByID",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return testsupport::StatusOf(variants_->GetByID(e, org, variant_id));
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return testsupport::StatusOf(variants_->GetByID(e, scope.organization_id(), variant_id));
        }},
       {"variant GetByProductID",
-       [&](db::Executor& e, const util::Uuid& org) {
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
          const util::Result<std::vector<entities::ProductVariant>> listed =
-             variants_->GetByProductID(e, org, product_id);
+             variants_->GetByProductID(e, scope.organization_id(), product_id);
          if (!listed.ok()) return testsupport::StatusOf(listed);
          return found(!listed->empty());
        }},
       {"variant Update",
-       [&](db::Executor& e, const util::Uuid& org) {
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
          entities::ProductVariant variant = mine.variant;
          variant.name = "Renamed " + UniqueSuffix();
-         return variants_->Update(e, org, variant);
+         return variants_->Update(e, scope.organization_id(), variant);
        }},
       {"variant Delete",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return variants_->Delete(e, org, variant_id);
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return variants_->Delete(e, scope.organization_id(), variant_id);
        }},
       {"product Delete",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return products_->Delete(e, org, product_id);
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return products_->Delete(e, scope.organization_id(), product_id);
        }},
       {"category Delete",
-       [&](db::Executor& e, const util::Uuid& org) {
-         return categories_->Delete(e, org, category_id);
+       [&](db::Executor& e, const util::OrganizationScope& scope) {
+         return categories_->Delete(e, scope, category_id);
        }},
   };
   const auto stored = [&] {
@@ -387,8 +410,9 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
   const std::string before = stored();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const util::Status refused =
-        db_->InTransaction([&](db::Executor& tx) -> util::Status { return c.run(tx, intruder); });
+    const util::Status refused = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+      return c.run(tx, util::OrganizationScope(intruder));
+    });
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().IsNotFound()) << refused.error().message;
     EXPECT_EQ(refused.error().message, "record not found");
@@ -397,8 +421,9 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const util::Status done =
-        db_->InTransaction([&](db::Executor& tx) -> util::Status { return c.run(tx, owner); });
+    const util::Status done = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+      return c.run(tx, util::OrganizationScope(owner));
+    });
     EXPECT_TRUE(done.ok()) << done.error().message;
   }
   EXPECT_EQ(stored(), "<missing><missing><missing>");

@@ -139,21 +139,22 @@ TEST_F(PartialUpdateRaceTest, AFieldTheUpdateLeavesAloneKeepsTheOtherWritersChan
       {"category: image URL and sort order, both kept in the metadata",
        [&] { return testsupport::SeedCategory(*db_, organization()); },
        [&](db::Executor& tx, const util::Uuid& id) -> util::Status {
-         util::Result<entities::Category> row =
-             categories_->GetByIDForUpdate(tx, organization(), id);
+         const util::OrganizationScope scope(organization());
+         util::Result<entities::Category> row = categories_->GetByIDForUpdate(tx, scope, id);
          if (!row.ok()) return row.error();
          row->metadata["sort_order"] = 7;
-         return categories_->Update(tx, *row);
+         return categories_->Update(tx, scope, *row);
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
          models::UpdateCategoryRequest request;
          request.image_url = "front.png";
-         auto answer = category_processor.UpdateCategory(organization(), id, request);
+         const util::OrganizationScope scope(organization());
+         auto answer = category_processor.UpdateCategory(scope, id, request);
          if (!answer.ok()) return answer.error();
          return Pair(answer->image_url.value_or(""), std::to_string(answer->sort_order));
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
-         auto row = categories_->GetByID(*db_, organization(), id);
+         auto row = categories_->GetByID(*db_, util::OrganizationScope(organization()), id);
          if (!row.ok()) return row.error();
          return Pair(row->metadata.value("image_url", ""),
                      std::to_string(row->metadata.value("sort_order", 0)));
