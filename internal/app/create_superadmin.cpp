@@ -113,7 +113,7 @@ util::Result<std::string> CreateSuperAdmin(std::shared_ptr<db::Database> databas
   user.email = arguments.email;
   user.password_hash = std::move(*hash);
   user.role = entities::kRoleSuperAdmin;
-  if (util::Status created = users.Create(*database, user); !created.ok()) {
+  if (util::Status created = users.CreateWithoutOrganization(*database, user); !created.ok()) {
     return created.error().Wrap("failed to create user");
   }
   return user.id.ToString();

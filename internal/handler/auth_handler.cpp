@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "internal/handler/failure_answers.h"
 #include "internal/util/bearer_token.h"
 #include "internal/util/http_util.h"
 #include "internal/util/record_reply.h"
@@ -25,15 +26,26 @@ void WriteUnauthorized(const util::RecordReply& reply, std::string message) {
   reply.Error(401, "error", std::move(message));
 }
 
-// A refusal, or (for a failure of the server) a 500 that tells the client its
-// credentials may well be right.
-void WriteFailure(const util::RecordReply& reply, const util::Error& error) {
-  if (error.IsUnavailable()) {
-    reply.Error(500, "service_unavailable", "Service temporarily unavailable");
-    return;
-  }
-  WriteUnauthorized(reply, error.message);
+// Every failure is a refusal of the credentials or the token, answered 401
+// with the error's own message, except a failure of the server: its 500 tells
+// the client that its credentials may well be right.
+constexpr RecordOperationFailures TokenFailures(std::string_view log_text) {
+  const RecordFailureAnswer unauthorized{
+      .status = 401, .error = "error", .log_text = log_text, .coded = true};
+  return {.failed = unauthorized,
+          .refused = unauthorized,
+          .unavailable = RecordFailureAnswer{.status = 500,
+                                             .error = "service_unavailable",
+                                             .log_text = log_text,
+                                             .message = "Service temporarily unavailable",
+                                             .coded = true}};
 }
+
+constexpr RecordOperationFailures kLoginFailures = TokenFailures("Failed to login");
+constexpr RecordOperationFailures kLogoutFailures = TokenFailures("Failed to logout");
+constexpr RecordOperationFailures kRefreshFailures = TokenFailures("Failed to refresh token");
+constexpr RecordOperationFailures kValidateFailures = TokenFailures("Failed to validate token");
+constexpr RecordOperationFailures kProfileFailures = TokenFailures("Failed to get profile");
 
 void WriteTooManyAttempts(const util::RecordReply& reply, http::Response& response,
                           std::chrono::seconds retry_after) {
@@ -81,18 +93,14 @@ void AuthHandler::Login(http::Request& request, http::Response& response) const 
     return;
   }
   if (const auto* busy = std::get_if<util::Error>(&attempt)) {
-    reply.LogError("Failed to login", *busy);
-    WriteFailure(reply, *busy);
-    return;
+    return AnswerRecordFailure(reply, kLoginFailures, *busy);
   }
   auto& slots = std::get<SignInBrake::Attempt>(attempt);
   util::Result<contract::LoginResponse> login = auth_service_->Login(*body);
   if (!login.ok()) {
     // A failure of the server leaves the attempt uncounted.
     if (!login.error().IsUnavailable()) slots.Failed();
-    reply.LogError("Failed to login", login.error());
-    WriteFailure(reply, login.error());
-    return;
+    return AnswerRecordFailure(reply, kLoginFailures, login.error());
   }
   slots.Succeeded();
   reply.LogInfo("Successfully logged in user = " + body->email);
@@ -105,9 +113,7 @@ void AuthHandler::Logout(http::Request& request, http::Response& response) const
   const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   if (util::Status done = auth_service_->Logout(*token); !done.ok()) {
-    reply.LogError("Failed to logout", done.error());
-    WriteUnauthorized(reply, done.error().message);
-    return;
+    return AnswerRecordFailure(reply, kLogoutFailures, done.error());
   }
   reply.LogInfo("Successfully logged out");
   reply.Success(200, "Successfully logged out");
@@ -118,11 +124,7 @@ void AuthHandler::RefreshToken(http::Request& request, http::Response& response)
   const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   util::Result<contract::LoginResponse> refreshed = auth_service_->RefreshToken(*token);
-  if (!refreshed.ok()) {
-    reply.LogError("Failed to refresh token", refreshed.error());
-    WriteFailure(reply, refreshed.error());
-    return;
-  }
+  if (!refreshed.ok()) return AnswerRecordFailure(reply, kRefreshFailures, refreshed.error());
   reply.LogInfo("Successfully refreshed token for user = " + refreshed->user.email);
   reply.Json(200, refreshed->ToJson());
 }
@@ -143,9 +145,8 @@ void AuthHandler::AnswerTokenUser(http::Request& request, http::Response& respon
   util::Result<contract::UserResponse> user = auth_service_->ValidateToken(*token);
   const bool is_profile = method == "GetProfile";
   if (!user.ok()) {
-    reply.LogError(is_profile ? "Failed to get profile" : "Failed to validate token", user.error());
-    WriteFailure(reply, user.error());
-    return;
+    return AnswerRecordFailure(reply, is_profile ? kProfileFailures : kValidateFailures,
+                               user.error());
   }
   reply.LogInfo((is_profile ? "Successfully retrieved profile for user = "
                             : "Successfully validated token for user = ") +

@@ -1,6 +1,7 @@
 #include "internal/handler/failure_answers.h"
 
 #include <string>
+#include <utility>
 
 #include "internal/constants/error_codes.h"
 #include "internal/contract/response.h"
@@ -36,9 +37,12 @@ void AnswerFailure(http::Response& response, const http::Request& request,
 RecordFailureAnswer ChooseRecordFailureAnswer(const RecordOperationFailures& failures,
                                               const util::Error& error) {
   if (error.IsRefused()) {
-    return failures.refused.value_or(RecordFailureAnswer{
-        .status = 400, .error = failures.failed.error, .log_text = failures.failed.log_text});
+    if (failures.refused.has_value()) return *failures.refused;
+    RecordFailureAnswer refused = failures.failed;
+    refused.status = 400;
+    return refused;
   }
+  if (error.IsUnavailable() && failures.unavailable.has_value()) return *failures.unavailable;
   if (error.IsNotFound() && failures.not_found.has_value()) return *failures.not_found;
   return failures.failed;
 }
@@ -47,7 +51,15 @@ void AnswerRecordFailure(const util::RecordReply& reply, const RecordOperationFa
                          const util::Error& error) {
   const RecordFailureAnswer row = ChooseRecordFailureAnswer(failures, error);
   if (!row.log_text.empty()) reply.LogError(row.log_text, error);
-  reply.ErrorWithoutCode(row.status, std::string(row.error), error.message);
+  std::string error_text = row.error.empty() ? error.message : std::string(row.error);
+  std::string message;
+  if (!row.message.empty()) {
+    message = row.message;
+  } else if (!row.error.empty()) {
+    message = error.message;
+  }
+  if (row.coded) return reply.Error(row.status, std::move(error_text), std::move(message));
+  reply.ErrorWithoutCode(row.status, std::move(error_text), std::move(message));
 }
 
 }  // namespace handler

@@ -50,21 +50,26 @@ void AnswerResult(http::Response& response, const http::Request& request,
 }
 
 // How one operation answers a failure of its service with the ErrorResponse
-// record (printer settings): the record's "message" is the error's own message
-// and its "code" stays 0.
+// record. The error's own message fills the first of "error" and "message"
+// that the row leaves empty (printer settings name the "error"; users name
+// neither, so their "message" stays empty).
 struct RecordFailureAnswer {
   int status = 500;
   std::string_view error = {};     // the record's "error"
   std::string_view log_text = {};  // the log line's text; empty: no log line
+  std::string_view message = {};   // the record's "message", when "error" is named
+  bool coded = false;              // the record's "code" repeats the status; otherwise 0
 };
 
 // One operation's record answers by kind. A refusal by rule is the client's
 // mistake: unless the domain names its own row, it answers 400 with the
-// failed row's "error".
+// failed row's texts.
 struct RecordOperationFailures {
   RecordFailureAnswer failed;
   std::optional<RecordFailureAnswer> not_found = std::nullopt;
   std::optional<RecordFailureAnswer> refused = std::nullopt;
+  // The server could not answer (IsUnavailable), where that answers apart (sign-in).
+  std::optional<RecordFailureAnswer> unavailable = std::nullopt;
 };
 
 // The row of record failures that answers error.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -12,6 +13,25 @@ namespace handler {
 namespace {
 
 constexpr std::string_view kValidatorEntity = "user_validator";
+
+// A failure of the service answers 500 with the error's own message as the
+// record's "error"; a refusal by rule answers the same record with 400.
+constexpr RecordOperationFailures kCreateFailures{
+    .failed = {.status = 500, .log_text = "Failed to create user from service", .coded = true}};
+constexpr RecordOperationFailures kListFailures{
+    .failed = {.status = 500, .log_text = "Failed to list users from service", .coded = true}};
+constexpr RecordOperationFailures kGetFailures{
+    .failed = {.status = 500, .log_text = "Failed to get user from service", .coded = true}};
+constexpr RecordOperationFailures kUpdateFailures{
+    .failed = {.status = 500, .log_text = "Failed to update user from service", .coded = true}};
+constexpr RecordOperationFailures kDeleteFailures{
+    .failed = {.status = 500, .log_text = "Failed to delete user from service", .coded = true}};
+constexpr RecordOperationFailures kActivateFailures{
+    .failed = {.status = 500, .log_text = "Failed to activate user from service", .coded = true}};
+constexpr RecordOperationFailures kDeactivateFailures{
+    .failed = {.status = 500, .log_text = "Failed to deactivate user from service", .coded = true}};
+constexpr RecordOperationFailures kChangePasswordFailures{
+    .failed = {.status = 500, .log_text = "Failed to change password from service", .coded = true}};
 
 util::RecordReply ReplyOf(http::Response& response, std::string_view method) {
   return util::RecordReply(response, "UserHandler::" + std::string(method));
@@ -28,12 +48,6 @@ void Refuse(const util::RecordReply& reply, std::string_view log_text,
 void Refuse(const util::RecordReply& reply, std::string_view log_text,
             const validator::ValidationFailure& failure) {
   Refuse(reply, log_text, failure, util::Error(failure.message));
-}
-
-void ServiceFailed(const util::RecordReply& reply, std::string_view log_text,
-                   const util::Error& error) {
-  reply.LogError(log_text, error);
-  reply.Error(500, error.message);
 }
 
 // Decodes the body; on failure the answer is written and nullopt returned.
@@ -65,10 +79,6 @@ std::optional<util::Uuid> ReadUserID(const http::Request& request,
     return std::nullopt;
   }
   return id;
-}
-
-util::Uuid CallerOrganization(const http::Request& request) {
-  return request.context.caller().organization_id;
 }
 
 contract::ListUsersRequest ReadListQuery(const http::Request& request) {
@@ -107,8 +117,8 @@ void UserHandler::CreateUser(http::Request& request, http::Response& response) c
     return Refuse(reply, "request validation failed", check.failure());
   }
   const util::Result<contract::UserResponse> user =
-      service_->CreateUser(CallerOrganization(request), *body);
-  if (!user.ok()) return ServiceFailed(reply, "Failed to create user from service", user.error());
+      service_->CreateUser(request.context.caller().scope(), *body);
+  if (!user.ok()) return AnswerRecordFailure(reply, kCreateFailures, user.error());
   reply.LogInfo("Successfully created user = " + Describe(*user));
   reply.Json(201, user->ToJson());
 }
@@ -120,8 +130,8 @@ void UserHandler::ListUsers(http::Request& request, http::Response& response) co
     return Refuse(reply, "request validation failed", check.failure());
   }
   const util::Result<contract::ListUsersResponse> list =
-      service_->ListUsers(CallerOrganization(request), query);
-  if (!list.ok()) return ServiceFailed(reply, "Failed to list users from service", list.error());
+      service_->ListUsers(request.context.caller().scope(), query);
+  if (!list.ok()) return AnswerRecordFailure(reply, kListFailures, list.error());
   reply.LogInfo("Successfully listed users");
   util::HandleResponse(response, request, contract::Response::Success(list->ToJson()),
                        reply.label());
@@ -132,8 +142,8 @@ void UserHandler::GetUser(http::Request& request, http::Response& response) cons
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const util::Result<contract::UserResponse> user =
-      service_->GetUserByID(CallerOrganization(request), *id);
-  if (!user.ok()) return ServiceFailed(reply, "Failed to get user from service", user.error());
+      service_->GetUser(request.context.caller().scope(), *id);
+  if (!user.ok()) return AnswerRecordFailure(reply, kGetFailures, user.error());
   reply.LogInfo("Successfully retrieved user with ID: " + id->ToString());
   reply.Json(200, user->ToJson());
 }
@@ -149,8 +159,8 @@ void UserHandler::UpdateUser(http::Request& request, http::Response& response) c
     return Refuse(reply, "request validation failed", check.failure());
   }
   const util::Result<contract::UserResponse> user =
-      service_->UpdateUser(CallerOrganization(request), *id, *body);
-  if (!user.ok()) return ServiceFailed(reply, "Failed to update user from service", user.error());
+      service_->UpdateUser(request.context.caller().scope(), *id, *body);
+  if (!user.ok()) return AnswerRecordFailure(reply, kUpdateFailures, user.error());
   reply.LogInfo("Successfully updated user = " + Describe(*user));
   reply.Json(200, user->ToJson());
 }
@@ -159,10 +169,8 @@ void UserHandler::DeleteUser(http::Request& request, http::Response& response) c
   const util::RecordReply reply = ReplyOf(response, "DeleteUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
-  const util::Status deleted = service_->DeleteUser(CallerOrganization(request), *id);
-  if (!deleted.ok()) {
-    return ServiceFailed(reply, "Failed to delete user from service", deleted.error());
-  }
+  const util::Status deleted = service_->DeleteUser(request.context.caller().scope(), *id);
+  if (!deleted.ok()) return AnswerRecordFailure(reply, kDeleteFailures, deleted.error());
   reply.LogInfo("Successfully deleted user");
   reply.Success(200, "User deleted successfully");
 }
@@ -171,10 +179,8 @@ void UserHandler::ActivateUser(http::Request& request, http::Response& response)
   const util::RecordReply reply = ReplyOf(response, "ActivateUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
-  const util::Status activated = service_->ActivateUser(CallerOrganization(request), *id);
-  if (!activated.ok()) {
-    return ServiceFailed(reply, "Failed to activate user from service", activated.error());
-  }
+  const util::Status activated = service_->ActivateUser(request.context.caller().scope(), *id);
+  if (!activated.ok()) return AnswerRecordFailure(reply, kActivateFailures, activated.error());
   reply.LogInfo("Successfully activated user with ID: " + id->ToString());
   reply.Success(200, "User activated successfully");
 }
@@ -183,10 +189,9 @@ void UserHandler::DeactivateUser(http::Request& request, http::Response& respons
   const util::RecordReply reply = ReplyOf(response, "DeactivateUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
-  const util::Status deactivated = service_->DeactivateUser(CallerOrganization(request), *id);
-  if (!deactivated.ok()) {
-    return ServiceFailed(reply, "Failed to deactivate user from service", deactivated.error());
-  }
+  const util::Status deactivated = service_->DeactivateUser(request.context.caller().scope(), *id);
+  if (!deactivated.ok())
+    return AnswerRecordFailure(reply, kDeactivateFailures, deactivated.error());
   reply.LogInfo("Successfully deactivated user with ID: " + id->ToString());
   reply.Success(200, "User deactivated successfully");
 }
@@ -201,10 +206,9 @@ void UserHandler::ChangePassword(http::Request& request, http::Response& respons
   if (const validator::Check check = validator_->ValidateChangePassword(*body); !check) {
     return Refuse(reply, "request validation failed", check.failure());
   }
-  const util::Status changed = service_->ChangePassword(CallerOrganization(request), *id, *body);
-  if (!changed.ok()) {
-    return ServiceFailed(reply, "Failed to change password from service", changed.error());
-  }
+  const util::Status changed =
+      service_->ChangePassword(request.context.caller().scope(), *id, *body);
+  if (!changed.ok()) return AnswerRecordFailure(reply, kChangePasswordFailures, changed.error());
   reply.LogInfo("Successfully changed password for user with ID: " + id->ToString());
   reply.Success(200, "Password changed successfully");
 }

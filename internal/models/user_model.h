@@ -12,8 +12,8 @@ namespace models {
 
 using Json = nlohmann::ordered_json;
 
+// The new user joins the caller's organization (the scope), whatever the body names.
 struct CreateUserRequest {
-  util::Uuid organization_id;
   std::optional<util::Uuid> outlet_id;
   std::string name;
   std::string email;
@@ -38,9 +38,8 @@ struct ChangePasswordRequest {
   std::string new_password;
 };
 
-// The list of one organization's users; the optional filters are equality filters.
+// The list of the scope's users; the optional filters are equality filters.
 struct ListUsersRequest {
-  util::Uuid organization_id;
   int page = 1;
   int limit = 10;
   std::optional<std::string> role;

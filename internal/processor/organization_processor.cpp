@@ -66,7 +66,8 @@ util::Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::Crea
           return done.error().Wrap("failed to create organization");
         }
         admin.organization_id = organization.id;
-        if (util::Status done = users_->Create(tx, admin); !done.ok()) {
+        if (util::Status done = users_->Create(tx, util::OrganizationScope(organization.id), admin);
+            !done.ok()) {
           return done.error().Wrap("failed to create admin user");
         }
         outlet.organization_id = organization.id;

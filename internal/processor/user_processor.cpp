@@ -8,23 +8,23 @@
 namespace processor {
 
 util::Status UserProcessorImpl::CheckOutletOfOrganization(db::Executor& executor,
-                                                          const util::Uuid& organization_id,
+                                                          const util::OrganizationScope& scope,
                                                           const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet = outlets_->GetByID(executor, organization_id, outlet_id);
+  util::Result<entities::Outlet> outlet =
+      outlets_->GetByID(executor, scope.organization_id(), outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
   return util::Ok();
 }
 
 util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
-    const models::CreateUserRequest& request) {
+    const util::OrganizationScope& scope, const models::CreateUserRequest& request) {
   if (util::Result<entities::Organization> organization =
-          organizations_->GetByID(*db_, request.organization_id);
+          organizations_->GetByID(*db_, scope.organization_id());
       !organization.ok()) {
     return organization.error().Wrap("organization not found");
   }
   if (request.outlet_id.has_value()) {
-    if (util::Status outlet =
-            CheckOutletOfOrganization(*db_, request.organization_id, *request.outlet_id);
+    if (util::Status outlet = CheckOutletOfOrganization(*db_, scope, *request.outlet_id);
         !outlet.ok()) {
       return outlet.error();
     }
@@ -37,7 +37,6 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
   if (!hash.ok()) return hash.error().Wrap("failed to hash password");
 
   entities::User user;
-  user.organization_id = request.organization_id;
   user.outlet_id = request.outlet_id;
   user.name = request.name;
   user.email = request.email;
@@ -45,21 +44,21 @@ util::Result<models::UserResponse> UserProcessorImpl::CreateUser(
   user.role = request.role;
   user.permissions = request.permissions.value_or(entities::Permissions::object());
   user.is_active = true;
-  if (util::Status created = users_->Create(*db_, user); !created.ok()) {
+  if (util::Status created = users_->Create(*db_, scope, user); !created.ok()) {
     return created.error().Wrap("failed to create user");
   }
   return mappers::UserEntityToModel(user);
 }
 
 util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
-    const util::Uuid& organization_id, const util::Uuid& id,
+    const util::OrganizationScope& scope, const util::Uuid& id,
     const models::UpdateUserRequest& request) {
   // Locked from read to save: the fields this request leaves alone (and the
   // active flag that activation writes on its own) are written back as they
   // are then, not as an earlier read saw them. The password hash is never
   // written here.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::UserResponse> {
-    util::Result<entities::User> user = users_->GetByIDForUpdate(tx, organization_id, id);
+    util::Result<entities::User> user = users_->GetByIDForUpdate(tx, scope, id);
     if (!user.ok()) return user.error().Wrap("user not found");
 
     if (request.email.has_value() && *request.email != user->email) {
@@ -69,7 +68,7 @@ util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
       }
     }
     if (request.outlet_id.has_value() && request.outlet_id->has_value()) {
-      if (util::Status outlet = CheckOutletOfOrganization(tx, organization_id, **request.outlet_id);
+      if (util::Status outlet = CheckOutletOfOrganization(tx, scope, **request.outlet_id);
           !outlet.ok()) {
         return outlet.error();
       }
@@ -81,48 +80,43 @@ util::Result<models::UserResponse> UserProcessorImpl::UpdateUser(
     if (request.outlet_id.has_value()) user->outlet_id = *request.outlet_id;
     if (request.is_active.has_value()) user->is_active = *request.is_active;
     if (request.permissions.has_value()) user->permissions = *request.permissions;
-    if (util::Status saved = users_->Update(tx, *user); !saved.ok()) {
+    if (util::Status saved = users_->Update(tx, scope, *user); !saved.ok()) {
       return saved.error().Wrap("failed to update user");
     }
     return mappers::UserEntityToModel(*user);
   });
 }
 
-util::Status UserProcessorImpl::DeleteUser(const util::Uuid& organization_id,
+util::Status UserProcessorImpl::DeleteUser(const util::OrganizationScope& scope,
                                            const util::Uuid& id) {
-  if (util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id); !user.ok()) {
+  if (util::Result<entities::User> user = users_->GetByID(*db_, scope, id); !user.ok()) {
     return user.error().Wrap("user not found");
   }
-  if (util::Status deleted = users_->Delete(*db_, organization_id, id); !deleted.ok()) {
+  if (util::Status deleted = users_->Delete(*db_, scope, id); !deleted.ok()) {
     return deleted.error().Wrap("failed to delete user");
   }
   return util::Ok();
 }
 
-util::Result<models::UserResponse> UserProcessorImpl::GetOrganizationUser(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
+util::Result<models::UserResponse> UserProcessorImpl::GetUser(const util::OrganizationScope& scope,
+                                                              const util::Uuid& id) {
+  util::Result<entities::User> user = users_->GetByID(*db_, scope, id);
   if (!user.ok()) return user.error().Wrap("user not found");
   return mappers::UserEntityToModel(*user);
 }
 
-util::Result<models::UserResponse> UserProcessorImpl::GetUserByID(const util::Uuid& id) {
+util::Result<models::UserResponse> UserProcessorImpl::GetUserInAnyOrganization(
+    const util::Uuid& id) {
   util::Result<entities::User> user = users_->GetByIDInAnyOrganization(*db_, id);
   if (!user.ok()) return user.error().Wrap("user not found");
   return mappers::UserEntityToModel(*user);
 }
 
 util::Result<entities::TokenHolder> UserProcessorImpl::GetTokenHolder(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::TokenHolder> holder = users_->GetTokenHolder(*db_, organization_id, id);
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::TokenHolder> holder = users_->GetTokenHolder(*db_, scope, id);
   if (!holder.ok()) return holder.error().Wrap("user not found");
   return holder;
-}
-
-util::Result<models::UserResponse> UserProcessorImpl::GetUserByEmail(const std::string& email) {
-  util::Result<entities::User> user = users_->GetByEmail(*db_, email);
-  if (!user.ok()) return user.error().Wrap("user not found");
-  return mappers::UserEntityToModel(*user);
 }
 
 util::Result<entities::User> UserProcessorImpl::GetUserEntityByEmail(const std::string& email) {
@@ -132,26 +126,25 @@ util::Result<entities::User> UserProcessorImpl::GetUserEntityByEmail(const std::
 }
 
 util::Result<models::ListUsersResponse> UserProcessorImpl::ListUsers(
-    const models::ListUsersRequest& request) {
+    const util::OrganizationScope& scope, const models::ListUsersRequest& request) {
   if (util::Result<entities::Organization> organization =
-          organizations_->GetByID(*db_, request.organization_id);
+          organizations_->GetByID(*db_, scope.organization_id());
       !organization.ok()) {
     return organization.error().Wrap("organization not found");
   }
-  const repository::UserFilter filter{request.organization_id, request.role, request.outlet_id,
-                                      request.is_active};
+  const repository::UserFilter filter{request.role, request.outlet_id, request.is_active};
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::User>> listed =
-      users_->List(*db_, filter, page.limit, page.Offset());
+      users_->List(*db_, scope, filter, page.limit, page.Offset());
   if (!listed.ok()) return listed.error().Wrap("failed to get users");
   return models::BuildListPage(*listed, page, models::EmptyListPages::kOne,
                                mappers::UserEntityToModel);
 }
 
-util::Status UserProcessorImpl::ChangePassword(const util::Uuid& organization_id,
+util::Status UserProcessorImpl::ChangePassword(const util::OrganizationScope& scope,
                                                const util::Uuid& id,
                                                const models::ChangePasswordRequest& request) {
-  util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id);
+  util::Result<entities::User> user = users_->GetByID(*db_, scope, id);
   if (!user.ok()) return user.error().Wrap("user not found");
   util::Result<bool> matched =
       config::ComparePassword(user->password_hash, request.current_password);
@@ -159,35 +152,33 @@ util::Status UserProcessorImpl::ChangePassword(const util::Uuid& organization_id
   if (!*matched) return util::Error("current password is incorrect");
   util::Result<std::string> hash = config::HashPassword(request.new_password);
   if (!hash.ok()) return hash.error().Wrap("failed to hash new password");
-  if (util::Status updated = users_->UpdatePassword(*db_, organization_id, id, *hash);
-      !updated.ok()) {
+  if (util::Status updated = users_->UpdatePassword(*db_, scope, id, *hash); !updated.ok()) {
     return updated.error().Wrap("failed to update password");
   }
   return util::Ok();
 }
 
-util::Status UserProcessorImpl::ActivateUser(const util::Uuid& organization_id,
-                                             const util::Uuid& id) {
-  if (util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id); !user.ok()) {
+util::Status UserProcessorImpl::SetActive(const util::OrganizationScope& scope,
+                                          const util::Uuid& id, bool is_active,
+                                          std::string_view failed) {
+  if (util::Result<entities::User> user = users_->GetByID(*db_, scope, id); !user.ok()) {
     return user.error().Wrap("user not found");
   }
-  if (util::Status updated = users_->UpdateActiveStatus(*db_, organization_id, id, true);
+  if (util::Status updated = users_->UpdateActiveStatus(*db_, scope, id, is_active);
       !updated.ok()) {
-    return updated.error().Wrap("failed to activate user");
+    return updated.error().Wrap(failed);
   }
   return util::Ok();
 }
 
-util::Status UserProcessorImpl::DeactivateUser(const util::Uuid& organization_id,
+util::Status UserProcessorImpl::ActivateUser(const util::OrganizationScope& scope,
+                                             const util::Uuid& id) {
+  return SetActive(scope, id, true, "failed to activate user");
+}
+
+util::Status UserProcessorImpl::DeactivateUser(const util::OrganizationScope& scope,
                                                const util::Uuid& id) {
-  if (util::Result<entities::User> user = users_->GetByID(*db_, organization_id, id); !user.ok()) {
-    return user.error().Wrap("user not found");
-  }
-  if (util::Status updated = users_->UpdateActiveStatus(*db_, organization_id, id, false);
-      !updated.ok()) {
-    return updated.error().Wrap("failed to deactivate user");
-  }
-  return util::Ok();
+  return SetActive(scope, id, false, "failed to deactivate user");
 }
 
 }  // namespace processor

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/db/database.h"
 #include "internal/entities/user.h"
@@ -9,39 +10,41 @@
 #include "internal/repository/organization_repository.h"
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/user_repository.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace processor {
 
 // The rules of users. Every operation on a user addressed by a caller takes the
-// caller's organization: a user of another organization is handled exactly
-// like an unknown id ("user not found: record not found").
+// caller's organization scope: a user of another organization is handled
+// exactly like an unknown id ("user not found: record not found").
 class UserProcessor {
  public:
   virtual ~UserProcessor() = default;
 
   virtual util::Result<models::UserResponse> CreateUser(
-      const models::CreateUserRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::CreateUserRequest& request) = 0;
   virtual util::Result<models::UserResponse> UpdateUser(
-      const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const models::UpdateUserRequest& request) = 0;
-  virtual util::Status DeleteUser(const util::Uuid& organization_id, const util::Uuid& id) = 0;
-  virtual util::Result<models::UserResponse> GetOrganizationUser(const util::Uuid& organization_id,
-                                                                 const util::Uuid& id) = 0;
+  virtual util::Status DeleteUser(const util::OrganizationScope& scope, const util::Uuid& id) = 0;
+  virtual util::Result<models::UserResponse> GetUser(const util::OrganizationScope& scope,
+                                                     const util::Uuid& id) = 0;
   // The user as stored now, whatever the organization: the token endpoints' answer.
-  virtual util::Result<models::UserResponse> GetUserByID(const util::Uuid& id) = 0;
+  virtual util::Result<models::UserResponse> GetUserInAnyOrganization(const util::Uuid& id) = 0;
   // What the token guard needs of the token's user, in the token's organization.
-  virtual util::Result<entities::TokenHolder> GetTokenHolder(const util::Uuid& organization_id,
+  virtual util::Result<entities::TokenHolder> GetTokenHolder(const util::OrganizationScope& scope,
                                                              const util::Uuid& id) = 0;
-  virtual util::Result<models::UserResponse> GetUserByEmail(const std::string& email) = 0;
-  // The row with its password hash, for sign-in.
+  // The row with its password hash, for sign-in: the e-mail names one user of
+  // all organizations.
   virtual util::Result<entities::User> GetUserEntityByEmail(const std::string& email) = 0;
   virtual util::Result<models::ListUsersResponse> ListUsers(
-      const models::ListUsersRequest& request) = 0;
-  virtual util::Status ChangePassword(const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const models::ListUsersRequest& request) = 0;
+  virtual util::Status ChangePassword(const util::OrganizationScope& scope, const util::Uuid& id,
                                       const models::ChangePasswordRequest& request) = 0;
-  virtual util::Status ActivateUser(const util::Uuid& organization_id, const util::Uuid& id) = 0;
-  virtual util::Status DeactivateUser(const util::Uuid& organization_id, const util::Uuid& id) = 0;
+  virtual util::Status ActivateUser(const util::OrganizationScope& scope, const util::Uuid& id) = 0;
+  virtual util::Status DeactivateUser(const util::OrganizationScope& scope,
+                                      const util::Uuid& id) = 0;
 };
 
 }  // namespace processor
@@ -59,29 +62,33 @@ class UserProcessorImpl final : public UserProcessor {
         organizations_(std::move(organizations)),
         outlets_(std::move(outlets)) {}
 
-  util::Result<models::UserResponse> CreateUser(const models::CreateUserRequest& request) override;
-  util::Result<models::UserResponse> UpdateUser(const util::Uuid& organization_id,
+  util::Result<models::UserResponse> CreateUser(const util::OrganizationScope& scope,
+                                                const models::CreateUserRequest& request) override;
+  util::Result<models::UserResponse> UpdateUser(const util::OrganizationScope& scope,
                                                 const util::Uuid& id,
                                                 const models::UpdateUserRequest& request) override;
-  util::Status DeleteUser(const util::Uuid& organization_id, const util::Uuid& id) override;
-  util::Result<models::UserResponse> GetOrganizationUser(const util::Uuid& organization_id,
-                                                         const util::Uuid& id) override;
-  util::Result<models::UserResponse> GetUserByID(const util::Uuid& id) override;
-  util::Result<entities::TokenHolder> GetTokenHolder(const util::Uuid& organization_id,
+  util::Status DeleteUser(const util::OrganizationScope& scope, const util::Uuid& id) override;
+  util::Result<models::UserResponse> GetUser(const util::OrganizationScope& scope,
+                                             const util::Uuid& id) override;
+  util::Result<models::UserResponse> GetUserInAnyOrganization(const util::Uuid& id) override;
+  util::Result<entities::TokenHolder> GetTokenHolder(const util::OrganizationScope& scope,
                                                      const util::Uuid& id) override;
-  util::Result<models::UserResponse> GetUserByEmail(const std::string& email) override;
   util::Result<entities::User> GetUserEntityByEmail(const std::string& email) override;
   util::Result<models::ListUsersResponse> ListUsers(
-      const models::ListUsersRequest& request) override;
-  util::Status ChangePassword(const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const models::ListUsersRequest& request) override;
+  util::Status ChangePassword(const util::OrganizationScope& scope, const util::Uuid& id,
                               const models::ChangePasswordRequest& request) override;
-  util::Status ActivateUser(const util::Uuid& organization_id, const util::Uuid& id) override;
-  util::Status DeactivateUser(const util::Uuid& organization_id, const util::Uuid& id) override;
+  util::Status ActivateUser(const util::OrganizationScope& scope, const util::Uuid& id) override;
+  util::Status DeactivateUser(const util::OrganizationScope& scope, const util::Uuid& id) override;
 
  private:
   // An outlet of this organization; "outlet not found: record not found" otherwise.
-  util::Status CheckOutletOfOrganization(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status CheckOutletOfOrganization(db::Executor& executor,
+                                         const util::OrganizationScope& scope,
                                          const util::Uuid& outlet_id);
+  // Activation and deactivation: the flag alone is written, after the user is found.
+  util::Status SetActive(const util::OrganizationScope& scope, const util::Uuid& id, bool is_active,
+                         std::string_view failed);
 
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::UserRepository> users_;

@@ -1,5 +1,7 @@
 #include "internal/repository/user_repository.h"
 
+#include <string>
+
 #include "internal/db/statement.h"
 
 namespace repository {
@@ -9,19 +11,18 @@ constexpr std::string_view kColumns =
     "id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
     "created_at, updated_at";
 
-constexpr std::string_view kSelectByID =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE id = $1 AND organization_id = $2";
-const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE";
-constexpr std::string_view kSelectByIDInAnyOrganization =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE id = $1";
+// The SELECTs of user rows, built from kColumns.
+std::string SelectUsers(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM users " + std::string(rest);
+}
+const std::string kSelectByID = SelectUsers("WHERE id = $1 AND organization_id = $2");
+const std::string kSelectByIDForUpdate =
+    SelectUsers("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
+const std::string kSelectByIDInAnyOrganization = SelectUsers("WHERE id = $1");
+const std::string kSelectByEmail = SelectUsers("WHERE email = $1 ORDER BY id LIMIT 1");
 constexpr std::string_view kSelectTokenHolder =
     "SELECT id, organization_id, outlet_id, email, role, is_active FROM users "
     "WHERE id = $1 AND organization_id = $2";
-constexpr std::string_view kSelectByEmail =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-    "is_active, created_at, updated_at FROM users WHERE email = $1 ORDER BY id LIMIT 1";
 // Every column but the password hash: only UpdatePassword writes it, so a save
 // of a row read before a password change cannot bring the old hash back.
 constexpr std::string_view kUpdate =
@@ -60,27 +61,18 @@ entities::TokenHolder TokenHolderFromRow(const db::Row& row) {
   return holder;
 }
 
-util::Result<entities::User> First(db::Executor& executor, std::string_view sql,
-                                   const db::Params& params) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
-}
-
-db::Conditions Where(const UserFilter& filter) {
+db::Conditions Where(const util::OrganizationScope& scope, const UserFilter& filter) {
   db::Conditions where;
-  where.Equals("organization_id", db::P(filter.organization_id));
+  where.Equals("organization_id", db::P(scope.organization_id()));
   if (filter.role.has_value()) where.Equals("role", db::P(*filter.role));
   if (filter.outlet_id.has_value()) where.Equals("outlet_id", db::P(*filter.outlet_id));
   if (filter.is_active.has_value()) where.Equals("is_active", db::P(*filter.is_active));
   return where;
 }
 
-}  // namespace
-
-util::Status UserRepositoryImpl::Create(db::Executor& executor, entities::User& user) {
+util::Status Insert(db::Executor& executor, const util::Clock& clock, entities::User& user) {
   if (user.id.IsNil()) user.id = util::Uuid::NewV4();
-  user.created_at = user.updated_at = clock_->Now();
+  user.created_at = user.updated_at = clock.Now();
   db::InsertStatement insert("users");
   insert.Set("id", db::P(user.id))
       .Set("organization_id", db::P(user.organization_id))
@@ -103,71 +95,89 @@ util::Status UserRepositoryImpl::Create(db::Executor& executor, entities::User& 
   return util::Ok();
 }
 
-util::Result<entities::User> UserRepositoryImpl::GetByID(db::Executor& executor,
-                                                         const util::Uuid& organization_id,
-                                                         const util::Uuid& id) {
-  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
+}  // namespace
+
+util::Status UserRepositoryImpl::Create(db::Executor& executor,
+                                        const util::OrganizationScope& scope,
+                                        entities::User& user) {
+  user.organization_id = scope.organization_id();
+  return Insert(executor, *clock_, user);
 }
 
-util::Result<entities::User> UserRepositoryImpl::GetByIDForUpdate(db::Executor& tx,
-                                                                  const util::Uuid& organization_id,
-                                                                  const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
+util::Status UserRepositoryImpl::CreateWithoutOrganization(db::Executor& executor,
+                                                           entities::User& user) {
+  user.organization_id = util::Uuid();
+  return Insert(executor, *clock_, user);
+}
+
+util::Result<entities::User> UserRepositoryImpl::GetByID(db::Executor& executor,
+                                                         const util::OrganizationScope& scope,
+                                                         const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())}, FromRow);
+}
+
+util::Result<entities::User> UserRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
+                      FromRow);
 }
 
 util::Result<entities::User> UserRepositoryImpl::GetByIDInAnyOrganization(db::Executor& executor,
                                                                           const util::Uuid& id) {
-  return First(executor, kSelectByIDInAnyOrganization, {db::P(id)});
+  return db::QueryOne(executor, kSelectByIDInAnyOrganization, {db::P(id)}, FromRow);
 }
 
 util::Result<entities::TokenHolder> UserRepositoryImpl::GetTokenHolder(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSelectTokenHolder, {db::P(id), db::P(organization_id)});
-  if (!rows.ok()) return rows.error();
-  return TokenHolderFromRow((*rows)[0]);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectTokenHolder, {db::P(id), db::P(scope.organization_id())},
+                      TokenHolderFromRow);
 }
 
 util::Result<entities::User> UserRepositoryImpl::GetByEmail(db::Executor& executor,
                                                             const std::string& email) {
-  return First(executor, kSelectByEmail, {db::P(email)});
+  return db::QueryOne(executor, kSelectByEmail, {db::P(email)}, FromRow);
 }
 
-util::Status UserRepositoryImpl::Update(db::Executor& executor, entities::User& user) {
+util::Status UserRepositoryImpl::Update(db::Executor& executor,
+                                        const util::OrganizationScope& scope,
+                                        entities::User& user) {
   user.updated_at = clock_->Now();
   return db::UpdateOne(
       executor, kUpdate,
-      {db::P(user.id), db::P(user.organization_id), db::P(user.outlet_id), db::P(user.name),
+      {db::P(user.id), db::P(scope.organization_id()), db::P(user.outlet_id), db::P(user.name),
        db::P(user.email), db::P(user.role), db::PJson(user.permissions), db::P(user.is_active),
        db::P(user.updated_at)});
 }
 
-util::Status UserRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& organization_id,
+util::Status UserRepositoryImpl::Delete(db::Executor& executor,
+                                        const util::OrganizationScope& scope,
                                         const util::Uuid& id) {
-  return db::ExecOnly(executor, kDelete, {db::P(id), db::P(organization_id)});
+  return db::ExecOnly(executor, kDelete, {db::P(id), db::P(scope.organization_id())});
 }
 
 util::Status UserRepositoryImpl::UpdatePassword(db::Executor& executor,
-                                                const util::Uuid& organization_id,
+                                                const util::OrganizationScope& scope,
                                                 const util::Uuid& id,
                                                 const std::string& password_hash) {
   return db::ExecOnly(
       executor, kUpdatePassword,
-      {db::P(id), db::P(organization_id), db::P(password_hash), db::P(clock_->Now())});
+      {db::P(id), db::P(scope.organization_id()), db::P(password_hash), db::P(clock_->Now())});
 }
 
 util::Status UserRepositoryImpl::UpdateActiveStatus(db::Executor& executor,
-                                                    const util::Uuid& organization_id,
+                                                    const util::OrganizationScope& scope,
                                                     const util::Uuid& id, bool is_active) {
-  return db::ExecOnly(executor, kUpdateActiveStatus,
-                      {db::P(id), db::P(organization_id), db::P(is_active), db::P(clock_->Now())});
+  return db::ExecOnly(
+      executor, kUpdateActiveStatus,
+      {db::P(id), db::P(scope.organization_id()), db::P(is_active), db::P(clock_->Now())});
 }
 
 util::Result<Page<entities::User>> UserRepositoryImpl::List(db::Executor& executor,
+                                                            const util::OrganizationScope& scope,
                                                             const UserFilter& filter, int limit,
                                                             std::int64_t offset) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(executor, "users", kColumns, Where(filter), limit, offset);
+      db::ListRows(executor, "users", kColumns, Where(scope, filter), limit, offset);
   if (!listed.ok()) return listed.error();
   return Page<entities::User>{db::MapRows(listed->rows, FromRow), listed->total};
 }

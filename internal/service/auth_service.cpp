@@ -91,7 +91,7 @@ util::Result<models::UserResponse> AuthServiceImpl::CurrentUser(const std::strin
   util::Result<Claims> claims = parseToken(token);
   if (!claims.ok()) return claims.error().Wrap("invalid token");
   // Reloaded on every check, so a deactivation or a role change counts at once.
-  util::Result<models::UserResponse> user = users_->GetUserByID(claims->user_id);
+  util::Result<models::UserResponse> user = users_->GetUserInAnyOrganization(claims->user_id);
   if (!user.ok()) return ReadFailure(user.error());
   if (!user->is_active) return util::Error(std::string(kDeactivated));
   return user;
@@ -140,7 +140,7 @@ util::Result<entities::TokenHolder> AuthServiceImpl::Authenticate(const std::str
   }
   // Reloaded on every check, so a deactivation or a role change counts at once.
   util::Result<entities::TokenHolder> holder =
-      users_->GetTokenHolder(*claims->organization_id, claims->user_id);
+      users_->GetTokenHolder(util::OrganizationScope(*claims->organization_id), claims->user_id);
   if (!holder.ok()) return ReadFailure(holder.error());
   if (!holder->is_active) return util::Error(std::string(kDeactivated));
   return holder;

@@ -31,7 +31,6 @@ contract::ListUsersResponse ListUsersModelToContract(const models::ListUsersResp
 
 models::CreateUserRequest CreateUserRequestToModel(const contract::CreateUserRequest& request) {
   models::CreateUserRequest out;
-  out.organization_id = request.organization_id;
   out.outlet_id = request.outlet_id;
   out.name = request.name;
   out.email = request.email;
@@ -57,10 +56,8 @@ models::ChangePasswordRequest ChangePasswordRequestToModel(
   return models::ChangePasswordRequest{request.current_password, request.new_password};
 }
 
-models::ListUsersRequest ListUsersRequestToModel(const util::Uuid& organization_id,
-                                                 const contract::ListUsersRequest& request) {
+models::ListUsersRequest ListUsersRequestToModel(const contract::ListUsersRequest& request) {
   models::ListUsersRequest out;
-  out.organization_id = organization_id;
   out.page = request.page;
   out.limit = request.limit;
   out.role = request.role;

@@ -12,7 +12,6 @@ models::CreateUserRequest CreateUserRequestToModel(const contract::CreateUserReq
 models::UpdateUserRequest UpdateUserRequestToModel(const contract::UpdateUserRequest& request);
 models::ChangePasswordRequest ChangePasswordRequestToModel(
     const contract::ChangePasswordRequest& request);
-models::ListUsersRequest ListUsersRequestToModel(const util::Uuid& organization_id,
-                                                 const contract::ListUsersRequest& request);
+models::ListUsersRequest ListUsersRequestToModel(const contract::ListUsersRequest& request);
 
 }  // namespace transformer

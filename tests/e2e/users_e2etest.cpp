@@ -79,7 +79,7 @@ class UsersApiTest : public testsupport::ApiTest {
 
   util::Result<entities::User> StoredUser(const testsupport::SeededUser& user) const {
     return repository::UserRepositoryImpl(std::make_shared<util::SystemClock>())
-        .GetByID(*db_, user.organization_id, user.id);
+        .GetByID(*db_, util::OrganizationScope(user.organization_id), user.id);
   }
 
   std::int64_t RowsWithEmail(const std::string& email) const {

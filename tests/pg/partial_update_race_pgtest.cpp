@@ -202,17 +202,18 @@ TEST_F(PartialUpdateRaceTest, AFieldTheUpdateLeavesAloneKeepsTheOtherWritersChan
       {"user: name, and the deactivation written on its own",
        [&] { return testsupport::SeedUser(*db_, organization(), "cashier").id; },
        [&](db::Executor& tx, const util::Uuid& id) {
-         return users_->UpdateActiveStatus(tx, organization(), id, false);
+         return users_->UpdateActiveStatus(tx, util::OrganizationScope(organization()), id, false);
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
          models::UpdateUserRequest request;
          request.name = "Renamed user";
-         auto answer = user_processor.UpdateUser(organization(), id, request);
+         auto answer =
+             user_processor.UpdateUser(util::OrganizationScope(organization()), id, request);
          if (!answer.ok()) return answer.error();
          return Pair(answer->name, answer->is_active ? "active" : "inactive");
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
-         auto row = users_->GetByID(*db_, organization(), id);
+         auto row = users_->GetByID(*db_, util::OrganizationScope(organization()), id);
          if (!row.ok()) return row.error();
          return Pair(row->name, row->is_active ? "active" : "inactive");
        },

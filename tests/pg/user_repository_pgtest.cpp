@@ -42,26 +42,29 @@ class UserRepositoryTest : public testsupport::PgTest {
   }
 
   entities::User Inserted(entities::User user) const {
-    const util::Status created = repo_->Create(*db_, user);
+    const util::Status created =
+        repo_->Create(*db_, util::OrganizationScope(user.organization_id), user);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return user;
   }
 
   util::Result<entities::User> Stored(const entities::User& user) const {
-    return repo_->GetByID(*db_, user.organization_id, user.id);
+    return repo_->GetByID(*db_, util::OrganizationScope(user.organization_id), user.id);
   }
 
   std::shared_ptr<testsupport::FixedClock> clock_ =
       std::make_shared<testsupport::FixedClock>(util::Now());
   std::unique_ptr<repository::UserRepositoryImpl> repo_;
   testsupport::SeededTenant tenant_;
+
+  util::OrganizationScope Scope() const { return util::OrganizationScope(tenant_.organization_id); }
 };
 
 TEST_F(UserRepositoryTest, SecondRowWithTheSameEmailIsAUniqueViolation) {
   const entities::User first = Inserted(NewUser());
   entities::User second = NewUser();
   second.email = first.email;
-  const util::Status created = repo_->Create(*db_, second);
+  const util::Status created = repo_->Create(*db_, Scope(), second);
   ASSERT_FALSE(created.ok());
   EXPECT_TRUE(created.error().IsUniqueViolation()) << created.error().message;
 
@@ -100,12 +103,10 @@ TEST_F(UserRepositoryTest, InsertTakesTheColumnDefaultsAndReadsBackAsStored) {
 
 TEST_F(UserRepositoryTest, SavingARowReadBeforeAPasswordChangeKeepsTheNewHash) {
   entities::User stale = Inserted(NewUser());
-  ASSERT_TRUE(repo_
-                  ->UpdatePassword(*db_, stale.organization_id, stale.id,
-                                   "$2b$10$thenewhashwrittenmeanwhile")
-                  .ok());
+  ASSERT_TRUE(
+      repo_->UpdatePassword(*db_, Scope(), stale.id, "$2b$10$thenewhashwrittenmeanwhile").ok());
   stale.name = "Renamed";
-  ASSERT_TRUE(repo_->Update(*db_, stale).ok());
+  ASSERT_TRUE(repo_->Update(*db_, Scope(), stale).ok());
   const auto stored = Stored(stale);
   ASSERT_TRUE(stored.ok());
   EXPECT_EQ(stored->name, "Renamed");
@@ -135,43 +136,36 @@ TEST_F(UserRepositoryTest, ListNarrowsByEveryFilterAndCountsTheWholeMatch) {
   cashier_at_outlet.outlet_id = tenant_.outlet_id;
   cashier_at_outlet = Inserted(cashier_at_outlet);
   const entities::User idle_cashier = Inserted(NewUser(entities::kRoleCashier));
-  ASSERT_TRUE(
-      repo_->UpdateActiveStatus(*db_, idle_cashier.organization_id, idle_cashier.id, false).ok());
+  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, Scope(), idle_cashier.id, false).ok());
   const testsupport::SeededTenant other = testsupport::SeedTenant(*db_);
   entities::User elsewhere = NewUser(entities::kRoleCashier);
   elsewhere.organization_id = other.organization_id;
   elsewhere = Inserted(elsewhere);
 
-  const util::Uuid organization = tenant_.organization_id;
+  const util::OrganizationScope mine = Scope();
   struct Case {
     // Spelled out: GCC 12 takes the optionals of an aggregate-built filter for uninitialized.
-    Case(std::string n, repository::UserFilter f, std::set<util::Uuid> w)
-        : name(std::move(n)), filter(std::move(f)), want(std::move(w)) {}
+    Case(std::string n, util::OrganizationScope s, repository::UserFilter f, std::set<util::Uuid> w)
+        : name(std::move(n)), scope(s), filter(std::move(f)), want(std::move(w)) {}
     std::string name;
+    util::OrganizationScope scope;
     repository::UserFilter filter;
     std::set<util::Uuid> want;
   };
   const Case cases[] = {
-      {"organization",
-       {.organization_id = organization},
-       {admin.id, cashier_at_outlet.id, idle_cashier.id}},
-      {"role",
-       {.organization_id = organization, .role = entities::kRoleCashier},
-       {cashier_at_outlet.id, idle_cashier.id}},
-      {"active", {.organization_id = organization, .is_active = false}, {idle_cashier.id}},
-      {"outlet",
-       {.organization_id = organization, .outlet_id = tenant_.outlet_id},
-       {cashier_at_outlet.id}},
+      {"organization", mine, {}, {admin.id, cashier_at_outlet.id, idle_cashier.id}},
+      {"role", mine, {.role = entities::kRoleCashier}, {cashier_at_outlet.id, idle_cashier.id}},
+      {"active", mine, {.is_active = false}, {idle_cashier.id}},
+      {"outlet", mine, {.outlet_id = tenant_.outlet_id}, {cashier_at_outlet.id}},
       {"every filter",
-       {.organization_id = organization,
-        .role = entities::kRoleCashier,
-        .outlet_id = tenant_.outlet_id,
-        .is_active = true},
+       mine,
+       {.role = entities::kRoleCashier, .outlet_id = tenant_.outlet_id, .is_active = true},
        {cashier_at_outlet.id}},
-      {"other organization", {.organization_id = other.organization_id}, {elsewhere.id}},
+      {"other organization", util::OrganizationScope(other.organization_id), {}, {elsewhere.id}},
   };
   for (const Case& c : cases) {
-    const util::Result<repository::Page<entities::User>> page = repo_->List(*db_, c.filter, 10, 0);
+    const util::Result<repository::Page<entities::User>> page =
+        repo_->List(*db_, c.scope, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << c.name << ": " << page.error().message;
     std::set<util::Uuid> got;
     for (const entities::User& user : page->rows) got.insert(user.id);
@@ -179,10 +173,9 @@ TEST_F(UserRepositoryTest, ListNarrowsByEveryFilterAndCountsTheWholeMatch) {
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size())) << c.name;
   }
 
-  const repository::UserFilter mine{.organization_id = organization};
-  const util::Result<repository::Page<entities::User>> first = repo_->List(*db_, mine, 2, 0);
-  const util::Result<repository::Page<entities::User>> second = repo_->List(*db_, mine, 2, 2);
-  const util::Result<repository::Page<entities::User>> beyond = repo_->List(*db_, mine, 2, 4);
+  const util::Result<repository::Page<entities::User>> first = repo_->List(*db_, mine, {}, 2, 0);
+  const util::Result<repository::Page<entities::User>> second = repo_->List(*db_, mine, {}, 2, 2);
+  const util::Result<repository::Page<entities::User>> beyond = repo_->List(*db_, mine, {}, 2, 4);
   ASSERT_TRUE(first.ok() && second.ok() && beyond.ok());
   EXPECT_EQ(first->rows.size(), 2u);
   EXPECT_EQ(second->rows.size(), 1u);
@@ -199,7 +192,7 @@ TEST_F(UserRepositoryTest, TimeStampsComeFromTheClock) {
 
   const util::Timestamp changed = created + std::chrono::hours(24);
   clock_->Set(changed);
-  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, user.organization_id, user.id, false).ok());
+  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, Scope(), user.id, false).ok());
   const util::Result<entities::User> stored = Stored(user);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   EXPECT_EQ(stored->created_at, created);
@@ -215,17 +208,16 @@ TEST_F(UserRepositoryTest, TokenHolderIsFoundByIDInItsOwnOrganizationOnly) {
   at_outlet.outlet_id = tenant_.outlet_id;
   at_outlet = Inserted(at_outlet);
   entities::User deactivated = Inserted(NewUser(entities::kRoleManager));
-  ASSERT_TRUE(
-      repo_->UpdateActiveStatus(*db_, deactivated.organization_id, deactivated.id, false).ok());
+  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, Scope(), deactivated.id, false).ok());
   deactivated.is_active = false;
   entities::User root = NewUser(entities::kRoleSuperAdmin);
-  root.organization_id = util::Uuid();
-  root = Inserted(root);
+  ASSERT_TRUE(repo_->CreateWithoutOrganization(*db_, root).ok());
+  EXPECT_TRUE(root.organization_id.IsNil());
 
   for (const entities::User& user : {at_outlet, deactivated, root}) {
     SCOPED_TRACE(user.role);
     const util::Result<entities::TokenHolder> holder =
-        repo_->GetTokenHolder(*db_, user.organization_id, user.id);
+        repo_->GetTokenHolder(*db_, util::OrganizationScope(user.organization_id), user.id);
     ASSERT_TRUE(holder.ok()) << holder.error().message;
     EXPECT_EQ(holder->id, user.id);
     EXPECT_EQ(holder->organization_id, user.organization_id);
@@ -247,7 +239,7 @@ TEST_F(UserRepositoryTest, TokenHolderIsFoundByIDInItsOwnOrganizationOnly) {
   for (const Miss& miss : misses) {
     SCOPED_TRACE(miss.name);
     const util::Result<entities::TokenHolder> holder =
-        repo_->GetTokenHolder(*db_, miss.organization_id, miss.id);
+        repo_->GetTokenHolder(*db_, util::OrganizationScope(miss.organization_id), miss.id);
     ASSERT_FALSE(holder.ok());
     EXPECT_TRUE(holder.error().IsNotFound()) << holder.error().message;
     EXPECT_EQ(holder.error().message, "record not found");
@@ -258,9 +250,8 @@ TEST_F(UserRepositoryTest, TokenHolderIsFoundByIDInItsOwnOrganizationOnly) {
 // reaches the row.
 TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
   const entities::User user = Inserted(NewUser());
-  const util::Uuid stranger = testsupport::SeedTenant(*db_).organization_id;
+  const util::OrganizationScope stranger(testsupport::SeedTenant(*db_).organization_id);
   entities::User save_as_stranger = user;
-  save_as_stranger.organization_id = stranger;
   save_as_stranger.name = "Taken over";
   clock_->Set(user.updated_at + std::chrono::hours(1));
 
@@ -270,7 +261,7 @@ TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
            [&] { return testsupport::StatusOf(repo_->GetByID(*db_, stranger, user.id)); }},
           {"GetTokenHolder",
            [&] { return testsupport::StatusOf(repo_->GetTokenHolder(*db_, stranger, user.id)); }},
-          {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }},
+          {"Update", [&] { return repo_->Update(*db_, stranger, save_as_stranger); }},
           {"UpdatePassword",
            [&] { return repo_->UpdatePassword(*db_, stranger, user.id, "$2b$10$strangershash"); },
            false},
@@ -290,6 +281,30 @@ TEST_F(UserRepositoryTest, AnotherOrganizationsUserIsNotFoundNorChanged) {
   const util::Result<entities::User> token_user = repo_->GetByIDInAnyOrganization(*db_, user.id);
   ASSERT_TRUE(token_user.ok()) << token_user.error().message;
   EXPECT_EQ(token_user->organization_id, user.organization_id);
+}
+
+// The scope, never the row's field, names the organization a row is written
+// in: an insert lands in the scope's organization, and a save whose row names
+// another organization still saves in the scope's and moves nothing.
+TEST_F(UserRepositoryTest, WritesTakeTheOrganizationFromTheScope) {
+  const util::OrganizationScope other(testsupport::SeedTenant(*db_).organization_id);
+  entities::User user = NewUser();
+  user.organization_id = other.organization_id();
+  ASSERT_TRUE(repo_->Create(*db_, Scope(), user).ok());
+  EXPECT_EQ(user.organization_id, tenant_.organization_id);
+  ASSERT_TRUE(repo_->GetByID(*db_, Scope(), user.id).ok());
+  const util::Result<entities::User> foreign = repo_->GetByID(*db_, other, user.id);
+  ASSERT_FALSE(foreign.ok());
+  EXPECT_TRUE(foreign.error().IsNotFound()) << foreign.error().message;
+
+  entities::User moved = user;
+  moved.organization_id = other.organization_id();
+  moved.name = "Saved in its own organization";
+  ASSERT_TRUE(repo_->Update(*db_, Scope(), moved).ok());
+  const util::Result<entities::User> stored = repo_->GetByID(*db_, Scope(), user.id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->name, "Saved in its own organization");
+  EXPECT_EQ(stored->organization_id, tenant_.organization_id);
 }
 
 }  // namespace

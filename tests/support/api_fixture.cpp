@@ -50,9 +50,10 @@ SeededUser SeedUser(db::Database& database, const util::Uuid& organization_id,
   user.email = role + "-" + UniqueSuffix() + "@example.com";
   user.password_hash = kHash;
   user.role = role;
-  Check(users.Create(database, user), "seed user");
+  Check(users.Create(database, util::OrganizationScope(organization_id), user), "seed user");
   if (!is_active) {
-    Check(users.UpdateActiveStatus(database, organization_id, user.id, false),
+    Check(users.UpdateActiveStatus(database, util::OrganizationScope(organization_id), user.id,
+                                   false),
           "deactivate seeded user");
   }
   return {user.id, organization_id, user.email, kPassword, role};

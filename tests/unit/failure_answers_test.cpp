@@ -85,4 +85,47 @@ TEST(FailureAnswers, RecordRowsByKind) {
   }
 }
 
+// The other record rows: a row without an "error" puts the error's own message
+// there and leaves "message" empty (users); a row may name both texts, carry
+// the status as its code, and answer an unavailable server apart (sign-in).
+TEST(FailureAnswers, RecordRowsNameTheirTextsAndCode) {
+  constexpr handler::RecordFailureAnswer kUnauthorized{
+      .status = 401, .error = "error", .coded = true};
+  constexpr handler::RecordOperationFailures kUsers{.failed = {.status = 500, .coded = true}};
+  constexpr handler::RecordOperationFailures kSignIn{
+      .failed = kUnauthorized,
+      .refused = kUnauthorized,
+      .unavailable = handler::RecordFailureAnswer{.status = 500,
+                                                  .error = "service_unavailable",
+                                                  .message = "Service temporarily unavailable",
+                                                  .coded = true}};
+  struct Case {
+    const handler::RecordOperationFailures& failures;
+    util::Error error;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {kUsers, util::Error("user not found: record not found", util::ErrorKind::kNotFound), 500,
+       R"({"error":"user not found: record not found","message":"","code":500})"},
+      {kUsers, util::Error("user is locked", util::ErrorKind::kRefused), 400,
+       R"({"error":"user is locked","message":"","code":400})"},
+      {kSignIn, util::Error("invalid credentials"), 401,
+       R"({"error":"error","message":"invalid credentials","code":401})"},
+      {kSignIn, util::Error("user not found: record not found", util::ErrorKind::kNotFound), 401,
+       R"({"error":"error","message":"user not found: record not found","code":401})"},
+      {kSignIn, util::Error("deactivated", util::ErrorKind::kRefused), 401,
+       R"({"error":"error","message":"deactivated","code":401})"},
+      {kSignIn, util::Error("connection refused", util::ErrorKind::kUnavailable), 500,
+       R"({"error":"service_unavailable","message":"Service temporarily unavailable","code":500})"},
+  };
+  for (const Case& c : cases) {
+    http::Response response;
+    const util::RecordReply reply(response, "AuthHandler::Login");
+    handler::AnswerRecordFailure(reply, c.failures, c.error);
+    EXPECT_EQ(response.status, c.status) << c.error.message;
+    EXPECT_EQ(response.body, c.body) << c.error.message;
+  }
+}
+
 }  // namespace
