@@ -65,10 +65,14 @@ Json InventoryResponse::ToJson() const {
               {"updated_at", updated_at}};
 }
 
-Json ListInventoryResponse::ToJson() const {
+Json ToJson(const std::vector<InventoryResponse>& rows) {
   Json items = Json::array();
-  for (const InventoryResponse& row : inventory) items.push_back(row.ToJson());
-  return Json{{"inventory", std::move(items)},
+  for (const InventoryResponse& row : rows) items.push_back(row.ToJson());
+  return items;
+}
+
+Json ListInventoryResponse::ToJson() const {
+  return Json{{"inventory", contract::ToJson(inventory)},
               {"total_count", total_count},
               {"page", page},
               {"limit", limit},

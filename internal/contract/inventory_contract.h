@@ -43,10 +43,9 @@ struct AdjustInventoryRequest {
   static util::Result<AdjustInventoryRequest> FromJson(std::string_view body);
 };
 
-// Built by the handler from the query and the caller; an id that does not
-// parse, or a flag that is not one, is left absent.
+// Built by the handler from the query; an id that does not parse, or a flag
+// that is not one, is left absent. The caller's organization is listed.
 struct ListInventoryRequest {
-  util::Uuid organization_id;  // the caller's
   std::optional<util::Uuid> outlet_id;
   std::optional<util::Uuid> product_id;
   std::optional<util::Uuid> category_id;
@@ -69,6 +68,9 @@ struct InventoryResponse {
   Json ToJson() const;
 };
 
+// The rows as a plain array.
+Json ToJson(const std::vector<InventoryResponse>& rows);
+
 struct ListInventoryResponse {
   std::vector<InventoryResponse> inventory;
   std::int64_t total_count = 0;
@@ -80,9 +82,9 @@ struct ListInventoryResponse {
 };
 
 // The ledger query. The handler refuses what it cannot read: ids that are
-// not UUIDs, dates that are neither YYYY-MM-DD nor RFC 3339.
+// not UUIDs, dates that are neither YYYY-MM-DD nor RFC 3339. The caller's
+// organization is listed.
 struct ListInventoryMovementsRequest {
-  util::Uuid organization_id;  // the caller's
   std::optional<util::Uuid> outlet_id;
   std::optional<util::Uuid> product_id;
   std::optional<std::string> movement_type;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -16,9 +17,57 @@ namespace {
 constexpr std::string_view kInvalidID = "Invalid inventory ID";
 constexpr std::string_view kInvalidOutletID = "Invalid outlet ID";
 
+// Every service failure answers 500 with the operation's code and the
+// error's message; a refusal by rule is the client's mistake (310).
+constexpr std::string_view kEntity = "inventory_service";
+constexpr std::string_view kServiceFailure = constants::kCodeServiceFailure;
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create inventory from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list inventory from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get inventory from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update inventory from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete inventory from service"}};
+constexpr OperationFailures kAdjustFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to adjust inventory from service"}};
+constexpr OperationFailures kLowStockFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get low stock items from service"}};
+constexpr OperationFailures kZeroStockFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get zero stock items from service"}};
+constexpr OperationFailures kMovementsFailures{
+    .failed = {.code = kServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list inventory movements from service"}};
+
 models::StockEditor Editor(const http::Request& request) {
-  const appcontext::Caller& caller = request.context.caller();
-  return {caller.organization_id, caller.user_id};
+  return {request.context.caller().user_id};
+}
+
+// The stock rows of an outlet as a plain array, or the operation's failure answer.
+void AnswerRows(http::Response& response, const http::Request& request,
+                const util::Result<std::vector<contract::InventoryResponse>>& rows,
+                const OperationFailures& failures, std::string_view method_name) {
+  if (!rows.ok()) return AnswerFailure(response, request, failures, rows.error(), method_name);
+  util::AnswerSuccess(response, request, contract::ToJson(*rows), method_name);
 }
 
 // A bound of the ledger's dates: an RFC 3339 time (with its offset: a time
@@ -52,16 +101,16 @@ void InventoryHandler::CreateInventory(http::Request& request, http::Response& r
   if (const validator::Check check = validator_->ValidateCreateInventoryRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->CreateInventory(Editor(request), *body),
-                              kMethod, "Failed to create inventory from service");
+  AnswerResult(response, request,
+               service_->CreateInventory(request.context.caller().scope(), Editor(request), *body),
+               kCreateFailures, kMethod);
 }
 
 void InventoryHandler::ListInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::ListInventory";
   const util::PageQuery page = util::ReadPageQuery(request);
   contract::ListInventoryRequest list;
-  // Ids that do not parse are ignored; the organization is always the caller's.
-  list.organization_id = request.context.caller().organization_id;
+  // Ids that do not parse are ignored; any organization the query names too.
   list.outlet_id = util::UuidQuery(request, "outlet_id");
   list.product_id = util::UuidQuery(request, "product_id");
   list.category_id = util::UuidQuery(request, "category_id");
@@ -74,17 +123,16 @@ void InventoryHandler::ListInventory(http::Request& request, http::Response& res
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(response, request, service_->ListInventory(list), kMethod,
-                              "Failed to list inventory from service");
+  AnswerResult(response, request, service_->ListInventory(request.context.caller().scope(), list),
+               kListFailures, kMethod);
 }
 
 void InventoryHandler::GetInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::GetInventory";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(
-      response, request, service_->GetInventoryByID(request.context.caller().organization_id, *id),
-      kMethod, "Failed to get inventory from service");
+  AnswerResult(response, request, service_->GetInventoryByID(request.context.caller().scope(), *id),
+               kGetFailures, kMethod);
 }
 
 void InventoryHandler::UpdateInventory(http::Request& request, http::Response& response) const {
@@ -101,17 +149,23 @@ void InventoryHandler::UpdateInventory(http::Request& request, http::Response& r
   if (const validator::Check check = validator_->ValidateUpdateInventoryRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request,
-                              service_->UpdateInventory(Editor(request), *id, *body), kMethod,
-                              "Failed to update inventory from service");
+  AnswerResult(
+      response, request,
+      service_->UpdateInventory(request.context.caller().scope(), Editor(request), *id, *body),
+      kUpdateFailures, kMethod);
 }
 
 void InventoryHandler::DeleteInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::DeleteInventory";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(response, request, service_->DeleteInventory(Editor(request), *id),
-                              kMethod, "Failed to delete inventory from service");
+  const util::Status deleted =
+      service_->DeleteInventory(request.context.caller().scope(), Editor(request), *id);
+  if (!deleted.ok()) {
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Inventory deleted successfully"}}, kMethod);
 }
 
 void InventoryHandler::AdjustInventory(http::Request& request, http::Response& response) const {
@@ -125,8 +179,9 @@ void InventoryHandler::AdjustInventory(http::Request& request, http::Response& r
   if (const validator::Check check = validator_->ValidateAdjustInventoryRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->AdjustInventory(Editor(request), *body),
-                              kMethod, "Failed to adjust inventory from service");
+  AnswerResult(response, request,
+               service_->AdjustInventory(request.context.caller().scope(), Editor(request), *body),
+               kAdjustFailures, kMethod);
 }
 
 void InventoryHandler::GetLowStockItems(http::Request& request, http::Response& response) const {
@@ -134,10 +189,9 @@ void InventoryHandler::GetLowStockItems(http::Request& request, http::Response& 
   const std::optional<util::Uuid> outlet_id =
       util::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
   if (!outlet_id.has_value()) return;
-  util::HandleServiceResponse(
-      response, request,
-      service_->GetLowStockItems(request.context.caller().organization_id, *outlet_id), kMethod,
-      "Failed to get low stock items from service");
+  AnswerRows(response, request,
+             service_->GetLowStockItems(request.context.caller().scope(), *outlet_id),
+             kLowStockFailures, kMethod);
 }
 
 void InventoryHandler::GetZeroStockItems(http::Request& request, http::Response& response) const {
@@ -145,10 +199,9 @@ void InventoryHandler::GetZeroStockItems(http::Request& request, http::Response&
   const std::optional<util::Uuid> outlet_id =
       util::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
   if (!outlet_id.has_value()) return;
-  util::HandleServiceResponse(
-      response, request,
-      service_->GetZeroStockItems(request.context.caller().organization_id, *outlet_id), kMethod,
-      "Failed to get zero stock items from service");
+  AnswerRows(response, request,
+             service_->GetZeroStockItems(request.context.caller().scope(), *outlet_id),
+             kZeroStockFailures, kMethod);
 }
 
 void InventoryHandler::ListInventoryMovements(http::Request& request,
@@ -159,7 +212,6 @@ void InventoryHandler::ListInventoryMovements(http::Request& request,
                        "request validation failed", cause);
   };
   contract::ListInventoryMovementsRequest list;
-  list.organization_id = request.context.caller().organization_id;
   // Unlike the stock list, a filter that cannot be read is refused: a
   // manager reading the ledger must not get more rows than they asked for.
   for (const auto& [name, target] :
@@ -189,8 +241,9 @@ void InventoryHandler::ListInventoryMovements(http::Request& request,
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(response, request, service_->ListInventoryMovements(list), kMethod,
-                              "Failed to list inventory movements from service");
+  AnswerResult(response, request,
+               service_->ListInventoryMovements(request.context.caller().scope(), list),
+               kMovementsFailures, kMethod);
 }
 
 }  // namespace handler

@@ -11,10 +11,9 @@
 
 namespace models {
 
-// The person changing stock: the change stays in their organization and the
-// stock ledger names them.
+// The person changing stock, whom the stock ledger names; the change stays in
+// the scope it is made in.
 struct StockEditor {
-  util::Uuid organization_id;
   util::Uuid user_id;
 };
 
@@ -36,9 +35,8 @@ struct InventoryAdjustmentRequest {
   std::string reason;
 };
 
-// The stock rows of the organization's outlets; the optional fields narrow the list.
+// The stock rows of the scope's outlets; the optional fields narrow the list.
 struct ListInventoryRequest {
-  util::Uuid organization_id;
   std::optional<util::Uuid> outlet_id;
   std::optional<util::Uuid> product_id;
   std::optional<util::Uuid> category_id;
@@ -61,9 +59,8 @@ struct InventoryResponse {
 
 using ListInventoryResponse = ListPage<InventoryResponse>;
 
-// The organization's stock ledger; the optional fields narrow it.
+// The scope's stock ledger; the optional fields narrow it.
 struct ListInventoryMovementsRequest {
-  util::Uuid organization_id;
   std::optional<util::Uuid> outlet_id;
   std::optional<util::Uuid> product_id;
   std::optional<std::string> movement_type;

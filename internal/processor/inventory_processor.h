@@ -14,7 +14,7 @@
 
 namespace processor {
 
-// The rules of stock rows. Every operation names the caller's organization:
+// The rules of stock rows. Every operation acts in the caller's scope:
 // another organization's product, outlet or stock row is treated as missing.
 // Every change of a quantity a person makes (create, update, adjust, delete)
 // is recorded in the stock ledger as an "adjustment" movement, in the same
@@ -26,25 +26,29 @@ class InventoryProcessor {
   // Adds delta to the product's stock at the outlet with the floor at 0,
   // creating the row when missing.
   virtual util::Result<models::InventoryResponse> AdjustInventory(
-      const models::StockEditor& editor, const util::Uuid& product_id, const util::Uuid& outlet_id,
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const util::Uuid& product_id, const util::Uuid& outlet_id,
       const models::InventoryAdjustmentRequest& request) = 0;
   virtual util::Result<models::InventoryResponse> CreateInventory(
-      const models::StockEditor& editor, const models::CreateInventoryRequest& request) = 0;
-  virtual util::Status DeleteInventory(const models::StockEditor& editor, const util::Uuid& id) = 0;
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const models::CreateInventoryRequest& request) = 0;
+  virtual util::Status DeleteInventory(const util::OrganizationScope& scope,
+                                       const models::StockEditor& editor, const util::Uuid& id) = 0;
   virtual util::Result<models::InventoryResponse> GetInventoryByID(
-      const util::Uuid& organization_id, const util::Uuid& id) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
   virtual util::Result<std::vector<models::InventoryResponse>> GetLowStockItems(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) = 0;
   virtual util::Result<std::vector<models::InventoryResponse>> GetZeroStockItems(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) = 0;
   virtual util::Result<models::ListInventoryResponse> ListInventory(
-      const models::ListInventoryRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::ListInventoryRequest& request) = 0;
   // Sets the given fields to absolute values.
   virtual util::Result<models::InventoryResponse> UpdateInventory(
-      const models::StockEditor& editor, const util::Uuid& id,
+      const util::OrganizationScope& scope, const models::StockEditor& editor, const util::Uuid& id,
       const models::UpdateInventoryRequest& request) = 0;
   // The ledger, newest first.
   virtual util::Result<models::ListInventoryMovementsResponse> ListInventoryMovements(
+      const util::OrganizationScope& scope,
       const models::ListInventoryMovementsRequest& request) = 0;
 };
 
@@ -62,44 +66,49 @@ class InventoryProcessorImpl final : public InventoryProcessor {
         outlets_(std::move(outlets)) {}
 
   util::Result<models::InventoryResponse> AdjustInventory(
-      const models::StockEditor& editor, const util::Uuid& product_id, const util::Uuid& outlet_id,
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const util::Uuid& product_id, const util::Uuid& outlet_id,
       const models::InventoryAdjustmentRequest& request) override;
   util::Result<models::InventoryResponse> CreateInventory(
-      const models::StockEditor& editor, const models::CreateInventoryRequest& request) override;
-  util::Status DeleteInventory(const models::StockEditor& editor, const util::Uuid& id) override;
-  util::Result<models::InventoryResponse> GetInventoryByID(const util::Uuid& organization_id,
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const models::CreateInventoryRequest& request) override;
+  util::Status DeleteInventory(const util::OrganizationScope& scope,
+                               const models::StockEditor& editor, const util::Uuid& id) override;
+  util::Result<models::InventoryResponse> GetInventoryByID(const util::OrganizationScope& scope,
                                                            const util::Uuid& id) override;
   util::Result<std::vector<models::InventoryResponse>> GetLowStockItems(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id) override;
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) override;
   util::Result<std::vector<models::InventoryResponse>> GetZeroStockItems(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id) override;
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) override;
   util::Result<models::ListInventoryResponse> ListInventory(
-      const models::ListInventoryRequest& request) override;
+      const util::OrganizationScope& scope, const models::ListInventoryRequest& request) override;
   util::Result<models::InventoryResponse> UpdateInventory(
-      const models::StockEditor& editor, const util::Uuid& id,
+      const util::OrganizationScope& scope, const models::StockEditor& editor, const util::Uuid& id,
       const models::UpdateInventoryRequest& request) override;
   util::Result<models::ListInventoryMovementsResponse> ListInventoryMovements(
+      const util::OrganizationScope& scope,
       const models::ListInventoryMovementsRequest& request) override;
 
  private:
-  // The product, then the outlet, of the organization; the first one missing
+  // The product, then the outlet, of the scope; the first one missing
   // fails with "invalid product: ..." or "invalid outlet: ...".
-  util::Status CheckProductAndOutlet(const util::Uuid& organization_id,
+  util::Status CheckProductAndOutlet(const util::OrganizationScope& scope,
                                      const util::Uuid& product_id, const util::Uuid& outlet_id);
   // Records inside tx that row's quantity went from previous to its current
   // one, valued at the product's cost.
-  util::Status RecordChange(db::Executor& tx, const models::StockEditor& editor,
-                            const entities::Inventory& row, std::int64_t previous,
-                            util::Money unit_cost, std::string reason);
+  util::Status RecordChange(db::Executor& tx, const util::OrganizationScope& scope,
+                            const models::StockEditor& editor, const entities::Inventory& row,
+                            std::int64_t previous, util::Money unit_cost, std::string reason);
   // RecordChange for a change made without the product at hand: reads its cost in tx.
-  util::Status RecordChangeAtProductCost(db::Executor& tx, const models::StockEditor& editor,
+  util::Status RecordChangeAtProductCost(db::Executor& tx, const util::OrganizationScope& scope,
+                                         const models::StockEditor& editor,
                                          const entities::Inventory& row, std::int64_t previous,
                                          std::string reason);
-  // The outlet of the organization, then the rows a stock read selects.
+  // The outlet of the scope, then the rows a stock read selects.
   util::Result<std::vector<models::InventoryResponse>> OutletStock(
-      const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       util::Result<std::vector<entities::Inventory>> (repository::InventoryRepository::*read)(
-          db::Executor&, const util::Uuid&, const util::Uuid&),
+          db::Executor&, const util::OrganizationScope&, const util::Uuid&),
       const char* failure);
 
   std::shared_ptr<db::Database> db_;

@@ -10,13 +10,13 @@
 #include "internal/entities/inventory_movement.h"
 #include "internal/repository/page.h"
 #include "internal/util/clock.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace repository {
 
-// The movements a list or count matches: always one organization's.
+// The movements a list or count matches, among the scope's.
 struct InventoryMovementFilter {
-  util::Uuid organization_id;
   std::optional<util::Uuid> outlet_id = std::nullopt;
   std::optional<util::Uuid> item_id = std::nullopt;
   std::optional<util::Uuid> order_id = std::nullopt;
@@ -41,37 +41,41 @@ class InventoryMovementRepository {
  public:
   virtual ~InventoryMovementRepository() = default;
 
-  // Inserts the row; a nil id gets a fresh UUID, created_at is now, zero
+  // Inserts the row in the scope's organization, whatever the movement
+  // carries; a nil id gets a fresh UUID, created_at is now, zero
   // costs and an empty metadata object take the column defaults. Given the
   // transaction that changes the stock row, the movement commits or rolls
   // back with that change.
-  virtual util::Status Create(db::Executor& executor, entities::InventoryMovement& movement) = 0;
+  virtual util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
+                              entities::InventoryMovement& movement) = 0;
   virtual util::Result<entities::InventoryMovement> GetByID(db::Executor& executor,
-                                                            const util::Uuid& organization_id,
+                                                            const util::OrganizationScope& scope,
                                                             const util::Uuid& id) = 0;
   // GetByID with the outlet and the product loaded.
   virtual util::Result<entities::InventoryMovement> GetWithRelations(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) = 0;
   // With product.
   virtual util::Result<std::vector<entities::InventoryMovement>> GetByOrderID(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& order_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& order_id) = 0;
   // With product.
   virtual util::Result<std::vector<entities::InventoryMovement>> GetByPaymentID(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& payment_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const util::Uuid& payment_id) = 0;
   // With product.
   virtual util::Result<std::vector<entities::InventoryMovement>> GetByReference(
-      db::Executor& executor, const util::Uuid& organization_id, const std::string& reference_type,
-      const util::Uuid& reference_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const std::string& reference_type, const util::Uuid& reference_id) = 0;
   // One page of the product's movements at the outlet, with product.
   virtual util::Result<Page<entities::InventoryMovement>> GetByProductAndOutlet(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id,
+      db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id,
       const util::Uuid& outlet_id, int limit, std::int64_t offset) = 0;
   // One page, with product and outlet.
   virtual util::Result<Page<entities::InventoryMovement>> List(
-      db::Executor& executor, const InventoryMovementFilter& filter, int limit,
-      std::int64_t offset) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const InventoryMovementFilter& filter, int limit, std::int64_t offset) = 0;
   // The total of List, loading nothing.
   virtual util::Result<std::int64_t> Count(db::Executor& executor,
+                                           const util::OrganizationScope& scope,
                                            const InventoryMovementFilter& filter) = 0;
 };
 
@@ -80,29 +84,31 @@ class InventoryMovementRepositoryImpl final : public InventoryMovementRepository
   explicit InventoryMovementRepositoryImpl(std::shared_ptr<const util::Clock> clock)
       : clock_(std::move(clock)) {}
 
-  util::Status Create(db::Executor& executor, entities::InventoryMovement& movement) override;
+  util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
+                      entities::InventoryMovement& movement) override;
   util::Result<entities::InventoryMovement> GetByID(db::Executor& executor,
-                                                    const util::Uuid& organization_id,
+                                                    const util::OrganizationScope& scope,
                                                     const util::Uuid& id) override;
   util::Result<entities::InventoryMovement> GetWithRelations(db::Executor& executor,
-                                                             const util::Uuid& organization_id,
+                                                             const util::OrganizationScope& scope,
                                                              const util::Uuid& id) override;
   util::Result<std::vector<entities::InventoryMovement>> GetByOrderID(
-      db::Executor& executor, const util::Uuid& organization_id,
+      db::Executor& executor, const util::OrganizationScope& scope,
       const util::Uuid& order_id) override;
   util::Result<std::vector<entities::InventoryMovement>> GetByPaymentID(
-      db::Executor& executor, const util::Uuid& organization_id,
+      db::Executor& executor, const util::OrganizationScope& scope,
       const util::Uuid& payment_id) override;
   util::Result<std::vector<entities::InventoryMovement>> GetByReference(
-      db::Executor& executor, const util::Uuid& organization_id, const std::string& reference_type,
-      const util::Uuid& reference_id) override;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const std::string& reference_type, const util::Uuid& reference_id) override;
   util::Result<Page<entities::InventoryMovement>> GetByProductAndOutlet(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id,
+      db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id,
       const util::Uuid& outlet_id, int limit, std::int64_t offset) override;
   util::Result<Page<entities::InventoryMovement>> List(db::Executor& executor,
+                                                       const util::OrganizationScope& scope,
                                                        const InventoryMovementFilter& filter,
                                                        int limit, std::int64_t offset) override;
-  util::Result<std::int64_t> Count(db::Executor& executor,
+  util::Result<std::int64_t> Count(db::Executor& executor, const util::OrganizationScope& scope,
                                    const InventoryMovementFilter& filter) override;
 
  private:

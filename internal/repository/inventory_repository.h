@@ -11,6 +11,7 @@
 #include "internal/entities/inventory.h"
 #include "internal/repository/page.h"
 #include "internal/util/clock.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
 
@@ -30,10 +31,9 @@ struct AdjustedStock {
   util::Money product_cost;
 };
 
-// The stock rows a list or count matches: always rows of the organization's
+// The stock rows a list or count matches, among the rows of the scope's
 // outlets.
 struct InventoryFilter {
-  util::Uuid organization_id;
   std::optional<util::Uuid> outlet_id = std::nullopt;
   std::optional<util::Uuid> product_id = std::nullopt;
   std::optional<util::Uuid> category_id = std::nullopt;  // the product's category
@@ -63,46 +63,51 @@ class InventoryRepository {
   // every writer of stock rows does; otherwise nothing is inserted and the
   // answer is "record not found". A second row for one outlet and product
   // fails with a unique-violation error.
-  virtual util::Status Create(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
                               entities::Inventory& row) = 0;
   // Create for every row, 100 rows per statement; run it on an open
   // transaction so that a failure leaves none of them.
-  virtual util::Status BulkCreate(db::Executor& tx, const util::Uuid& organization_id,
+  virtual util::Status BulkCreate(db::Executor& tx, const util::OrganizationScope& scope,
                                   std::vector<entities::Inventory>& rows) = 0;
   // Deletes the row; "record not found" when there is none in the organization.
-  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Status Delete(db::Executor& executor, const util::OrganizationScope& scope,
                               const util::Uuid& id) = 0;
   virtual util::Result<entities::Inventory> GetByID(db::Executor& executor,
-                                                    const util::Uuid& organization_id,
+                                                    const util::OrganizationScope& scope,
                                                     const util::Uuid& id) = 0;
   // GetByID inside tx, holding the row locked (FOR UPDATE) until tx ends.
   virtual util::Result<entities::Inventory> GetByIDForUpdate(db::Executor& tx,
-                                                             const util::Uuid& organization_id,
+                                                             const util::OrganizationScope& scope,
                                                              const util::Uuid& id) = 0;
   // GetByID with the product (and its category) and the outlet loaded.
   virtual util::Result<entities::Inventory> GetWithRelations(db::Executor& executor,
-                                                             const util::Uuid& organization_id,
+                                                             const util::OrganizationScope& scope,
                                                              const util::Uuid& id) = 0;
   // The outlet's rows with their products, in product-id order.
   virtual util::Result<std::vector<entities::Inventory>> GetByOutlet(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const util::Uuid& outlet_id) = 0;
   // The product's rows at the organization's outlets with their outlets, in
   // outlet-id order.
   virtual util::Result<std::vector<entities::Inventory>> GetByProduct(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const util::Uuid& product_id) = 0;
   // Writes quantity and reorder level back by id and sets updated_at to now
   // (also in row); "record not found" when there is no such row in the organization.
-  virtual util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Status Update(db::Executor& executor, const util::OrganizationScope& scope,
                               entities::Inventory& row) = 0;
   // Sets the row's reorder level and updated_at; not found as Update.
-  virtual util::Status UpdateReorderLevel(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Status UpdateReorderLevel(db::Executor& executor,
+                                          const util::OrganizationScope& scope,
                                           const util::Uuid& id, std::int64_t reorder_level) = 0;
   // One page in outlet, then product order (the unique index), without relations.
   virtual util::Result<Page<entities::Inventory>> List(db::Executor& executor,
+                                                       const util::OrganizationScope& scope,
                                                        const InventoryFilter& filter, int limit,
                                                        std::int64_t offset) = 0;
   // The total of List.
   virtual util::Result<std::int64_t> Count(db::Executor& executor,
+                                           const util::OrganizationScope& scope,
                                            const InventoryFilter& filter) = 0;
 
   // Locks (FOR UPDATE) the stock rows of these products at the outlet, in
@@ -111,7 +116,7 @@ class InventoryRepository {
   // Products without a stock row at the outlet are left out; an outlet of
   // another organization locks and answers nothing.
   virtual util::Result<std::vector<LockedStock>> LockStockRows(
-      db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       const std::vector<util::Uuid>& product_ids) = 0;
 
   // Adds delta to the stock of the product at the outlet with the floor at 0
@@ -125,7 +130,7 @@ class InventoryRepository {
   // An outlet or a product of another organization changes nothing and
   // answers "record not found".
   virtual util::Result<AdjustedStock> AdjustQuantity(db::Executor& executor,
-                                                     const util::Uuid& organization_id,
+                                                     const util::OrganizationScope& scope,
                                                      const util::Uuid& outlet_id,
                                                      const util::Uuid& product_id,
                                                      std::int64_t delta) = 0;
@@ -135,32 +140,33 @@ class InventoryRepository {
   // transaction: the changes then commit or roll back together. Answers the
   // changes in product-id order; the first failure ends it.
   virtual util::Result<std::vector<AdjustedStock>> BulkAdjustQuantity(
-      db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       const std::map<util::Uuid, std::int64_t>& deltas) = 0;
   // Sets the stock of the product at the outlet to quantity (0 when
   // negative) in one statement, creating the row (reorder level 0) when
   // missing; scoped as AdjustQuantity.
   virtual util::Result<entities::Inventory> SetQuantity(db::Executor& executor,
-                                                        const util::Uuid& organization_id,
+                                                        const util::OrganizationScope& scope,
                                                         const util::Uuid& outlet_id,
                                                         const util::Uuid& product_id,
                                                         std::int64_t quantity) = 0;
   // The row of the product at the organization's outlet; "record not found" otherwise.
-  virtual util::Result<entities::Inventory> GetByProductAndOutlet(db::Executor& executor,
-                                                                  const util::Uuid& organization_id,
-                                                                  const util::Uuid& product_id,
-                                                                  const util::Uuid& outlet_id) = 0;
+  virtual util::Result<entities::Inventory> GetByProductAndOutlet(
+      db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id,
+      const util::Uuid& outlet_id) = 0;
   // The outlet's rows at or below their reorder level (a NULL level matches
   // none), with product, in product-id order; none for another organization's outlet.
   virtual util::Result<std::vector<entities::Inventory>> GetLowStock(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const util::Uuid& outlet_id) = 0;
   // The outlet's rows of quantity 0, as GetLowStock.
   virtual util::Result<std::vector<entities::Inventory>> GetZeroStock(
-      db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) = 0;
+      db::Executor& executor, const util::OrganizationScope& scope,
+      const util::Uuid& outlet_id) = 0;
   // The sum of quantity times product cost over the outlet's rows; 0 for an
   // outlet without rows or of another organization.
   virtual util::Result<util::Money> GetTotalValueByOutlet(db::Executor& executor,
-                                                          const util::Uuid& organization_id,
+                                                          const util::OrganizationScope& scope,
                                                           const util::Uuid& outlet_id) = 0;
 };
 
@@ -169,64 +175,66 @@ class InventoryRepositoryImpl final : public InventoryRepository {
   explicit InventoryRepositoryImpl(std::shared_ptr<const util::Clock> clock)
       : clock_(std::move(clock)) {}
 
-  util::Status Create(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
                       entities::Inventory& row) override;
-  util::Status BulkCreate(db::Executor& tx, const util::Uuid& organization_id,
+  util::Status BulkCreate(db::Executor& tx, const util::OrganizationScope& scope,
                           std::vector<entities::Inventory>& rows) override;
-  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status Delete(db::Executor& executor, const util::OrganizationScope& scope,
                       const util::Uuid& id) override;
   util::Result<entities::Inventory> GetByID(db::Executor& executor,
-                                            const util::Uuid& organization_id,
+                                            const util::OrganizationScope& scope,
                                             const util::Uuid& id) override;
   util::Result<entities::Inventory> GetByIDForUpdate(db::Executor& tx,
-                                                     const util::Uuid& organization_id,
+                                                     const util::OrganizationScope& scope,
                                                      const util::Uuid& id) override;
   util::Result<entities::Inventory> GetWithRelations(db::Executor& executor,
-                                                     const util::Uuid& organization_id,
+                                                     const util::OrganizationScope& scope,
                                                      const util::Uuid& id) override;
   util::Result<std::vector<entities::Inventory>> GetByOutlet(db::Executor& executor,
-                                                             const util::Uuid& organization_id,
+                                                             const util::OrganizationScope& scope,
                                                              const util::Uuid& outlet_id) override;
   util::Result<std::vector<entities::Inventory>> GetByProduct(
-      db::Executor& executor, const util::Uuid& organization_id,
+      db::Executor& executor, const util::OrganizationScope& scope,
       const util::Uuid& product_id) override;
-  util::Status Update(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status Update(db::Executor& executor, const util::OrganizationScope& scope,
                       entities::Inventory& row) override;
-  util::Status UpdateReorderLevel(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status UpdateReorderLevel(db::Executor& executor, const util::OrganizationScope& scope,
                                   const util::Uuid& id, std::int64_t reorder_level) override;
   util::Result<Page<entities::Inventory>> List(db::Executor& executor,
+                                               const util::OrganizationScope& scope,
                                                const InventoryFilter& filter, int limit,
                                                std::int64_t offset) override;
-  util::Result<std::int64_t> Count(db::Executor& executor, const InventoryFilter& filter) override;
+  util::Result<std::int64_t> Count(db::Executor& executor, const util::OrganizationScope& scope,
+                                   const InventoryFilter& filter) override;
 
   util::Result<std::vector<LockedStock>> LockStockRows(
-      db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       const std::vector<util::Uuid>& product_ids) override;
   util::Result<AdjustedStock> AdjustQuantity(db::Executor& executor,
-                                             const util::Uuid& organization_id,
+                                             const util::OrganizationScope& scope,
                                              const util::Uuid& outlet_id,
                                              const util::Uuid& product_id,
                                              std::int64_t delta) override;
   util::Result<std::vector<AdjustedStock>> BulkAdjustQuantity(
-      db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+      db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
       const std::map<util::Uuid, std::int64_t>& deltas) override;
   util::Result<entities::Inventory> SetQuantity(db::Executor& executor,
-                                                const util::Uuid& organization_id,
+                                                const util::OrganizationScope& scope,
                                                 const util::Uuid& outlet_id,
                                                 const util::Uuid& product_id,
                                                 std::int64_t quantity) override;
   util::Result<entities::Inventory> GetByProductAndOutlet(db::Executor& executor,
-                                                          const util::Uuid& organization_id,
+                                                          const util::OrganizationScope& scope,
                                                           const util::Uuid& product_id,
                                                           const util::Uuid& outlet_id) override;
   util::Result<std::vector<entities::Inventory>> GetLowStock(db::Executor& executor,
-                                                             const util::Uuid& organization_id,
+                                                             const util::OrganizationScope& scope,
                                                              const util::Uuid& outlet_id) override;
   util::Result<std::vector<entities::Inventory>> GetZeroStock(db::Executor& executor,
-                                                              const util::Uuid& organization_id,
+                                                              const util::OrganizationScope& scope,
                                                               const util::Uuid& outlet_id) override;
   util::Result<util::Money> GetTotalValueByOutlet(db::Executor& executor,
-                                                  const util::Uuid& organization_id,
+                                                  const util::OrganizationScope& scope,
                                                   const util::Uuid& outlet_id) override;
 
  private:

@@ -1,38 +1,43 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "internal/contract/inventory_contract.h"
-#include "internal/contract/response.h"
 #include "internal/processor/inventory_processor.h"
+#include "internal/util/organization_scope.h"
+#include "internal/util/result.h"
 
 namespace service {
 
-// Each operation answers the finished envelope inside the caller's
-// organization; a processor failure becomes one error with code "900" and
-// entity "inventory_service". The changes name the user, whom the stock
-// ledger records.
+// Each operation acts in the caller's scope and answers the wire record, or
+// the processor's error as it came. The changes name the user, whom the
+// stock ledger records.
 class InventoryService {
  public:
   virtual ~InventoryService() = default;
 
-  virtual contract::Response AdjustInventory(const models::StockEditor& editor,
-                                             const contract::AdjustInventoryRequest& request) = 0;
-  virtual contract::Response CreateInventory(const models::StockEditor& editor,
-                                             const contract::CreateInventoryRequest& request) = 0;
-  virtual contract::Response DeleteInventory(const models::StockEditor& editor,
-                                             const util::Uuid& id) = 0;
-  virtual contract::Response GetInventoryByID(const util::Uuid& organization_id,
-                                              const util::Uuid& id) = 0;
-  virtual contract::Response GetLowStockItems(const util::Uuid& organization_id,
-                                              const util::Uuid& outlet_id) = 0;
-  virtual contract::Response GetZeroStockItems(const util::Uuid& organization_id,
-                                               const util::Uuid& outlet_id) = 0;
-  virtual contract::Response ListInventory(const contract::ListInventoryRequest& request) = 0;
-  virtual contract::Response UpdateInventory(const models::StockEditor& editor,
-                                             const util::Uuid& id,
-                                             const contract::UpdateInventoryRequest& request) = 0;
-  virtual contract::Response ListInventoryMovements(
+  virtual util::Result<contract::InventoryResponse> AdjustInventory(
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const contract::AdjustInventoryRequest& request) = 0;
+  virtual util::Result<contract::InventoryResponse> CreateInventory(
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const contract::CreateInventoryRequest& request) = 0;
+  virtual util::Status DeleteInventory(const util::OrganizationScope& scope,
+                                       const models::StockEditor& editor, const util::Uuid& id) = 0;
+  virtual util::Result<contract::InventoryResponse> GetInventoryByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
+  virtual util::Result<std::vector<contract::InventoryResponse>> GetLowStockItems(
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) = 0;
+  virtual util::Result<std::vector<contract::InventoryResponse>> GetZeroStockItems(
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) = 0;
+  virtual util::Result<contract::ListInventoryResponse> ListInventory(
+      const util::OrganizationScope& scope, const contract::ListInventoryRequest& request) = 0;
+  virtual util::Result<contract::InventoryResponse> UpdateInventory(
+      const util::OrganizationScope& scope, const models::StockEditor& editor, const util::Uuid& id,
+      const contract::UpdateInventoryRequest& request) = 0;
+  virtual util::Result<contract::ListInventoryMovementsResponse> ListInventoryMovements(
+      const util::OrganizationScope& scope,
       const contract::ListInventoryMovementsRequest& request) = 0;
 };
 
@@ -41,22 +46,27 @@ class InventoryServiceImpl final : public InventoryService {
   explicit InventoryServiceImpl(std::shared_ptr<processor::InventoryProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response AdjustInventory(const models::StockEditor& editor,
-                                     const contract::AdjustInventoryRequest& request) override;
-  contract::Response CreateInventory(const models::StockEditor& editor,
-                                     const contract::CreateInventoryRequest& request) override;
-  contract::Response DeleteInventory(const models::StockEditor& editor,
-                                     const util::Uuid& id) override;
-  contract::Response GetInventoryByID(const util::Uuid& organization_id,
-                                      const util::Uuid& id) override;
-  contract::Response GetLowStockItems(const util::Uuid& organization_id,
-                                      const util::Uuid& outlet_id) override;
-  contract::Response GetZeroStockItems(const util::Uuid& organization_id,
-                                       const util::Uuid& outlet_id) override;
-  contract::Response ListInventory(const contract::ListInventoryRequest& request) override;
-  contract::Response UpdateInventory(const models::StockEditor& editor, const util::Uuid& id,
-                                     const contract::UpdateInventoryRequest& request) override;
-  contract::Response ListInventoryMovements(
+  util::Result<contract::InventoryResponse> AdjustInventory(
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const contract::AdjustInventoryRequest& request) override;
+  util::Result<contract::InventoryResponse> CreateInventory(
+      const util::OrganizationScope& scope, const models::StockEditor& editor,
+      const contract::CreateInventoryRequest& request) override;
+  util::Status DeleteInventory(const util::OrganizationScope& scope,
+                               const models::StockEditor& editor, const util::Uuid& id) override;
+  util::Result<contract::InventoryResponse> GetInventoryByID(const util::OrganizationScope& scope,
+                                                             const util::Uuid& id) override;
+  util::Result<std::vector<contract::InventoryResponse>> GetLowStockItems(
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) override;
+  util::Result<std::vector<contract::InventoryResponse>> GetZeroStockItems(
+      const util::OrganizationScope& scope, const util::Uuid& outlet_id) override;
+  util::Result<contract::ListInventoryResponse> ListInventory(
+      const util::OrganizationScope& scope, const contract::ListInventoryRequest& request) override;
+  util::Result<contract::InventoryResponse> UpdateInventory(
+      const util::OrganizationScope& scope, const models::StockEditor& editor, const util::Uuid& id,
+      const contract::UpdateInventoryRequest& request) override;
+  util::Result<contract::ListInventoryMovementsResponse> ListInventoryMovements(
+      const util::OrganizationScope& scope,
       const contract::ListInventoryMovementsRequest& request) override;
 
  private:

@@ -55,7 +55,6 @@ models::InventoryAdjustmentRequest AdjustInventoryRequestToModel(
 models::ListInventoryRequest ListInventoryRequestToModel(
     const contract::ListInventoryRequest& request) {
   models::ListInventoryRequest out;
-  out.organization_id = request.organization_id;
   out.outlet_id = request.outlet_id;
   out.product_id = request.product_id;
   out.category_id = request.category_id;
@@ -69,16 +68,9 @@ models::ListInventoryRequest ListInventoryRequestToModel(
 
 models::ListInventoryMovementsRequest ListInventoryMovementsRequestToModel(
     const contract::ListInventoryMovementsRequest& request) {
-  return {request.organization_id,
-          request.outlet_id,
-          request.product_id,
-          request.movement_type,
-          request.reference_type,
-          request.search,
-          request.date_from,
-          request.date_to,
-          request.page,
-          request.limit};
+  return {request.outlet_id,      request.product_id, request.movement_type,
+          request.reference_type, request.search,     request.date_from,
+          request.date_to,        request.page,       request.limit};
 }
 
 contract::InventoryResponse InventoryModelResponseToResponse(const models::InventoryResponse& row) {

@@ -415,7 +415,8 @@ class StockLockTest : public IntegrityTest {
 
   util::Result<std::vector<LockedStock>> Lock(db::Executor& tx,
                                               const std::vector<util::Uuid>& product_ids) {
-    return inventory_.LockStockRows(tx, world_.organization_id, world_.outlet_id, product_ids);
+    return inventory_.LockStockRows(tx, util::OrganizationScope(world_.organization_id),
+                                    world_.outlet_id, product_ids);
   }
 
   // In its own transaction: pid gets the backend, started is raised, then the
@@ -586,7 +587,8 @@ TEST_F(StockLockTest, LockStockRowsOfAnotherOrganizationsOutletLocksNothing) {
       Insert(*db_, "INSERT INTO organizations (id, name, plan_type) VALUES ($1, $2, 'basic')",
              {db::P(Named("Stranger"))});
   util::Status run = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    auto locked = inventory_.LockStockRows(tx, stranger, world_.outlet_id, {low_, high_});
+    auto locked = inventory_.LockStockRows(tx, util::OrganizationScope(stranger), world_.outlet_id,
+                                          {low_, high_});
     if (!locked.ok()) return locked.error();
     EXPECT_TRUE(locked->empty());
     for (const util::Uuid& product : {low_, high_}) {

@@ -38,14 +38,14 @@ class InventoryProcessorTest : public testsupport::PgTest {
         std::make_shared<repository::ProductRepositoryImpl>(clock),
         std::make_shared<repository::OutletRepositoryImpl>(clock));
     outlet_id_ = Insert("INSERT INTO outlets (id, organization_id, name) VALUES ($1, $2, $3)",
-                        {db::P(editor_.organization_id), db::P("Outlet " + UniqueSuffix())});
+                        {db::P(scope_.organization_id()), db::P("Outlet " + UniqueSuffix())});
     const util::Uuid category_id =
         Insert("INSERT INTO categories (id, organization_id, name) VALUES ($1, $2, $3)",
-               {db::P(editor_.organization_id), db::P("Category " + UniqueSuffix())});
+               {db::P(scope_.organization_id()), db::P("Category " + UniqueSuffix())});
     product_id_ = Insert(
         "INSERT INTO products (id, organization_id, category_id, name, price, cost) "
         "VALUES ($1, $2, $3, $4, 2, 0.5)",
-        {db::P(editor_.organization_id), db::P(category_id), db::P("Cola " + UniqueSuffix())});
+        {db::P(scope_.organization_id()), db::P(category_id), db::P("Cola " + UniqueSuffix())});
   }
 
   util::Uuid Insert(const std::string& sql, db::Params rest) const {
@@ -58,7 +58,7 @@ class InventoryProcessorTest : public testsupport::PgTest {
 
   models::InventoryResponse Create(std::int64_t quantity) const {
     util::Result<models::InventoryResponse> created =
-        processor_->CreateInventory(editor_, {outlet_id_, product_id_, quantity, 0});
+        processor_->CreateInventory(scope_, editor_, {outlet_id_, product_id_, quantity, 0});
     EXPECT_TRUE(created.ok()) << created.error().message;
     return created.ok() ? *created : models::InventoryResponse{};
   }
@@ -88,7 +88,8 @@ class InventoryProcessorTest : public testsupport::PgTest {
     });
   }
 
-  models::StockEditor editor_{util::Uuid::NewV4(), util::Uuid::NewV4()};
+  util::OrganizationScope scope_{util::Uuid::NewV4()};
+  models::StockEditor editor_{util::Uuid::NewV4()};
   util::Uuid outlet_id_;
   util::Uuid product_id_;
   std::unique_ptr<processor::InventoryProcessorImpl> processor_;
@@ -105,8 +106,8 @@ TEST_F(InventoryProcessorTest, AbsoluteAndRelativeChangesOfOneRowLoseNothing) {
   testsupport::RunAtOnce(kRacers, [&](int index) {
     const util::Result<models::InventoryResponse> changed =
         index % 2 == 0
-            ? processor_->UpdateInventory(editor_, row.id, {100 + index, std::nullopt})
-            : processor_->AdjustInventory(editor_, product_id_, outlet_id_, {-3, "count"});
+            ? processor_->UpdateInventory(scope_, editor_, row.id, {100 + index, std::nullopt})
+            : processor_->AdjustInventory(scope_, editor_, product_id_, outlet_id_, {-3, "count"});
     EXPECT_TRUE(changed.ok()) << changed.error().message;
   });
 
@@ -127,7 +128,7 @@ TEST_F(InventoryProcessorTest, AnAdjustmentPastTheLargestStockLeavesTheStockAsIt
   if (db_ == nullptr) return;
   Create(999'999'999);
   util::Result<models::InventoryResponse> adjusted =
-      processor_->AdjustInventory(editor_, product_id_, outlet_id_, {1, "one more"});
+      processor_->AdjustInventory(scope_, editor_, product_id_, outlet_id_, {1, "one more"});
   ASSERT_FALSE(adjusted.ok());
   EXPECT_TRUE(adjusted.error().IsRefused()) << adjusted.error().message;
   EXPECT_EQ(adjusted.error().message, "delta must keep the quantity at most 999999999");

@@ -51,6 +51,8 @@ struct Shop {
   util::Uuid category_id;
   util::Uuid product_id;
   std::string product_name;
+
+  util::OrganizationScope scope() const { return util::OrganizationScope(organization_id); }
 };
 
 class InventoryRepositoryTest : public testsupport::PgTest {
@@ -171,11 +173,10 @@ class InventoryRepositoryTest : public testsupport::PgTest {
   }
 
   // BulkCreate inside a transaction of its own.
-  util::Status CreateInTransaction(const util::Uuid& organization_id,
+  util::Status CreateInTransaction(const util::OrganizationScope& scope,
                                    std::vector<entities::Inventory>& rows) {
-    return db_->InTransaction([&](db::Executor& tx) -> util::Status {
-      return stock_->BulkCreate(tx, organization_id, rows);
-    });
+    return db_->InTransaction(
+        [&](db::Executor& tx) -> util::Status { return stock_->BulkCreate(tx, scope, rows); });
   }
 
   std::int64_t StoredQuantity(const Shop& shop) const {
@@ -193,8 +194,8 @@ class InventoryRepositoryTest : public testsupport::PgTest {
     std::mutex guard;
     std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
     testsupport::RunAtOnce(count, [&](int) {
-      const util::Result<AdjustedStock> adjusted = stock_->AdjustQuantity(
-          *db_, shop.organization_id, shop.outlet_id, shop.product_id, delta);
+      const util::Result<AdjustedStock> adjusted =
+          stock_->AdjustQuantity(*db_, shop.scope(), shop.outlet_id, shop.product_id, delta);
       const std::lock_guard<std::mutex> lock(guard);
       EXPECT_TRUE(adjusted.ok()) << adjusted.error().message;
       if (adjusted.ok()) pairs.emplace_back(adjusted->previous_quantity, adjusted->row.quantity);
@@ -220,7 +221,8 @@ class InventoryRepositoryTest : public testsupport::PgTest {
   // Creates the movement with the clock at the instant; answers its id.
   util::Uuid Record(entities::InventoryMovement movement, util::Timestamp at) {
     clock_->Set(at);
-    const util::Status created = ledger_->Create(*db_, movement);
+    const util::Status created =
+        ledger_->Create(*db_, util::OrganizationScope(movement.organization_id), movement);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return movement.id;
   }
@@ -310,8 +312,8 @@ TEST_F(InventoryRepositoryTest, AdjustmentAddsToTheRowOrCreatesIt) {
     if (c.stored.has_value()) SeedStock(shop, *c.stored);
     clock_->Set(At("2026-03-05T11:12:13.456789Z"));
 
-    const util::Result<AdjustedStock> adjusted = stock_->AdjustQuantity(
-        *db_, shop.organization_id, shop.outlet_id, shop.product_id, c.delta);
+    const util::Result<AdjustedStock> adjusted =
+        stock_->AdjustQuantity(*db_, shop.scope(), shop.outlet_id, shop.product_id, c.delta);
 
     ASSERT_TRUE(adjusted.ok()) << adjusted.error().message;
     EXPECT_EQ(adjusted->previous_quantity, c.previous);
@@ -333,26 +335,25 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsOutletOrProductChangesNoStoc
   SeedStock(shop, 8);
   const Shop unstocked = SeedShop();
   const Shop elsewhere = SeedShop();
-  const util::Uuid stranger = util::Uuid::NewV4();
+  const util::OrganizationScope stranger(util::Uuid::NewV4());
   const std::vector<std::string> stored = StoredStock(shop);
 
-  auto adjust = [&](const util::Uuid& organization_id, const util::Uuid& outlet_id,
+  auto adjust = [&](const util::OrganizationScope& scope, const util::Uuid& outlet_id,
                     const util::Uuid& product_id) {
-    return testsupport::StatusOf(
-        stock_->AdjustQuantity(*db_, organization_id, outlet_id, product_id, +5));
+    return testsupport::StatusOf(stock_->AdjustQuantity(*db_, scope, outlet_id, product_id, +5));
   };
   testsupport::ExpectAnsweredAsUnknown(
       {
           {"stocked outlet as a stranger",
            [&] { return adjust(stranger, shop.outlet_id, shop.product_id); }},
           {"stocked outlet as its product's organization",
-           [&] { return adjust(elsewhere.organization_id, shop.outlet_id, shop.product_id); }},
+           [&] { return adjust(elsewhere.scope(), shop.outlet_id, shop.product_id); }},
           {"unstocked outlet as a stranger",
            [&] { return adjust(stranger, unstocked.outlet_id, unstocked.product_id); }},
           {"own outlet, another organization's product",
-           [&] { return adjust(shop.organization_id, shop.outlet_id, elsewhere.product_id); }},
+           [&] { return adjust(shop.scope(), shop.outlet_id, elsewhere.product_id); }},
           {"another organization's outlet, own product",
-           [&] { return adjust(shop.organization_id, elsewhere.outlet_id, shop.product_id); }},
+           [&] { return adjust(shop.scope(), elsewhere.outlet_id, shop.product_id); }},
           {"set as a stranger",
            [&] {
              return testsupport::StatusOf(
@@ -418,15 +419,15 @@ TEST_F(InventoryRepositoryTest, SetQuantityReplacesOrCreatesTheRow) {
     const Shop shop = SeedShop();
     if (c.stored.has_value()) SeedStock(shop, *c.stored);
 
-    const auto set = stock_->SetQuantity(*db_, shop.organization_id, shop.outlet_id,
-                                         shop.product_id, c.quantity);
+    const auto set =
+        stock_->SetQuantity(*db_, shop.scope(), shop.outlet_id, shop.product_id, c.quantity);
 
     ASSERT_TRUE(set.ok()) << set.error().message;
     EXPECT_EQ(set->quantity, c.want);
     EXPECT_EQ(set->updated_at, clock_->Now());
     EXPECT_EQ(StoredStock(shop).size(), 1u);
     const auto read =
-        stock_->GetByProductAndOutlet(*db_, shop.organization_id, shop.product_id, shop.outlet_id);
+        stock_->GetByProductAndOutlet(*db_, shop.scope(), shop.product_id, shop.outlet_id);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(read->id, set->id);
     EXPECT_EQ(read->quantity, c.want);
@@ -442,7 +443,7 @@ TEST_F(InventoryRepositoryTest, BulkAdjustmentChangesAllOrNothing) {
 
   const auto changed =
       db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<AdjustedStock>> {
-        return stock_->BulkAdjustQuantity(tx, shop.organization_id, shop.outlet_id,
+        return stock_->BulkAdjustQuantity(tx, shop.scope(), shop.outlet_id,
                                           {{shop.product_id, -4}, {second, +3}});
       });
   ASSERT_TRUE(changed.ok()) << changed.error().message;
@@ -458,7 +459,7 @@ TEST_F(InventoryRepositoryTest, BulkAdjustmentChangesAllOrNothing) {
   const auto refused =
       db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<AdjustedStock>> {
         return stock_->BulkAdjustQuantity(
-            tx, shop.organization_id, shop.outlet_id,
+            tx, shop.scope(), shop.outlet_id,
             {{shop.product_id, -1}, {second, -1}, {elsewhere.product_id, -1}});
       });
   ASSERT_FALSE(refused.ok());
@@ -498,16 +499,16 @@ TEST_F(InventoryRepositoryTest, LowAndZeroStockAndTotalValueOfAnOutlet) {
     }
     return ids;
   };
-  EXPECT_EQ(products(stock_->GetLowStock(*db_, shop.organization_id, shop.outlet_id)),
+  EXPECT_EQ(products(stock_->GetLowStock(*db_, shop.scope(), shop.outlet_id)),
             (std::set<util::Uuid>{at_level, empty}));
-  EXPECT_EQ(products(stock_->GetZeroStock(*db_, shop.organization_id, shop.outlet_id)),
+  EXPECT_EQ(products(stock_->GetZeroStock(*db_, shop.scope(), shop.outlet_id)),
             (std::set<util::Uuid>{empty, no_level}));
 
-  const auto total = stock_->GetTotalValueByOutlet(*db_, shop.organization_id, shop.outlet_id);
+  const auto total = stock_->GetTotalValueByOutlet(*db_, shop.scope(), shop.outlet_id);
   ASSERT_TRUE(total.ok()) << total.error().message;
   EXPECT_EQ(*total, util::Money::FromCents(4 * 150 + 5 * 200));
   const auto none =
-      stock_->GetTotalValueByOutlet(*db_, shop.organization_id, AddOutlet(shop.organization_id));
+      stock_->GetTotalValueByOutlet(*db_, shop.scope(), AddOutlet(shop.organization_id));
   ASSERT_TRUE(none.ok()) << none.error().message;
   EXPECT_EQ(*none, util::Money());
 }
@@ -531,7 +532,7 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   const util::Uuid full_id = Record(full, At("2026-03-05T10:00:00.000123Z"));
   const util::Uuid bare_id = Record(NewMovement(shop), At("2026-03-05T10:00:01Z"));
 
-  const auto stored_full = ledger_->GetByID(*db_, shop.organization_id, full_id);
+  const auto stored_full = ledger_->GetByID(*db_, shop.scope(), full_id);
   ASSERT_TRUE(stored_full.ok()) << stored_full.error().message;
   EXPECT_EQ(stored_full->organization_id, shop.organization_id);
   EXPECT_EQ(stored_full->outlet_id, shop.outlet_id);
@@ -554,7 +555,7 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   EXPECT_EQ(stored_full->created_at, At("2026-03-05T10:00:00.000123Z"));
   EXPECT_FALSE(stored_full->product.has_value());
 
-  const auto stored_bare = ledger_->GetByID(*db_, shop.organization_id, bare_id);
+  const auto stored_bare = ledger_->GetByID(*db_, shop.scope(), bare_id);
   ASSERT_TRUE(stored_bare.ok()) << stored_bare.error().message;
   EXPECT_EQ(stored_bare->previous_quantity, std::nullopt);
   EXPECT_EQ(stored_bare->new_quantity, std::nullopt);
@@ -565,7 +566,7 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   EXPECT_EQ(stored_bare->reason, std::nullopt);
   EXPECT_EQ(stored_bare->metadata, entities::Metadata::object());
 
-  const auto related = ledger_->GetWithRelations(*db_, shop.organization_id, full_id);
+  const auto related = ledger_->GetWithRelations(*db_, shop.scope(), full_id);
   ASSERT_TRUE(related.ok()) << related.error().message;
   ASSERT_TRUE(related->product.has_value());
   EXPECT_EQ(related->product->name, shop.product_name);
@@ -575,6 +576,22 @@ TEST_F(InventoryRepositoryTest, MovementIsStoredAsGivenWithDefaultsForEmptyColum
   EXPECT_EQ(related->outlet->id, shop.outlet_id);
 }
 
+// A movement is recorded in the scope's organization, whatever it carries.
+TEST_F(InventoryRepositoryTest, MovementIsRecordedInTheScopesOrganization) {
+  const Shop shop = SeedShop();
+  const util::OrganizationScope other(util::Uuid::NewV4());
+  entities::InventoryMovement movement = NewMovement(shop);
+  movement.organization_id = other.organization_id();
+  ASSERT_TRUE(ledger_->Create(*db_, shop.scope(), movement).ok());
+  EXPECT_EQ(movement.organization_id, shop.organization_id);
+  const auto stored = ledger_->GetByID(*db_, shop.scope(), movement.id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->organization_id, shop.organization_id);
+  const auto foreign = ledger_->GetByID(*db_, other, movement.id);
+  ASSERT_FALSE(foreign.ok());
+  EXPECT_TRUE(foreign.error().IsNotFound());
+}
+
 // A movement written inside the stock change's transaction goes with it.
 TEST_F(InventoryRepositoryTest, MovementInTheCallersTransactionRollsBackWithIt) {
   const Shop shop = SeedShop();
@@ -582,19 +599,22 @@ TEST_F(InventoryRepositoryTest, MovementInTheCallersTransactionRollsBackWithIt) 
   util::Uuid movement_id;
   const util::Status outcome = db_->InTransaction([&](db::Executor& tx) -> util::Status {
     const util::Result<AdjustedStock> adjusted =
-        stock_->AdjustQuantity(tx, shop.organization_id, shop.outlet_id, shop.product_id, -3);
+        stock_->AdjustQuantity(tx, shop.scope(), shop.outlet_id, shop.product_id, -3);
     if (!adjusted.ok()) return adjusted.error();
     entities::InventoryMovement movement = NewMovement(shop);
     movement.previous_quantity = util::Quantity::FromUnits(adjusted->previous_quantity);
     movement.new_quantity = util::Quantity::FromUnits(adjusted->row.quantity);
-    if (util::Status created = ledger_->Create(tx, movement); !created.ok()) return created;
+    if (util::Status created =
+            ledger_->Create(tx, util::OrganizationScope(movement.organization_id), movement);
+        !created.ok())
+      return created;
     movement_id = movement.id;
     return util::Error("rolled back on purpose");
   });
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(outcome.error().message, "rolled back on purpose");
   EXPECT_EQ(StoredQuantity(shop), 10);
-  const auto gone = ledger_->GetByID(*db_, shop.organization_id, movement_id);
+  const auto gone = ledger_->GetByID(*db_, shop.scope(), movement_id);
   ASSERT_FALSE(gone.ok());
   EXPECT_TRUE(gone.error().IsNotFound());
 }
@@ -640,54 +660,58 @@ TEST_F(InventoryRepositoryTest, ListFiltersCombineAndCountAgrees) {
   const Shop stranger = SeedShop("Cola Zero");
   const util::Uuid foreign_id = Record(NewMovement(stranger), At("2026-03-05T10:00:04Z"));
 
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope org = shop.scope();
   struct Case {
-    Case(const char* l, InventoryMovementFilter f, std::set<util::Uuid> w)
-        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    Case(const char* l, util::OrganizationScope s, InventoryMovementFilter f,
+         std::set<util::Uuid> w)
+        : label(l), scope(s), filter(std::move(f)), want(std::move(w)) {}
     const char* label;
+    util::OrganizationScope scope;
     InventoryMovementFilter filter;
     std::set<util::Uuid> want;
   };
   const std::vector<Case> cases = {
-      {"organization", {.organization_id = org}, {sale_id, refund_id, spilled_id, plain_water_id}},
-      {"outlet", {.organization_id = org, .outlet_id = other_outlet}, {refund_id}},
-      {"item", {.organization_id = org, .item_id = water}, {spilled_id, plain_water_id}},
-      {"order", {.organization_id = org, .order_id = order_id}, {sale_id}},
-      {"payment", {.organization_id = org, .payment_id = payment_id}, {sale_id}},
-      {"user",
-       {.organization_id = org, .user_id = user_id_},
-       {sale_id, refund_id, spilled_id, plain_water_id}},
-      {"movement type", {.organization_id = org, .movement_type = "refund"}, {refund_id}},
-      {"movement type matches exactly", {.organization_id = org, .movement_type = "Sale"}, {}},
-      {"reference type", {.organization_id = org, .reference_type = "payment"}, {sale_id}},
+      {"organization", org, {}, {sale_id, refund_id, spilled_id, plain_water_id}},
+      {"outlet", org, {.outlet_id = other_outlet}, {refund_id}},
+      {"item", org, {.item_id = water}, {spilled_id, plain_water_id}},
+      {"order", org, {.order_id = order_id}, {sale_id}},
+      {"payment", org, {.payment_id = payment_id}, {sale_id}},
+      {"user", org, {.user_id = user_id_}, {sale_id, refund_id, spilled_id, plain_water_id}},
+      {"movement type", org, {.movement_type = "refund"}, {refund_id}},
+      {"movement type matches exactly", org, {.movement_type = "Sale"}, {}},
+      {"reference type", org, {.reference_type = "payment"}, {sale_id}},
       {"search in product name or reason, any case",
-       {.organization_id = org, .search = "cola"},
+       org,
+       {.search = "cola"},
        {sale_id, refund_id, spilled_id}},
       {"search and outlet",
-       {.organization_id = org, .outlet_id = shop.outlet_id, .search = "COLA"},
+       org,
+       {.outlet_id = shop.outlet_id, .search = "COLA"},
        {sale_id, spilled_id}},
       {"search and type",
-       {.organization_id = org, .movement_type = "sale", .search = "water"},
+       org,
+       {.movement_type = "sale", .search = "water"},
        {spilled_id, plain_water_id}},
-      {"search matching nothing", {.organization_id = org, .search = "no such text"}, {}},
-      {"other organization", {.organization_id = stranger.organization_id}, {foreign_id}},
+      {"search matching nothing", org, {.search = "no such text"}, {}},
+      {"other organization", stranger.scope(), {}, {foreign_id}},
       {"other organization's outlet through own organization",
-       {.organization_id = org, .outlet_id = stranger.outlet_id},
+       org,
+       {.outlet_id = stranger.outlet_id},
        {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto page = ledger_->List(*db_, c.filter, 10, 0);
+    const auto page = ledger_->List(*db_, c.scope, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(Ids(page->rows), c.want);
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
-    const auto count = ledger_->Count(*db_, c.filter);
+    const auto count = ledger_->Count(*db_, c.scope, c.filter);
     ASSERT_TRUE(count.ok()) << count.error().message;
     EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
   }
 
   // The page carries each movement's product with its category, and its outlet.
-  const auto page = ledger_->List(*db_, {.organization_id = org, .order_id = order_id}, 10, 0);
+  const auto page = ledger_->List(*db_, org, {.order_id = order_id}, 10, 0);
   ASSERT_TRUE(page.ok()) << page.error().message;
   ASSERT_EQ(page->rows.size(), 1u);
   ASSERT_TRUE(page->rows[0].product.has_value());
@@ -705,48 +729,46 @@ TEST_F(InventoryRepositoryTest, ListDateBoundsAreInclusive) {
   const util::Uuid midnight = Record(NewMovement(shop), At("2026-03-05T00:00:00Z"));
   const util::Uuid after_midnight = Record(NewMovement(shop), At("2026-03-05T00:00:00.000001Z"));
   const util::Uuid noon = Record(NewMovement(shop), At("2026-03-05T12:00:00Z"));
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope org = shop.scope();
 
   struct Case {
-    Case(const char* l, InventoryMovementFilter f, std::set<util::Uuid> w)
-        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    Case(const char* l, util::OrganizationScope s, InventoryMovementFilter f,
+         std::set<util::Uuid> w)
+        : label(l), scope(s), filter(std::move(f)), want(std::move(w)) {}
     const char* label;
+    util::OrganizationScope scope;
     InventoryMovementFilter filter;
     std::set<util::Uuid> want;
   };
   const std::vector<Case> cases = {
-      {"from a date",
-       {.organization_id = org, .date_from = Day("2026-03-05")},
-       {midnight, after_midnight, noon}},
-      {"to a date",
-       {.organization_id = org, .date_to = Day("2026-03-05")},
-       {before_midnight, midnight}},
+      {"from a date", org, {.date_from = Day("2026-03-05")}, {midnight, after_midnight, noon}},
+      {"to a date", org, {.date_to = Day("2026-03-05")}, {before_midnight, midnight}},
       {"from and to one date",
-       {.organization_id = org, .date_from = Day("2026-03-05"), .date_to = Day("2026-03-05")},
+       org,
+       {.date_from = Day("2026-03-05"), .date_to = Day("2026-03-05")},
        {midnight}},
       {"from and to one instant",
-       {.organization_id = org,
-        .date_from = At("2026-03-05T00:00:00.000001Z"),
+       org,
+       {.date_from = At("2026-03-05T00:00:00.000001Z"),
         .date_to = At("2026-03-05T00:00:00.000001Z")},
        {after_midnight}},
       {"RFC 3339 range",
-       {.organization_id = org,
-        .date_from = At("2026-03-05T00:00:00.000001Z"),
-        .date_to = At("2026-03-05T12:00:00Z")},
+       org,
+       {.date_from = At("2026-03-05T00:00:00.000001Z"), .date_to = At("2026-03-05T12:00:00Z")},
        {after_midnight, noon}},
       {"RFC 3339 with an offset",
-       {.organization_id = org,
-        .date_from = At("2026-03-05T05:30:00+05:30"),
+       org,
+       {.date_from = At("2026-03-05T05:30:00+05:30"),
         .date_to = At("2026-03-05T07:00:00.000001+07:00")},
        {midnight, after_midnight}},
-      {"empty range", {.organization_id = org, .date_from = Day("2026-03-06")}, {}},
+      {"empty range", org, {.date_from = Day("2026-03-06")}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto page = ledger_->List(*db_, c.filter, 10, 0);
+    const auto page = ledger_->List(*db_, c.scope, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(Ids(page->rows), c.want);
-    const auto count = ledger_->Count(*db_, c.filter);
+    const auto count = ledger_->Count(*db_, c.scope, c.filter);
     ASSERT_TRUE(count.ok()) << count.error().message;
     EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
   }
@@ -768,7 +790,7 @@ TEST_F(InventoryRepositoryTest, ReadsAnswerNewestFirst) {
   util::Uuid tie_b = Record(sale, At("2026-03-05T10:00:00Z"));
   if (tie_b < tie_a) std::swap(tie_a, tie_b);
   const std::vector<util::Uuid> want = {newest, tie_b, tie_a, oldest};
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope org = shop.scope();
 
   auto listed = [&](auto read) -> std::vector<entities::InventoryMovement> {
     const auto rows = read();
@@ -796,7 +818,7 @@ TEST_F(InventoryRepositoryTest, ReadsAnswerNewestFirst) {
 
   std::vector<util::Uuid> paged;
   for (const std::int64_t offset : {0, 2}) {
-    const auto list = ledger_->List(*db_, {.organization_id = org}, 2, offset);
+    const auto list = ledger_->List(*db_, org, {}, 2, offset);
     ASSERT_TRUE(list.ok()) << list.error().message;
     EXPECT_EQ(list->total, 4);
     for (const util::Uuid& id : IdsInOrder(list->rows)) paged.push_back(id);
@@ -821,7 +843,7 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsMovementsAreNotFound) {
   sale.reference_type = std::string(entities::kMovementReferencePayment);
   sale.reference_id = payment_id;
   const util::Uuid id = Record(sale, At("2026-03-05T10:00:00Z"));
-  const util::Uuid stranger = util::Uuid::NewV4();
+  const util::OrganizationScope stranger(util::Uuid::NewV4());
 
   auto empty = [](const auto& rows) -> util::Status {
     if (!rows.ok()) return rows.error();
@@ -853,21 +875,19 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsMovementsAreNotFound) {
            false},
           {"List by outlet",
            [&] {
-             return empty_page(ledger_->List(
-                 *db_, {.organization_id = stranger, .outlet_id = shop.outlet_id}, 10, 0));
+             return empty_page(ledger_->List(*db_, stranger, {.outlet_id = shop.outlet_id}, 10, 0));
            },
            false},
           {"Count by item",
            [&]() -> util::Status {
-             const auto count =
-                 ledger_->Count(*db_, {.organization_id = stranger, .item_id = shop.product_id});
+             const auto count = ledger_->Count(*db_, stranger, {.item_id = shop.product_id});
              if (!count.ok()) return count.error();
              return *count == 0 ? util::Ok() : util::Error("counted rows");
            },
            false},
       },
       util::kRecordNotFound, [&] {
-        const auto own = ledger_->GetByID(*db_, shop.organization_id, id);
+        const auto own = ledger_->GetByID(*db_, shop.scope(), id);
         EXPECT_TRUE(own.ok()) << own.error().message;
       });
 }
@@ -892,12 +912,12 @@ TEST_F(InventoryRepositoryTest, CreatedRowReadsBackWithItsProductAndOutlet) {
   clock_->Set(At("2026-03-05T11:12:13.456789Z"));
   entities::Inventory row = NewRow(shop.outlet_id, shop.product_id, 7, 3);
 
-  const util::Status created = stock_->Create(*db_, shop.organization_id, row);
+  const util::Status created = stock_->Create(*db_, shop.scope(), row);
 
   ASSERT_TRUE(created.ok()) << created.error().message;
   EXPECT_FALSE(row.id.IsNil());
   EXPECT_EQ(row.updated_at, clock_->Now());
-  const auto read = stock_->GetByID(*db_, shop.organization_id, row.id);
+  const auto read = stock_->GetByID(*db_, shop.scope(), row.id);
   ASSERT_TRUE(read.ok()) << read.error().message;
   ExpectSameRow(*read, row);
   EXPECT_FALSE(read->product.has_value());
@@ -905,12 +925,12 @@ TEST_F(InventoryRepositoryTest, CreatedRowReadsBackWithItsProductAndOutlet) {
 
   const auto locked =
       db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Inventory> {
-        return stock_->GetByIDForUpdate(tx, shop.organization_id, row.id);
+        return stock_->GetByIDForUpdate(tx, shop.scope(), row.id);
       });
   ASSERT_TRUE(locked.ok()) << locked.error().message;
   ExpectSameRow(*locked, row);
 
-  const auto related = stock_->GetWithRelations(*db_, shop.organization_id, row.id);
+  const auto related = stock_->GetWithRelations(*db_, shop.scope(), row.id);
   ASSERT_TRUE(related.ok()) << related.error().message;
   ExpectSameRow(*related, row);
   ASSERT_TRUE(related->product.has_value());
@@ -927,23 +947,23 @@ TEST_F(InventoryRepositoryTest, CreatedRowReadsBackWithItsProductAndOutlet) {
   entities::Inventory named = NewRow(AddOutlet(shop.organization_id), shop.product_id, 0, 0);
   const util::Uuid given = util::Uuid::NewV4();
   named.id = given;
-  ASSERT_TRUE(stock_->Create(*db_, shop.organization_id, named).ok());
+  ASSERT_TRUE(stock_->Create(*db_, shop.scope(), named).ok());
   EXPECT_EQ(named.id, given);
-  EXPECT_TRUE(stock_->GetByID(*db_, shop.organization_id, given).ok());
+  EXPECT_TRUE(stock_->GetByID(*db_, shop.scope(), given).ok());
 }
 
 TEST_F(InventoryRepositoryTest, ASecondRowForOneOutletAndProductIsAUniqueViolation) {
   const Shop shop = SeedShop();
   entities::Inventory first = NewRow(shop.outlet_id, shop.product_id, 5, 1);
-  ASSERT_TRUE(stock_->Create(*db_, shop.organization_id, first).ok());
+  ASSERT_TRUE(stock_->Create(*db_, shop.scope(), first).ok());
   const std::vector<std::string> stored = StoredStock(shop);
   const util::Uuid other_outlet = AddOutlet(shop.organization_id);
 
   entities::Inventory second = NewRow(shop.outlet_id, shop.product_id, 9, 2);
-  const util::Status duplicate = stock_->Create(*db_, shop.organization_id, second);
+  const util::Status duplicate = stock_->Create(*db_, shop.scope(), second);
   std::vector<entities::Inventory> rows = {NewRow(other_outlet, shop.product_id, 1, 1),
                                            NewRow(shop.outlet_id, shop.product_id, 1, 1)};
-  const util::Status bulk_duplicate = CreateInTransaction(shop.organization_id, rows);
+  const util::Status bulk_duplicate = CreateInTransaction(shop.scope(), rows);
 
   for (const util::Status& status : {duplicate, bulk_duplicate}) {
     ASSERT_FALSE(status.ok());
@@ -963,26 +983,27 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsStockRowsAreNotFoundAndNotCh
   SeedStock(elsewhere, 4);
   const std::vector<std::string> stored = StoredStock(shop);
   const std::vector<std::string> stored_elsewhere = StoredStock(elsewhere);
-  const util::Uuid stranger = util::Uuid::NewV4();
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope stranger(util::Uuid::NewV4());
+  const util::OrganizationScope org = shop.scope();
 
-  auto create = [&](const util::Uuid& organization_id, const util::Uuid& outlet_id,
+  auto create = [&](const util::OrganizationScope& scope, const util::Uuid& outlet_id,
                     const util::Uuid& product_id) {
     entities::Inventory row = NewRow(outlet_id, product_id, 3, 1);
-    return stock_->Create(*db_, organization_id, row);
+    return stock_->Create(*db_, scope, row);
   };
-  auto bulk_create = [&](const util::Uuid& organization_id, std::vector<entities::Inventory> rows) {
-    return CreateInTransaction(organization_id, rows);
+  auto bulk_create = [&](const util::OrganizationScope& scope,
+                         std::vector<entities::Inventory> rows) {
+    return CreateInTransaction(scope, rows);
   };
-  auto update = [&](const util::Uuid& organization_id, const util::Uuid& row_id) {
+  auto update = [&](const util::OrganizationScope& scope, const util::Uuid& row_id) {
     entities::Inventory row = NewRow(shop.outlet_id, shop.product_id, 99, 99);
     row.id = row_id;
-    return stock_->Update(*db_, organization_id, row);
+    return stock_->Update(*db_, scope, row);
   };
-  auto for_update = [&](const util::Uuid& organization_id) {
+  auto for_update = [&](const util::OrganizationScope& scope) {
     return testsupport::StatusOf(
         db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Inventory> {
-          return stock_->GetByIDForUpdate(tx, organization_id, id);
+          return stock_->GetByIDForUpdate(tx, scope, id);
         }));
   };
   auto none = [](const util::Result<std::vector<entities::Inventory>>& rows) -> util::Status {
@@ -1006,18 +1027,16 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsStockRowsAreNotFoundAndNotCh
           {"GetByID as a stranger",
            [&] { return testsupport::StatusOf(stock_->GetByID(*db_, stranger, id)); }},
           {"GetByID as another organization",
-           [&] {
-             return testsupport::StatusOf(stock_->GetByID(*db_, elsewhere.organization_id, id));
-           }},
+           [&] { return testsupport::StatusOf(stock_->GetByID(*db_, elsewhere.scope(), id)); }},
           {"GetByID of an unknown id",
            [&] { return testsupport::StatusOf(stock_->GetByID(*db_, org, util::Uuid::NewV4())); }},
           {"GetByIDForUpdate as a stranger", [&] { return for_update(stranger); }},
           {"GetByIDForUpdate as another organization",
-           [&] { return for_update(elsewhere.organization_id); }},
+           [&] { return for_update(elsewhere.scope()); }},
           {"GetWithRelations as a stranger",
            [&] { return testsupport::StatusOf(stock_->GetWithRelations(*db_, stranger, id)); }},
           {"Update as a stranger", [&] { return update(stranger, id); }},
-          {"Update as another organization", [&] { return update(elsewhere.organization_id, id); }},
+          {"Update as another organization", [&] { return update(elsewhere.scope(), id); }},
           {"Update of an unknown id", [&] { return update(org, util::Uuid::NewV4()); }},
           {"UpdateReorderLevel as a stranger",
            [&] { return stock_->UpdateReorderLevel(*db_, stranger, id, 50); }},
@@ -1025,7 +1044,7 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsStockRowsAreNotFoundAndNotCh
            [&] { return stock_->UpdateReorderLevel(*db_, org, util::Uuid::NewV4(), 50); }},
           {"Delete as a stranger", [&] { return stock_->Delete(*db_, stranger, id); }},
           {"Delete as another organization",
-           [&] { return stock_->Delete(*db_, elsewhere.organization_id, id); }},
+           [&] { return stock_->Delete(*db_, elsewhere.scope(), id); }},
           {"Delete of an unknown id",
            [&] { return stock_->Delete(*db_, org, util::Uuid::NewV4()); }},
           {"GetByOutlet as a stranger",
@@ -1053,7 +1072,7 @@ TEST_F(InventoryRepositoryTest, BulkCreateInsertsEveryRow) {
   }
   clock_->Set(At("2026-03-05T12:00:00.000001Z"));
 
-  const util::Status created = CreateInTransaction(shop.organization_id, rows);
+  const util::Status created = CreateInTransaction(shop.scope(), rows);
 
   ASSERT_TRUE(created.ok()) << created.error().message;
   ASSERT_EQ(rows.size(), 250u);
@@ -1061,12 +1080,12 @@ TEST_F(InventoryRepositoryTest, BulkCreateInsertsEveryRow) {
   for (std::size_t i = 0; i < rows.size(); i += 3) EXPECT_EQ(rows[i].id, given[i / 3]);
   for (const entities::Inventory& row : rows) {
     EXPECT_EQ(row.updated_at, clock_->Now());
-    const auto read = stock_->GetByID(*db_, shop.organization_id, row.id);
+    const auto read = stock_->GetByID(*db_, shop.scope(), row.id);
     ASSERT_TRUE(read.ok()) << read.error().message;
     ExpectSameRow(*read, row);
   }
   std::vector<entities::Inventory> none;
-  EXPECT_TRUE(CreateInTransaction(shop.organization_id, none).ok());
+  EXPECT_TRUE(CreateInTransaction(shop.scope(), none).ok());
 }
 
 // One row of another organization's outlet or product, in any batch, leaves
@@ -1096,7 +1115,7 @@ TEST_F(InventoryRepositoryTest, BulkCreateWithOneForeignRowLeavesNone) {
       rows[c.foreign_at].product_id = elsewhere.product_id;
     }
 
-    const util::Status created = CreateInTransaction(shop.organization_id, rows);
+    const util::Status created = CreateInTransaction(shop.scope(), rows);
 
     ASSERT_FALSE(created.ok());
     EXPECT_TRUE(created.error().IsNotFound()) << created.error().message;
@@ -1107,13 +1126,13 @@ TEST_F(InventoryRepositoryTest, BulkCreateWithOneForeignRowLeavesNone) {
 
 TEST_F(InventoryRepositoryTest, StockListFiltersPagesAndCountAgrees) {
   const Shop shop = SeedShop("Cola Zero");
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope org = shop.scope();
   const util::Uuid outlet_a = shop.outlet_id;
-  const util::Uuid outlet_b = AddOutlet(org);
+  const util::Uuid outlet_b = AddOutlet(org.organization_id());
   Shop second_category = shop;
   second_category.category_id =
       Insert("INSERT INTO categories (id, organization_id, name) VALUES ($1, $2, $3)",
-             {db::P(org), db::P("Category " + UniqueSuffix())});
+             {db::P(org.organization_id()), db::P("Category " + UniqueSuffix())});
   const util::Uuid cola = shop.product_id;
   const util::Uuid water = AddProduct(second_category, "Zero Water " + UniqueSuffix());
   const util::Uuid juice = AddProduct(shop, "Juice " + UniqueSuffix());
@@ -1130,56 +1149,50 @@ TEST_F(InventoryRepositoryTest, StockListFiltersPagesAndCountAgrees) {
   const util::Uuid foreign = SeedStock(stranger.outlet_id, stranger.product_id, 0, 0);
 
   struct Case {
-    Case(const char* l, InventoryFilter f, std::set<util::Uuid> w)
-        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    Case(const char* l, util::OrganizationScope s, InventoryFilter f, std::set<util::Uuid> w)
+        : label(l), scope(s), filter(std::move(f)), want(std::move(w)) {}
     const char* label;
+    util::OrganizationScope scope;
     InventoryFilter filter;
     std::set<util::Uuid> want;
   };
   const std::vector<Case> cases = {
-      {"organization", {.organization_id = org}, {a_cola, a_water, a_juice, b_cola, b_water}},
-      {"outlet", {.organization_id = org, .outlet_id = outlet_a}, {a_cola, a_water, a_juice}},
-      {"product", {.organization_id = org, .product_id = cola}, {a_cola, b_cola}},
-      {"category",
-       {.organization_id = org, .category_id = second_category.category_id},
-       {a_water, b_water}},
-      {"low stock, a NULL level never",
-       {.organization_id = org, .low_stock_only = true},
-       {a_cola, a_water, b_cola}},
-      {"zero stock", {.organization_id = org, .zero_stock_only = true}, {a_water, b_cola, b_water}},
-      {"low stock at an outlet",
-       {.organization_id = org, .outlet_id = outlet_b, .low_stock_only = true},
-       {b_cola}},
-      {"search by name, any case", {.organization_id = org, .search = "cOLA"}, {a_cola, b_cola}},
-      {"search by SKU, any case", {.organization_id = org, .search = "h2o"}, {a_water, b_water}},
-      {"search of a product without SKU", {.organization_id = org, .search = "JUICE"}, {a_juice}},
-      {"search in two categories",
-       {.organization_id = org, .search = "zero"},
-       {a_cola, b_cola, a_water, b_water}},
+      {"organization", org, {}, {a_cola, a_water, a_juice, b_cola, b_water}},
+      {"outlet", org, {.outlet_id = outlet_a}, {a_cola, a_water, a_juice}},
+      {"product", org, {.product_id = cola}, {a_cola, b_cola}},
+      {"category", org, {.category_id = second_category.category_id}, {a_water, b_water}},
+      {"low stock, a NULL level never", org, {.low_stock_only = true}, {a_cola, a_water, b_cola}},
+      {"zero stock", org, {.zero_stock_only = true}, {a_water, b_cola, b_water}},
+      {"low stock at an outlet", org, {.outlet_id = outlet_b, .low_stock_only = true}, {b_cola}},
+      {"search by name, any case", org, {.search = "cOLA"}, {a_cola, b_cola}},
+      {"search by SKU, any case", org, {.search = "h2o"}, {a_water, b_water}},
+      {"search of a product without SKU", org, {.search = "JUICE"}, {a_juice}},
+      {"search in two categories", org, {.search = "zero"}, {a_cola, b_cola, a_water, b_water}},
       {"search and category",
-       {.organization_id = org, .category_id = shop.category_id, .search = "zero"},
+       org,
+       {.category_id = shop.category_id, .search = "zero"},
        {a_cola, b_cola}},
-      {"search and zero stock",
-       {.organization_id = org, .zero_stock_only = true, .search = "cola"},
-       {b_cola}},
-      {"search matching nothing", {.organization_id = org, .search = "no such text"}, {}},
+      {"search and zero stock", org, {.zero_stock_only = true, .search = "cola"}, {b_cola}},
+      {"search matching nothing", org, {.search = "no such text"}, {}},
       {"another organization's outlet through own organization",
-       {.organization_id = org, .outlet_id = stranger.outlet_id},
+       org,
+       {.outlet_id = stranger.outlet_id},
        {}},
       {"another organization's product through own organization",
-       {.organization_id = org, .product_id = stranger.product_id},
+       org,
+       {.product_id = stranger.product_id},
        {}},
-      {"the other organization", {.organization_id = stranger.organization_id}, {foreign}},
+      {"the other organization", stranger.scope(), {}, {foreign}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto page = stock_->List(*db_, c.filter, 10, 0);
+    const auto page = stock_->List(*db_, c.scope, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << page.error().message;
     const std::vector<util::Uuid> ids = IdsInOrder(page->rows);
     EXPECT_EQ(std::set<util::Uuid>(ids.begin(), ids.end()), c.want);
     EXPECT_EQ(ids.size(), c.want.size()) << "a row listed twice";
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
-    const auto count = stock_->Count(*db_, c.filter);
+    const auto count = stock_->Count(*db_, c.scope, c.filter);
     ASSERT_TRUE(count.ok()) << count.error().message;
     EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
   }
@@ -1187,7 +1200,7 @@ TEST_F(InventoryRepositoryTest, StockListFiltersPagesAndCountAgrees) {
   // Pages follow outlet, then product order, and carry no relations.
   std::vector<std::pair<util::Uuid, util::Uuid>> paged;
   for (const std::int64_t offset : {0, 2, 4}) {
-    const auto page = stock_->List(*db_, {.organization_id = org}, 2, offset);
+    const auto page = stock_->List(*db_, org, {}, 2, offset);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page->total, 5);
     EXPECT_EQ(page->rows.size(), offset == 4 ? 1u : 2u);
@@ -1201,7 +1214,7 @@ TEST_F(InventoryRepositoryTest, StockListFiltersPagesAndCountAgrees) {
       {outlet_a, cola}, {outlet_a, water}, {outlet_a, juice}, {outlet_b, cola}, {outlet_b, water}};
   std::sort(ordered.begin(), ordered.end());
   EXPECT_EQ(paged, ordered);
-  const auto past_end = stock_->List(*db_, {.organization_id = org}, 2, 6);
+  const auto past_end = stock_->List(*db_, org, {}, 2, 6);
   ASSERT_TRUE(past_end.ok()) << past_end.error().message;
   EXPECT_TRUE(past_end->rows.empty());
   EXPECT_EQ(past_end->total, 5);
@@ -1211,9 +1224,9 @@ TEST_F(InventoryRepositoryTest, StockListFiltersPagesAndCountAgrees) {
 // at the organization's outlets with outlets, in outlet order.
 TEST_F(InventoryRepositoryTest, RowsOfAnOutletOrOfAProductComeInOrderWithRelations) {
   const Shop shop = SeedShop();
-  const util::Uuid org = shop.organization_id;
-  const util::Uuid outlet_b = AddOutlet(org);
-  const util::Uuid outlet_c = AddOutlet(org);
+  const util::OrganizationScope org = shop.scope();
+  const util::Uuid outlet_b = AddOutlet(org.organization_id());
+  const util::Uuid outlet_c = AddOutlet(org.organization_id());
   std::vector<util::Uuid> products = {shop.product_id, AddProduct(shop, "Second " + UniqueSuffix()),
                                       AddProduct(shop, "Third " + UniqueSuffix())};
   for (const util::Uuid& product_id : products) SeedStock(shop.outlet_id, product_id, 1, 0);
@@ -1248,12 +1261,12 @@ TEST_F(InventoryRepositoryTest, RowsOfAnOutletOrOfAProductComeInOrderWithRelatio
     EXPECT_EQ(row.product_id, shop.product_id);
     ASSERT_TRUE(row.outlet.has_value());
     EXPECT_EQ(row.outlet->id, row.outlet_id);
-    EXPECT_EQ(row.outlet->organization_id, org);
+    EXPECT_EQ(row.outlet->organization_id, org.organization_id());
     EXPECT_FALSE(row.product.has_value());
   }
   EXPECT_EQ(listed_outlets, outlets);
 
-  const auto empty_outlet = stock_->GetByOutlet(*db_, org, AddOutlet(org));
+  const auto empty_outlet = stock_->GetByOutlet(*db_, org, AddOutlet(org.organization_id()));
   ASSERT_TRUE(empty_outlet.ok()) << empty_outlet.error().message;
   EXPECT_TRUE(empty_outlet->empty());
 }
@@ -1266,7 +1279,7 @@ TEST_F(InventoryRepositoryTest, UpdatesWriteTheirFieldsAndTheClockAndDeleteRemov
   const util::Uuid neighbour_product = AddProduct(shop, "Neighbour " + UniqueSuffix());
   SeedStock(shop.outlet_id, neighbour_product, 6, 2);
   const std::vector<std::string> neighbour = StoredStock(shop.outlet_id, neighbour_product);
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope org = shop.scope();
 
   clock_->Set(At("2026-03-06T08:00:00.000042Z"));
   util::Result<entities::Inventory> row = stock_->GetByID(*db_, org, id);
@@ -1307,7 +1320,7 @@ TEST_F(InventoryRepositoryTest, UpdatesWriteTheirFieldsAndTheClockAndDeleteRemov
 TEST_F(InventoryRepositoryTest, RowReadForUpdateHoldsWritersBackUntilCommit) {
   const Shop shop = SeedShop();
   const util::Uuid id = SeedStock(shop.outlet_id, shop.product_id, 5, 0);
-  const util::Uuid org = shop.organization_id;
+  const util::OrganizationScope org = shop.scope();
 
   util::Status waiting_write = util::Error("the write did not run");
   std::thread writer;
