@@ -55,7 +55,7 @@ class FieldRules {
 
   void MaxLength(const std::string& field, const std::optional<std::string>& text,
                  std::size_t length) {
-    if (text.has_value() && characterCount(*text) > length) Break(field, length);
+    if (!TextFits(field, text, length).ok()) Break(field, length);
   }
   void MaxLines(std::size_t lines) {
     if (lines > constants::kMaxLinesPerOrder) Break("order_items", constants::kMaxLinesPerOrder);

@@ -773,8 +773,8 @@ TEST_F(OrderRepositoryTest, RelationsLoadInAFixedNumberOfStatements) {
       EXPECT_EQ(order.order_items.size(), static_cast<std::size_t>(items));
       for (const entities::OrderItem& item : order.order_items) {
         EXPECT_TRUE(item.product.has_value() && item.product_variant.has_value());
-        if (item.product.has_value()) EXPECT_FALSE(item.product->name.empty());
-        if (item.product_variant.has_value()) EXPECT_FALSE(item.product_variant->name.empty());
+        EXPECT_FALSE(item.product.has_value() && item.product->name.empty());
+        EXPECT_FALSE(item.product_variant.has_value() && item.product_variant->name.empty());
       }
       EXPECT_TRUE(order.payments.empty());
     }
