@@ -66,11 +66,7 @@ Json ProductResponse::ToJson() const {
                {"is_active", is_active},
                {"created_at", created_at},
                {"updated_at", updated_at}};
-  if (!variants.empty()) {
-    Json items = Json::array();
-    for (const ProductVariantResponse& variant : variants) items.push_back(variant.ToJson());
-    product["variants"] = std::move(items);
-  }
+  if (!variants.empty()) product["variants"] = contract::ToJson(variants);
   return product;
 }
 

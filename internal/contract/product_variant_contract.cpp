@@ -47,4 +47,10 @@ Json ProductVariantResponse::ToJson() const {
               {"updated_at", updated_at}};
 }
 
+Json ToJson(const std::vector<ProductVariantResponse>& variants) {
+  Json items = Json::array();
+  for (const ProductVariantResponse& variant : variants) items.push_back(variant.ToJson());
+  return items;
+}
+
 }  // namespace contract

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/contract/json_decode.h"
 #include "internal/contract/response.h"
@@ -47,5 +48,8 @@ struct ProductVariantResponse {
 
   Json ToJson() const;
 };
+
+// The variants as a plain array.
+Json ToJson(const std::vector<ProductVariantResponse>& variants);
 
 }  // namespace contract

@@ -1,6 +1,7 @@
 #include "internal/handler/product_variant_handler.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 
 namespace handler {
@@ -8,6 +9,31 @@ namespace {
 
 constexpr std::string_view kInvalidProductID = "Invalid product ID";
 constexpr std::string_view kInvalidID = "Invalid product variant ID";
+
+// Every service failure answers 900 with the error's own message; a variant
+// added to a full product is refused by rule, which answers as the client's
+// mistake (310, "request").
+constexpr std::string_view kEntity = "product_variant_service";
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create product variant from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list product variants from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get product variant from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update product variant from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete product variant from service"}};
 
 }  // namespace
 
@@ -29,10 +55,9 @@ void ProductVariantHandler::CreateProductVariant(http::Request& request,
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->CreateProductVariant(caller.organization_id, *body),
-                              kMethod, "Failed to create product variant from service");
+  AnswerResult(response, request,
+               service_->CreateProductVariant(request.context.caller().scope(), *body),
+               kCreateFailures, kMethod);
 }
 
 void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
@@ -41,11 +66,12 @@ void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
   const std::optional<util::Uuid> product_id =
       util::PathUuid(request, response, "id", kInvalidProductID, kMethod);
   if (!product_id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(
-      response, request,
-      service_->GetProductVariantsByProductID(caller.organization_id, *product_id), kMethod,
-      "Failed to list product variants from service");
+  const util::Result<std::vector<contract::ProductVariantResponse>> variants =
+      service_->GetProductVariantsByProductID(request.context.caller().scope(), *product_id);
+  if (!variants.ok()) {
+    return AnswerFailure(response, request, kListFailures, variants.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request, contract::ToJson(*variants), kMethod);
 }
 
 void ProductVariantHandler::GetProductVariant(http::Request& request,
@@ -53,10 +79,9 @@ void ProductVariantHandler::GetProductVariant(http::Request& request,
   constexpr std::string_view kMethod = "ProductVariantHandler::GetProductVariant";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->GetProductVariantByID(caller.organization_id, *id), kMethod,
-                              "Failed to get product variant from service");
+  AnswerResult(response, request,
+               service_->GetProductVariantByID(request.context.caller().scope(), *id), kGetFailures,
+               kMethod);
 }
 
 void ProductVariantHandler::UpdateProductVariant(http::Request& request,
@@ -76,10 +101,9 @@ void ProductVariantHandler::UpdateProductVariant(http::Request& request,
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->UpdateProductVariant(caller.organization_id, *id, *body),
-                              kMethod, "Failed to update product variant from service");
+  AnswerResult(response, request,
+               service_->UpdateProductVariant(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 void ProductVariantHandler::DeleteProductVariant(http::Request& request,
@@ -87,10 +111,13 @@ void ProductVariantHandler::DeleteProductVariant(http::Request& request,
   constexpr std::string_view kMethod = "ProductVariantHandler::DeleteProductVariant";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->DeleteProductVariant(caller.organization_id, *id), kMethod,
-                              "Failed to delete product variant from service");
+  const util::Status deleted =
+      service_->DeleteProductVariant(request.context.caller().scope(), *id);
+  if (!deleted.ok()) {
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Product variant deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -31,15 +31,16 @@ util::Error AlreadyExists(const util::Uuid& product_id, const util::Uuid& outlet
 
 }  // namespace
 
-util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::Uuid& organization_id,
+util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::OrganizationScope& scope,
                                                            const util::Uuid& product_id,
                                                            const util::Uuid& outlet_id) {
   if (util::Result<entities::Product> product =
-          products_->GetByID(*db_, organization_id, product_id);
+          products_->GetByID(*db_, scope.organization_id(), product_id);
       !product.ok()) {
     return product.error().Wrap("invalid product");
   }
-  if (util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
+  if (util::Result<entities::Outlet> outlet =
+          outlets_->GetByID(*db_, scope.organization_id(), outlet_id);
       !outlet.ok()) {
     return outlet.error().Wrap("invalid outlet");
   }
@@ -47,6 +48,7 @@ util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::Uuid& org
 }
 
 util::Status InventoryProcessorImpl::RecordChange(db::Executor& tx,
+                                                  const util::OrganizationScope& scope,
                                                   const models::StockEditor& editor,
                                                   const entities::Inventory& row,
                                                   std::int64_t previous, util::Money unit_cost,
@@ -58,7 +60,6 @@ util::Status InventoryProcessorImpl::RecordChange(db::Executor& tx,
     return util::Error("failed to record inventory movement: quantity past the ledger's range");
   }
   entities::InventoryMovement movement;
-  movement.organization_id = editor.organization_id;
   movement.outlet_id = row.outlet_id;
   movement.item_id = row.product_id;
   movement.item_type = std::string(entities::kMovementItemProduct);
@@ -70,45 +71,44 @@ util::Status InventoryProcessorImpl::RecordChange(db::Executor& tx,
   movement.total_cost = util::StockCost::Of(unit_cost, *applied);
   movement.user_id = editor.user_id;
   movement.reason = std::move(reason);
-  if (util::Status recorded = ledger_->Create(tx, movement); !recorded.ok()) {
+  if (util::Status recorded = ledger_->Create(tx, scope, movement); !recorded.ok()) {
     return recorded.error().Wrap("failed to record inventory movement");
   }
   return util::Ok();
 }
 
-util::Status InventoryProcessorImpl::RecordChangeAtProductCost(db::Executor& tx,
-                                                               const models::StockEditor& editor,
-                                                               const entities::Inventory& row,
-                                                               std::int64_t previous,
-                                                               std::string reason) {
+util::Status InventoryProcessorImpl::RecordChangeAtProductCost(
+    db::Executor& tx, const util::OrganizationScope& scope, const models::StockEditor& editor,
+    const entities::Inventory& row, std::int64_t previous, std::string reason) {
   util::Result<entities::Product> product =
-      products_->GetByID(tx, editor.organization_id, row.product_id);
+      products_->GetByID(tx, scope.organization_id(), row.product_id);
   if (!product.ok()) return product.error().Wrap("failed to record inventory movement");
-  return RecordChange(tx, editor, row, previous, product->cost, std::move(reason));
+  return RecordChange(tx, scope, editor, row, previous, product->cost, std::move(reason));
 }
 
 util::Result<models::InventoryResponse> InventoryProcessorImpl::AdjustInventory(
-    const models::StockEditor& editor, const util::Uuid& product_id, const util::Uuid& outlet_id,
+    const util::OrganizationScope& scope, const models::StockEditor& editor,
+    const util::Uuid& product_id, const util::Uuid& outlet_id,
     const models::InventoryAdjustmentRequest& request) {
   // The change itself checks that product and outlet are the organization's;
   // only when it finds them missing are they read, to say which one.
   util::Result<models::InventoryResponse> adjusted =
       db_->InTransaction([&](db::Executor& tx) -> util::Result<models::InventoryResponse> {
-        util::Result<repository::AdjustedStock> change = stock_->AdjustQuantity(
-            tx, editor.organization_id, outlet_id, product_id, request.delta);
+        util::Result<repository::AdjustedStock> change =
+            stock_->AdjustQuantity(tx, scope, outlet_id, product_id, request.delta);
         if (!change.ok()) return change.error().Wrap("failed to adjust inventory quantity");
         // Decided under the row lock; the refusal rolls the change back.
         if (change->row.quantity > util::kMaxStockUnits) return PastTheStockBound();
-        if (util::Status recorded = RecordChange(tx, editor, change->row, change->previous_quantity,
-                                                 change->product_cost, request.reason);
+        if (util::Status recorded =
+                RecordChange(tx, scope, editor, change->row, change->previous_quantity,
+                             change->product_cost, request.reason);
             !recorded.ok()) {
           return recorded.error();
         }
         return mappers::InventoryEntityToResponse(change->row);
       });
   if (!adjusted.ok() && adjusted.error().IsNotFound()) {
-    if (util::Status known = CheckProductAndOutlet(editor.organization_id, product_id, outlet_id);
-        !known.ok()) {
+    if (util::Status known = CheckProductAndOutlet(scope, product_id, outlet_id); !known.ok()) {
       return known.error();
     }
   }
@@ -116,9 +116,9 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::AdjustInventory(
 }
 
 util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
-    const models::StockEditor& editor, const models::CreateInventoryRequest& request) {
-  if (util::Status known =
-          CheckProductAndOutlet(editor.organization_id, request.product_id, request.outlet_id);
+    const util::OrganizationScope& scope, const models::StockEditor& editor,
+    const models::CreateInventoryRequest& request) {
+  if (util::Status known = CheckProductAndOutlet(scope, request.product_id, request.outlet_id);
       !known.ok()) {
     return known.error();
   }
@@ -128,7 +128,7 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
     row.product_id = request.product_id;
     row.quantity = request.quantity;
     row.reorder_level = request.reorder_level;
-    if (util::Status created = stock_->Create(tx, editor.organization_id, row); !created.ok()) {
+    if (util::Status created = stock_->Create(tx, scope, row); !created.ok()) {
       // One row per outlet and product: the unique index settles it, also
       // for two creations at the same moment.
       if (created.error().IsUniqueViolation()) {
@@ -137,7 +137,8 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
       return created.error().Wrap("failed to create inventory");
     }
     if (row.quantity > 0) {
-      if (util::Status recorded = RecordChangeAtProductCost(tx, editor, row, 0, "Initial stock");
+      if (util::Status recorded =
+              RecordChangeAtProductCost(tx, scope, editor, row, 0, "Initial stock");
           !recorded.ok()) {
         return recorded.error();
       }
@@ -146,60 +147,59 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::CreateInventory(
   });
 }
 
-util::Status InventoryProcessorImpl::DeleteInventory(const models::StockEditor& editor,
+util::Status InventoryProcessorImpl::DeleteInventory(const util::OrganizationScope& scope,
+                                                     const models::StockEditor& editor,
                                                      const util::Uuid& id) {
   return db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    util::Result<entities::Inventory> row =
-        stock_->GetByIDForUpdate(tx, editor.organization_id, id);
+    util::Result<entities::Inventory> row = stock_->GetByIDForUpdate(tx, scope, id);
     if (!row.ok()) return row.error().Wrap("inventory not found");
-    if (util::Status deleted = stock_->Delete(tx, editor.organization_id, id); !deleted.ok()) {
+    if (util::Status deleted = stock_->Delete(tx, scope, id); !deleted.ok()) {
       return deleted.error().Wrap("failed to delete inventory");
     }
     if (row->quantity == 0) return util::Ok();
     const std::int64_t previous = row->quantity;
     row->quantity = 0;
-    return RecordChangeAtProductCost(tx, editor, *row, previous, "Stock record deleted");
+    return RecordChangeAtProductCost(tx, scope, editor, *row, previous, "Stock record deleted");
   });
 }
 
 util::Result<models::InventoryResponse> InventoryProcessorImpl::GetInventoryByID(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Inventory> row = stock_->GetByID(*db_, organization_id, id);
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Inventory> row = stock_->GetByID(*db_, scope, id);
   if (!row.ok()) return row.error().Wrap("inventory not found");
   return mappers::InventoryEntityToResponse(*row);
 }
 
 util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::OutletStock(
-    const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     util::Result<std::vector<entities::Inventory>> (repository::InventoryRepository::*read)(
-        db::Executor&, const util::Uuid&, const util::Uuid&),
+        db::Executor&, const util::OrganizationScope&, const util::Uuid&),
     const char* failure) {
-  if (util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, organization_id, outlet_id);
+  if (util::Result<entities::Outlet> outlet =
+          outlets_->GetByID(*db_, scope.organization_id(), outlet_id);
       !outlet.ok()) {
     return outlet.error().Wrap("invalid outlet");
   }
-  util::Result<std::vector<entities::Inventory>> rows =
-      ((*stock_).*read)(*db_, organization_id, outlet_id);
+  util::Result<std::vector<entities::Inventory>> rows = ((*stock_).*read)(*db_, scope, outlet_id);
   if (!rows.ok()) return rows.error().Wrap(failure);
   return ToResponses(*rows);
 }
 
 util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetLowStockItems(
-    const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  return OutletStock(organization_id, outlet_id, &repository::InventoryRepository::GetLowStock,
+    const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  return OutletStock(scope, outlet_id, &repository::InventoryRepository::GetLowStock,
                      "failed to get low stock items");
 }
 
 util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetZeroStockItems(
-    const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  return OutletStock(organization_id, outlet_id, &repository::InventoryRepository::GetZeroStock,
+    const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  return OutletStock(scope, outlet_id, &repository::InventoryRepository::GetZeroStock,
                      "failed to get zero stock items");
 }
 
 util::Result<models::ListInventoryResponse> InventoryProcessorImpl::ListInventory(
-    const models::ListInventoryRequest& request) {
+    const util::OrganizationScope& scope, const models::ListInventoryRequest& request) {
   repository::InventoryFilter filter;
-  filter.organization_id = request.organization_id;
   filter.outlet_id = request.outlet_id;
   filter.product_id = request.product_id;
   filter.category_id = request.category_id;
@@ -208,30 +208,30 @@ util::Result<models::ListInventoryResponse> InventoryProcessorImpl::ListInventor
   filter.search = request.search;
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::Inventory>> found =
-      stock_->List(*db_, filter, page.limit, page.Offset());
+      stock_->List(*db_, scope, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to list inventory");
   return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
                                mappers::InventoryEntityToResponse);
 }
 
 util::Result<models::InventoryResponse> InventoryProcessorImpl::UpdateInventory(
-    const models::StockEditor& editor, const util::Uuid& id,
+    const util::OrganizationScope& scope, const models::StockEditor& editor, const util::Uuid& id,
     const models::UpdateInventoryRequest& request) {
   // Read and written under the row lock, so that a concurrent adjustment
   // waits instead of being overwritten, and the ledger's difference is exact.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::InventoryResponse> {
-    util::Result<entities::Inventory> row =
-        stock_->GetByIDForUpdate(tx, editor.organization_id, id);
+    util::Result<entities::Inventory> row = stock_->GetByIDForUpdate(tx, scope, id);
     if (!row.ok()) return row.error().Wrap("inventory not found");
     const std::int64_t previous = row->quantity;
     if (request.quantity.has_value()) row->quantity = *request.quantity;
     if (request.reorder_level.has_value()) row->reorder_level = *request.reorder_level;
-    if (util::Status updated = stock_->Update(tx, editor.organization_id, *row); !updated.ok()) {
+    if (util::Status updated = stock_->Update(tx, scope, *row); !updated.ok()) {
       return updated.error().Wrap("failed to update inventory");
     }
     if (row->quantity != previous) {
-      if (util::Status recorded = RecordChangeAtProductCost(
-              tx, editor, *row, previous, "Quantity set to " + std::to_string(row->quantity));
+      if (util::Status recorded =
+              RecordChangeAtProductCost(tx, scope, editor, *row, previous,
+                                        "Quantity set to " + std::to_string(row->quantity));
           !recorded.ok()) {
         return recorded.error();
       }
@@ -241,9 +241,8 @@ util::Result<models::InventoryResponse> InventoryProcessorImpl::UpdateInventory(
 }
 
 util::Result<models::ListInventoryMovementsResponse> InventoryProcessorImpl::ListInventoryMovements(
-    const models::ListInventoryMovementsRequest& request) {
+    const util::OrganizationScope& scope, const models::ListInventoryMovementsRequest& request) {
   repository::InventoryMovementFilter filter;
-  filter.organization_id = request.organization_id;
   filter.outlet_id = request.outlet_id;
   filter.item_id = request.product_id;
   filter.movement_type = request.movement_type;
@@ -253,7 +252,7 @@ util::Result<models::ListInventoryMovementsResponse> InventoryProcessorImpl::Lis
   filter.date_to = request.date_to;
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::InventoryMovement>> found =
-      ledger_->List(*db_, filter, page.limit, page.Offset());
+      ledger_->List(*db_, scope, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to list inventory movements");
   return models::BuildListPage(
       *found, page, models::EmptyListPages::kZero,

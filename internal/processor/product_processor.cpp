@@ -69,7 +69,7 @@ util::Error ProductProcessorImpl::UniqueConflict(const util::Uuid& organization_
 }
 
 util::Status ProductProcessorImpl::CreateVariants(
-    db::Executor& tx, const util::Uuid& product_id,
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& product_id,
     const std::vector<models::CreateProductVariantRequest>& requested) {
   for (const models::CreateProductVariantRequest& request : requested) {
     util::Result<bool> taken = variants_->ExistsByName(tx, product_id, request.name, std::nullopt);
@@ -77,7 +77,7 @@ util::Status ProductProcessorImpl::CreateVariants(
     if (*taken) return VariantNameTaken(request.name);
     entities::ProductVariant variant =
         mappers::CreateProductVariantRequestToEntity(product_id, request);
-    if (util::Status inserted = variants_->Create(tx, variant); !inserted.ok()) {
+    if (util::Status inserted = variants_->Create(tx, scope, variant); !inserted.ok()) {
       if (inserted.error().IsUniqueViolation()) return VariantNameTaken(request.name);
       return inserted.error().Wrap("failed to create product variant");
     }
@@ -114,7 +114,8 @@ util::Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(
         if (util::Status inserted = products_->Create(tx, product); !inserted.ok()) {
           return inserted.error().Wrap("failed to create product");
         }
-        if (util::Status variants = CreateVariants(tx, product.id, request.variants);
+        if (util::Status variants = CreateVariants(
+                tx, util::OrganizationScope(request.organization_id), product.id, request.variants);
             !variants.ok()) {
           return variants.error();
         }

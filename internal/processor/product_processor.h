@@ -61,7 +61,8 @@ class ProductProcessorImpl final : public ProductProcessor {
   util::Status LockOwnCategory(db::Executor& tx, const util::Uuid& organization_id,
                                const util::Uuid& category_id);
   // Stores the variants of a new product inside tx; a repeated name fails.
-  util::Status CreateVariants(db::Executor& tx, const util::Uuid& product_id,
+  util::Status CreateVariants(db::Executor& tx, const util::OrganizationScope& scope,
+                              const util::Uuid& product_id,
                               const std::vector<models::CreateProductVariantRequest>& requested);
   // The stored product with its category and variants, as the answer shows it.
   util::Result<models::ProductResponse> StoredProduct(db::Executor& executor,

@@ -15,12 +15,12 @@ util::Error TooManyVariants() {
 }
 
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::CreateProductVariant(
-    const util::Uuid& organization_id, const models::CreateProductVariantRequest& request) {
+    const util::OrganizationScope& scope, const models::CreateProductVariantRequest& request) {
   // Counted and inserted under the product's row lock: two adds to a product
   // one short of the cap wait for each other, and the second sees the first.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::ProductVariantResponse> {
     if (util::Result<entities::Product> product =
-            products_->GetByIDForUpdate(tx, organization_id, request.product_id);
+            products_->GetByIDForUpdate(tx, scope.organization_id(), request.product_id);
         !product.ok()) {
       return product.error().Wrap("invalid product");
     }
@@ -36,7 +36,7 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Create
     entities::ProductVariant variant =
         mappers::CreateProductVariantRequestToEntity(request.product_id, request);
     // A rename takes no lock: the unique index settles one racing for this name.
-    if (util::Status created = variants_->Create(tx, variant); !created.ok()) {
+    if (util::Status created = variants_->Create(tx, scope, variant); !created.ok()) {
       if (created.error().IsUniqueViolation()) return VariantNameTaken(request.name);
       return created.error().Wrap("failed to create product variant");
     }
@@ -45,14 +45,13 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Create
 }
 
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::UpdateProductVariant(
-    const util::Uuid& organization_id, const util::Uuid& id,
+    const util::OrganizationScope& scope, const util::Uuid& id,
     const models::UpdateProductVariantRequest& request) {
   // Locked from read to save: the fields this request leaves alone (and the
   // metadata it merges into) are written back as they are then, not as an
   // earlier read saw them.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::ProductVariantResponse> {
-    util::Result<entities::ProductVariant> variant =
-        variants_->GetByIDForUpdate(tx, organization_id, id);
+    util::Result<entities::ProductVariant> variant = variants_->GetByIDForUpdate(tx, scope, id);
     if (!variant.ok()) return variant.error().Wrap("product variant not found");
     if (request.name.has_value() && *request.name != variant->name) {
       util::Result<bool> taken =
@@ -61,7 +60,7 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Update
       if (*taken) return VariantNameTaken(*request.name);
     }
     mappers::UpdateProductVariantEntityFromRequest(*variant, request);
-    if (util::Status saved = variants_->Update(tx, organization_id, *variant); !saved.ok()) {
+    if (util::Status saved = variants_->Update(tx, scope, *variant); !saved.ok()) {
       if (saved.error().IsUniqueViolation()) return VariantNameTaken(variant->name);
       return saved.error().Wrap("failed to update product variant");
     }
@@ -69,9 +68,9 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Update
   });
 }
 
-util::Status ProductVariantProcessorImpl::DeleteProductVariant(const util::Uuid& organization_id,
+util::Status ProductVariantProcessorImpl::DeleteProductVariant(const util::OrganizationScope& scope,
                                                                const util::Uuid& id) {
-  util::Status deleted = variants_->Delete(*db_, organization_id, id);
+  util::Status deleted = variants_->Delete(*db_, scope, id);
   if (!deleted.ok() && deleted.error().IsNotFound()) {
     return deleted.error().Wrap("product variant not found");
   }
@@ -80,18 +79,18 @@ util::Status ProductVariantProcessorImpl::DeleteProductVariant(const util::Uuid&
 }
 
 util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::GetProductVariantByID(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::ProductVariant> variant = variants_->GetByID(*db_, organization_id, id);
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::ProductVariant> variant = variants_->GetByID(*db_, scope, id);
   if (!variant.ok()) return variant.error().Wrap("product variant not found");
   return mappers::ProductVariantEntityToResponse(*variant);
 }
 
 util::Result<std::vector<models::ProductVariantResponse>>
-ProductVariantProcessorImpl::GetProductVariantsByProductID(const util::Uuid& organization_id,
+ProductVariantProcessorImpl::GetProductVariantsByProductID(const util::OrganizationScope& scope,
                                                            const util::Uuid& product_id) {
   // Another organization's product lists like an unknown one: no variants.
   util::Result<std::vector<entities::ProductVariant>> variants =
-      variants_->GetByProductID(*db_, organization_id, product_id);
+      variants_->GetByProductID(*db_, scope, product_id);
   if (!variants.ok()) return variants.error().Wrap("failed to get product variants");
   std::vector<models::ProductVariantResponse> out;
   out.reserve(variants->size());

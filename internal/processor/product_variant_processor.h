@@ -8,6 +8,7 @@
 #include "internal/models/product_variant_model.h"
 #include "internal/repository/product_repository.h"
 #include "internal/repository/product_variant_repository.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace processor {
@@ -20,24 +21,24 @@ util::Error VariantNameTaken(const std::string& name);
 util::Error TooManyVariants();
 
 // The rules of variants. A variant belongs to the organization of its product:
-// each operation names the caller's organization, and a variant or product of
-// another organization is treated as missing.
+// each operation acts in the caller's organization (the scope), and a variant
+// or product of another organization is treated as missing.
 class ProductVariantProcessor {
  public:
   virtual ~ProductVariantProcessor() = default;
 
   virtual util::Result<models::ProductVariantResponse> CreateProductVariant(
-      const util::Uuid& organization_id, const models::CreateProductVariantRequest& request) = 0;
+      const util::OrganizationScope& scope, const models::CreateProductVariantRequest& request) = 0;
   virtual util::Result<models::ProductVariantResponse> UpdateProductVariant(
-      const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const models::UpdateProductVariantRequest& request) = 0;
-  virtual util::Status DeleteProductVariant(const util::Uuid& organization_id,
+  virtual util::Status DeleteProductVariant(const util::OrganizationScope& scope,
                                             const util::Uuid& id) = 0;
   virtual util::Result<models::ProductVariantResponse> GetProductVariantByID(
-      const util::Uuid& organization_id, const util::Uuid& id) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
   // An unknown product has no variants.
   virtual util::Result<std::vector<models::ProductVariantResponse>> GetProductVariantsByProductID(
-      const util::Uuid& organization_id, const util::Uuid& product_id) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& product_id) = 0;
 };
 
 class ProductVariantProcessorImpl final : public ProductVariantProcessor {
@@ -48,17 +49,17 @@ class ProductVariantProcessorImpl final : public ProductVariantProcessor {
       : db_(std::move(db)), variants_(std::move(variants)), products_(std::move(products)) {}
 
   util::Result<models::ProductVariantResponse> CreateProductVariant(
-      const util::Uuid& organization_id,
+      const util::OrganizationScope& scope,
       const models::CreateProductVariantRequest& request) override;
   util::Result<models::ProductVariantResponse> UpdateProductVariant(
-      const util::Uuid& organization_id, const util::Uuid& id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const models::UpdateProductVariantRequest& request) override;
-  util::Status DeleteProductVariant(const util::Uuid& organization_id,
+  util::Status DeleteProductVariant(const util::OrganizationScope& scope,
                                     const util::Uuid& id) override;
   util::Result<models::ProductVariantResponse> GetProductVariantByID(
-      const util::Uuid& organization_id, const util::Uuid& id) override;
+      const util::OrganizationScope& scope, const util::Uuid& id) override;
   util::Result<std::vector<models::ProductVariantResponse>> GetProductVariantsByProductID(
-      const util::Uuid& organization_id, const util::Uuid& product_id) override;
+      const util::OrganizationScope& scope, const util::Uuid& product_id) override;
 
  private:
   std::shared_ptr<db::Database> db_;

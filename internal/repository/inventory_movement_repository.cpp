@@ -72,13 +72,13 @@ entities::InventoryMovement FromRow(const db::Row& row) {
 
 // Fills each movement's product (with its category) in one statement however
 // many movements there are; a movement of no product of the organization keeps none.
-util::Status LoadProducts(db::Executor& executor, const util::Uuid& organization_id,
+util::Status LoadProducts(db::Executor& executor, const util::OrganizationScope& scope,
                           std::vector<entities::InventoryMovement>& movements) {
   if (movements.empty()) return util::Ok();
   std::set<util::Uuid> item_ids;
   for (const entities::InventoryMovement& movement : movements) item_ids.insert(movement.item_id);
   util::Result<std::vector<entities::Product>> products = SelectProductsByIDs(
-      executor, organization_id, std::vector<util::Uuid>(item_ids.begin(), item_ids.end()));
+      executor, scope.organization_id(), std::vector<util::Uuid>(item_ids.begin(), item_ids.end()));
   if (!products.ok()) return products.error();
   std::map<util::Uuid, const entities::Product*> by_id;
   for (const entities::Product& product : *products) by_id.emplace(product.id, &product);
@@ -90,11 +90,11 @@ util::Status LoadProducts(db::Executor& executor, const util::Uuid& organization
   return util::Ok();
 }
 
-util::Status LoadOutlets(db::Executor& executor, const util::Uuid& organization_id,
+util::Status LoadOutlets(db::Executor& executor, const util::OrganizationScope& scope,
                          std::vector<entities::InventoryMovement>& movements) {
   if (movements.empty()) return util::Ok();
   util::Result<std::vector<entities::Outlet>> outlets =
-      SelectOutletsOfOrganization(executor, organization_id);
+      SelectOutletsOfOrganization(executor, scope.organization_id());
   if (!outlets.ok()) return outlets.error();
   std::map<util::Uuid, const entities::Outlet*> by_id;
   for (const entities::Outlet& outlet : *outlets) by_id.emplace(outlet.id, &outlet);
@@ -106,14 +106,14 @@ util::Status LoadOutlets(db::Executor& executor, const util::Uuid& organization_
   return util::Ok();
 }
 
-db::Conditions OfOrganization(const util::Uuid& organization_id) {
+db::Conditions OfOrganization(const util::OrganizationScope& scope) {
   db::Conditions where;
-  where.Equals("m.organization_id", db::P(organization_id));
+  where.Equals("m.organization_id", db::P(scope.organization_id()));
   return where;
 }
 
-db::Conditions Where(const InventoryMovementFilter& filter) {
-  db::Conditions where = OfOrganization(filter.organization_id);
+db::Conditions Where(const util::OrganizationScope& scope, const InventoryMovementFilter& filter) {
+  db::Conditions where = OfOrganization(scope);
   if (filter.outlet_id.has_value()) where.Equals("m.outlet_id", db::P(*filter.outlet_id));
   if (filter.item_id.has_value()) where.Equals("m.item_id", db::P(*filter.item_id));
   if (filter.order_id.has_value()) where.Equals("m.order_id", db::P(*filter.order_id));
@@ -139,16 +139,19 @@ std::string_view TableFor(const InventoryMovementFilter& filter) {
   return filter.search.has_value() ? kTableWithProduct : kTable;
 }
 
+// The SELECT of the movements the conditions match.
+std::string SelectMovements(const db::Conditions& where) {
+  return "SELECT " + std::string(kColumns) + " FROM " + std::string(kTable) + where.Where();
+}
+
 // Every movement the conditions match, newest first, with product.
 util::Result<std::vector<entities::InventoryMovement>> SelectWithProducts(
-    db::Executor& executor, const util::Uuid& organization_id, const db::Conditions& where) {
-  util::Result<db::Rows> rows =
-      executor.Exec("SELECT " + std::string(kColumns) + " FROM " + std::string(kTable) +
-                        where.Where() + " ORDER BY " + std::string(kNewestFirst),
-                    where.params());
+    db::Executor& executor, const util::OrganizationScope& scope, const db::Conditions& where) {
+  util::Result<db::Rows> rows = executor.Exec(
+      SelectMovements(where) + " ORDER BY " + std::string(kNewestFirst), where.params());
   if (!rows.ok()) return rows.error();
   std::vector<entities::InventoryMovement> movements = db::MapRows(*rows, FromRow);
-  if (util::Status loaded = LoadProducts(executor, organization_id, movements); !loaded.ok()) {
+  if (util::Status loaded = LoadProducts(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return movements;
@@ -157,8 +160,10 @@ util::Result<std::vector<entities::InventoryMovement>> SelectWithProducts(
 }  // namespace
 
 util::Status InventoryMovementRepositoryImpl::Create(db::Executor& executor,
+                                                     const util::OrganizationScope& scope,
                                                      entities::InventoryMovement& movement) {
   if (movement.id.IsNil()) movement.id = util::Uuid::NewV4();
+  movement.organization_id = scope.organization_id();
   movement.created_at = clock_->Now();
   db::InsertStatement insert("inventory_movements");
   insert.Set("id", db::P(movement.id))
@@ -195,25 +200,21 @@ util::Status InventoryMovementRepositoryImpl::Create(db::Executor& executor,
 }
 
 util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  db::Conditions where = OfOrganization(organization_id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  db::Conditions where = OfOrganization(scope);
   where.Equals("m.id", db::P(id));
-  util::Result<db::Rows> rows = db::QueryFirst(
-      executor, "SELECT " + std::string(kColumns) + " FROM " + std::string(kTable) + where.Where(),
-      where.params());
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
+  return db::QueryOne(executor, SelectMovements(where), where.params(), FromRow);
 }
 
 util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWithRelations(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::InventoryMovement> movement = GetByID(executor, organization_id, id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::InventoryMovement> movement = GetByID(executor, scope, id);
   if (!movement.ok()) return movement.error();
   std::vector<entities::InventoryMovement> movements = {std::move(*movement)};
-  if (util::Status loaded = LoadProducts(executor, organization_id, movements); !loaded.ok()) {
+  if (util::Status loaded = LoadProducts(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
-  if (util::Status loaded = LoadOutlets(executor, organization_id, movements); !loaded.ok()) {
+  if (util::Status loaded = LoadOutlets(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return std::move(movements.front());
@@ -221,72 +222,72 @@ util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWi
 
 util::Result<std::vector<entities::InventoryMovement>>
 InventoryMovementRepositoryImpl::GetByOrderID(db::Executor& executor,
-                                              const util::Uuid& organization_id,
+                                              const util::OrganizationScope& scope,
                                               const util::Uuid& order_id) {
-  db::Conditions where = OfOrganization(organization_id);
+  db::Conditions where = OfOrganization(scope);
   where.Equals("m.order_id", db::P(order_id));
-  return SelectWithProducts(executor, organization_id, where);
+  return SelectWithProducts(executor, scope, where);
 }
 
 util::Result<std::vector<entities::InventoryMovement>>
 InventoryMovementRepositoryImpl::GetByPaymentID(db::Executor& executor,
-                                                const util::Uuid& organization_id,
+                                                const util::OrganizationScope& scope,
                                                 const util::Uuid& payment_id) {
-  db::Conditions where = OfOrganization(organization_id);
+  db::Conditions where = OfOrganization(scope);
   where.Equals("m.payment_id", db::P(payment_id));
-  return SelectWithProducts(executor, organization_id, where);
+  return SelectWithProducts(executor, scope, where);
 }
 
 util::Result<std::vector<entities::InventoryMovement>>
 InventoryMovementRepositoryImpl::GetByReference(db::Executor& executor,
-                                                const util::Uuid& organization_id,
+                                                const util::OrganizationScope& scope,
                                                 const std::string& reference_type,
                                                 const util::Uuid& reference_id) {
-  db::Conditions where = OfOrganization(organization_id);
+  db::Conditions where = OfOrganization(scope);
   where.Equals("m.reference_type", db::P(reference_type));
   where.Equals("m.reference_id", db::P(reference_id));
-  return SelectWithProducts(executor, organization_id, where);
+  return SelectWithProducts(executor, scope, where);
 }
 
 util::Result<Page<entities::InventoryMovement>>
 InventoryMovementRepositoryImpl::GetByProductAndOutlet(db::Executor& executor,
-                                                       const util::Uuid& organization_id,
+                                                       const util::OrganizationScope& scope,
                                                        const util::Uuid& product_id,
                                                        const util::Uuid& outlet_id, int limit,
                                                        std::int64_t offset) {
-  db::Conditions where = OfOrganization(organization_id);
+  db::Conditions where = OfOrganization(scope);
   where.Equals("m.item_id", db::P(product_id));
   where.Equals("m.outlet_id", db::P(outlet_id));
   util::Result<db::ListedRows> listed =
       db::ListRows(executor, kTable, kColumns, where, limit, offset, kNewestFirst);
   if (!listed.ok()) return listed.error();
   std::vector<entities::InventoryMovement> movements = db::MapRows(listed->rows, FromRow);
-  if (util::Status loaded = LoadProducts(executor, organization_id, movements); !loaded.ok()) {
+  if (util::Status loaded = LoadProducts(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::InventoryMovement>{std::move(movements), listed->total};
 }
 
 util::Result<Page<entities::InventoryMovement>> InventoryMovementRepositoryImpl::List(
-    db::Executor& executor, const InventoryMovementFilter& filter, int limit, std::int64_t offset) {
-  util::Result<db::ListedRows> listed = db::ListRows(executor, TableFor(filter), kColumns,
-                                                     Where(filter), limit, offset, kNewestFirst);
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const InventoryMovementFilter& filter, int limit, std::int64_t offset) {
+  util::Result<db::ListedRows> listed = db::ListRows(
+      executor, TableFor(filter), kColumns, Where(scope, filter), limit, offset, kNewestFirst);
   if (!listed.ok()) return listed.error();
   std::vector<entities::InventoryMovement> movements = db::MapRows(listed->rows, FromRow);
-  if (util::Status loaded = LoadProducts(executor, filter.organization_id, movements);
-      !loaded.ok()) {
+  if (util::Status loaded = LoadProducts(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
-  if (util::Status loaded = LoadOutlets(executor, filter.organization_id, movements);
-      !loaded.ok()) {
+  if (util::Status loaded = LoadOutlets(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::InventoryMovement>{std::move(movements), listed->total};
 }
 
 util::Result<std::int64_t> InventoryMovementRepositoryImpl::Count(
-    db::Executor& executor, const InventoryMovementFilter& filter) {
-  return db::CountRows(executor, TableFor(filter), Where(filter));
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const InventoryMovementFilter& filter) {
+  return db::CountRows(executor, TableFor(filter), Where(scope, filter));
 }
 
 }  // namespace repository

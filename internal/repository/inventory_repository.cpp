@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <span>
+#include <string>
 
 #include "internal/db/statement.h"
 #include "internal/repository/outlet_repository.h"
@@ -10,6 +11,29 @@
 
 namespace repository {
 namespace {
+
+// The stock row's columns, and the SELECTs of rows built from them (the
+// outlet joins for the organization).
+constexpr std::string_view kColumns =
+    "i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at";
+constexpr std::string_view kListTable = "inventory i JOIN outlets o ON o.id = i.outlet_id";
+std::string SelectStock(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM " + std::string(kListTable) + " " +
+         std::string(rest);
+}
+
+// The CTE "target" of every single-row writer ($1 outlet, $2 organization, $3
+// product): the outlet and the product's cost when both are the
+// organization's, the product share-locked, as every writer of stock rows
+// does, so that its deletion waits for the write (or the write finds it gone).
+constexpr std::string_view kShareLockedTarget =
+    "target AS ("
+    "SELECT o.id AS outlet_id, p.cost FROM outlets o JOIN products p ON p.id = $3 "
+    "AND p.organization_id = o.organization_id "
+    "WHERE o.id = $1 AND o.organization_id = $2 FOR SHARE OF p)";
+std::string WithTarget(std::string_view rest) {
+  return "WITH " + std::string(kShareLockedTarget) + std::string(rest);
+}
 
 // The sort runs below the row locks, so the rows are locked in product-id
 // order. "OF i" leaves the outlet row unlocked: payments of one outlet on
@@ -24,20 +48,14 @@ LockedStock LockedStockFromRow(const db::Row& row) {
 }
 
 // $1 outlet, $2 organization, $3 product, $4 id of a created row, $5 delta,
-// $6 now. "target" is the outlet and the product's cost when both are the
-// organization's (the product share-locked, as every writer of stock rows
-// does). "locked" reads the row FOR UPDATE before the insert runs: after any
+// $6 now. "locked" reads the row FOR UPDATE before the insert runs: after any
 // wait it holds the row's latest quantity, which nobody can change until this
 // change commits, so it is exactly the quantity the update adds delta to. A
 // row another writer created after this statement's snapshot is not in
 // "locked"; the update is then skipped (its row stays locked) and no row
 // comes back, and the caller runs the statement again, which now sees it.
-constexpr std::string_view kAdjustQuantity =
-    "WITH target AS ("
-    "SELECT o.id AS outlet_id, p.cost FROM outlets o JOIN products p ON p.id = $3 "
-    "AND p.organization_id = o.organization_id "
-    "WHERE o.id = $1 AND o.organization_id = $2 FOR SHARE OF p), "
-    "locked AS ("
+const std::string kAdjustQuantity = WithTarget(
+    ", locked AS ("
     "SELECT i.quantity FROM inventory i JOIN target t ON t.outlet_id = i.outlet_id "
     "WHERE i.product_id = $3 FOR UPDATE OF i), "
     "changed AS ("
@@ -53,56 +71,42 @@ constexpr std::string_view kAdjustQuantity =
     "c.quantity, c.reorder_level, c.updated_at, "
     "COALESCE((SELECT quantity FROM locked), 0) AS previous_quantity, "
     "(SELECT cost FROM target) AS product_cost "
-    "FROM (SELECT 1) AS one LEFT JOIN changed c ON true";
+    "FROM (SELECT 1) AS one LEFT JOIN changed c ON true");
 
 // $1 outlet, $2 organization, $3 product, $4 id of a created row, $5
-// quantity, $6 now; "target" as for kAdjustQuantity.
-constexpr std::string_view kSetQuantity =
-    "WITH target AS ("
-    "SELECT o.id AS outlet_id FROM outlets o JOIN products p ON p.id = $3 "
-    "AND p.organization_id = o.organization_id "
-    "WHERE o.id = $1 AND o.organization_id = $2 FOR SHARE OF p), "
-    "changed AS ("
+// quantity, $6 now.
+const std::string kSetQuantity = WithTarget(
+    ", changed AS ("
     "INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
     "SELECT $4, t.outlet_id, $3, GREATEST($5::bigint, 0), 0, $6 FROM target t "
     "ON CONFLICT (outlet_id, product_id) DO UPDATE "
     "SET quantity = EXCLUDED.quantity, updated_at = EXCLUDED.updated_at "
     "RETURNING id, outlet_id, product_id, quantity, reorder_level, updated_at) "
     "SELECT c.id, c.outlet_id, c.product_id, c.quantity, c.reorder_level, c.updated_at "
-    "FROM changed c";
+    "FROM changed c");
 
-constexpr std::string_view kSelectByProductAndOutlet =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
-    "WHERE i.product_id = $1 AND i.outlet_id = $2 AND o.organization_id = $3";
-constexpr std::string_view kSelectLowStock =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
+const std::string kSelectByProductAndOutlet =
+    SelectStock("WHERE i.product_id = $1 AND i.outlet_id = $2 AND o.organization_id = $3");
+const std::string kSelectLowStock = SelectStock(
     "WHERE i.outlet_id = $1 AND o.organization_id = $2 AND i.quantity <= i.reorder_level "
-    "ORDER BY i.product_id";
-constexpr std::string_view kSelectZeroStock =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
+    "ORDER BY i.product_id");
+const std::string kSelectZeroStock = SelectStock(
     "WHERE i.outlet_id = $1 AND o.organization_id = $2 AND i.quantity = 0 "
-    "ORDER BY i.product_id";
+    "ORDER BY i.product_id");
 constexpr std::string_view kSelectTotalValue =
     "SELECT COALESCE(SUM(i.quantity * p.cost), 0) AS total "
     "FROM inventory i JOIN outlets o ON o.id = i.outlet_id JOIN products p ON p.id = i.product_id "
     "WHERE i.outlet_id = $1 AND o.organization_id = $2";
 
 // $1 outlet, $2 organization, $3 product, $4 id, $5 quantity, $6 reorder
-// level, $7 now; "target" as for kAdjustQuantity, so a foreign outlet or
-// product inserts nothing.
-constexpr std::string_view kCreate =
-    "WITH target AS ("
-    "SELECT o.id AS outlet_id FROM outlets o JOIN products p ON p.id = $3 "
-    "AND p.organization_id = o.organization_id "
-    "WHERE o.id = $1 AND o.organization_id = $2 FOR SHARE OF p) "
-    "INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
-    "SELECT $4, t.outlet_id, $3, $5, $6, $7 FROM target t RETURNING updated_at";
+// level, $7 now; a foreign outlet or product inserts nothing.
+const std::string kCreate = WithTarget(
+    " INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
+    "SELECT $4, t.outlet_id, $3, $5, $6, $7 FROM target t RETURNING updated_at");
 // $1 organization; one batch as arrays of one length: $2 ids, $3 outlets, $4
 // products, $5 quantities, $6 reorder levels; $7 now. Only rows whose outlet
-// and product are the organization's go in (each product share-locked).
+// and product are the organization's go in (each product share-locked, as
+// kShareLockedTarget does for one row).
 constexpr std::string_view kCreateBatch =
     "WITH batch AS ("
     "SELECT * FROM unnest($2::uuid[], $3::uuid[], $4::uuid[], $5::bigint[], $6::bigint[]) "
@@ -118,23 +122,14 @@ constexpr std::size_t kCreateBatchSize = 100;
 constexpr std::string_view kDelete =
     "DELETE FROM inventory i USING outlets o "
     "WHERE i.id = $1 AND o.id = i.outlet_id AND o.organization_id = $2";
-constexpr std::string_view kSelectByID =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
-    "WHERE i.id = $1 AND o.organization_id = $2";
+const std::string kSelectByID = SelectStock("WHERE i.id = $1 AND o.organization_id = $2");
 // "OF i": the outlet row stays unlocked.
-constexpr std::string_view kSelectByIDForUpdate =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
-    "WHERE i.id = $1 AND o.organization_id = $2 FOR UPDATE OF i";
-constexpr std::string_view kSelectByOutlet =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
-    "WHERE i.outlet_id = $1 AND o.organization_id = $2 ORDER BY i.product_id";
-constexpr std::string_view kSelectByProduct =
-    "SELECT i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at "
-    "FROM inventory i JOIN outlets o ON o.id = i.outlet_id "
-    "WHERE i.product_id = $1 AND o.organization_id = $2 ORDER BY i.outlet_id";
+const std::string kSelectByIDForUpdate =
+    SelectStock("WHERE i.id = $1 AND o.organization_id = $2 FOR UPDATE OF i");
+const std::string kSelectByOutlet =
+    SelectStock("WHERE i.outlet_id = $1 AND o.organization_id = $2 ORDER BY i.product_id");
+const std::string kSelectByProduct =
+    SelectStock("WHERE i.product_id = $1 AND o.organization_id = $2 ORDER BY i.outlet_id");
 constexpr std::string_view kUpdate =
     "UPDATE inventory i SET quantity = $3, reorder_level = $4, updated_at = $5 FROM outlets o "
     "WHERE i.id = $1 AND o.id = i.outlet_id AND o.organization_id = $2";
@@ -144,9 +139,6 @@ constexpr std::string_view kUpdateReorderLevel =
 
 // The list: stock rows of the organization's outlets; the product joins only
 // for a search or a category.
-constexpr std::string_view kListColumns =
-    "i.id, i.outlet_id, i.product_id, i.quantity, i.reorder_level, i.updated_at";
-constexpr std::string_view kListTable = "inventory i JOIN outlets o ON o.id = i.outlet_id";
 constexpr std::string_view kListTableWithProduct =
     "inventory i JOIN outlets o ON o.id = i.outlet_id JOIN products p ON p.id = i.product_id";
 // Unique, and served by the unique index on (outlet_id, product_id).
@@ -169,13 +161,13 @@ entities::Inventory InventoryFromRow(const db::Row& row) {
 
 // Fills each row's product (with its category) in one statement however many
 // rows there are.
-util::Status LoadProducts(db::Executor& executor, const util::Uuid& organization_id,
+util::Status LoadProducts(db::Executor& executor, const util::OrganizationScope& scope,
                           std::vector<entities::Inventory>& stock) {
   if (stock.empty()) return util::Ok();
   std::vector<util::Uuid> product_ids;
   for (const entities::Inventory& row : stock) product_ids.push_back(row.product_id);
   util::Result<std::vector<entities::Product>> products =
-      SelectProductsByIDs(executor, organization_id, product_ids);
+      SelectProductsByIDs(executor, scope.organization_id(), product_ids);
   if (!products.ok()) return products.error();
   std::map<util::Uuid, const entities::Product*> by_id;
   for (const entities::Product& product : *products) by_id.emplace(product.id, &product);
@@ -188,11 +180,11 @@ util::Status LoadProducts(db::Executor& executor, const util::Uuid& organization
 }
 
 // Fills each row's outlet from the organization's outlets.
-util::Status LoadOutlets(db::Executor& executor, const util::Uuid& organization_id,
+util::Status LoadOutlets(db::Executor& executor, const util::OrganizationScope& scope,
                          std::vector<entities::Inventory>& stock) {
   if (stock.empty()) return util::Ok();
   util::Result<std::vector<entities::Outlet>> outlets =
-      SelectOutletsOfOrganization(executor, organization_id);
+      SelectOutletsOfOrganization(executor, scope.organization_id());
   if (!outlets.ok()) return outlets.error();
   std::map<util::Uuid, const entities::Outlet*> by_id;
   for (const entities::Outlet& outlet : *outlets) by_id.emplace(outlet.id, &outlet);
@@ -206,30 +198,23 @@ util::Status LoadOutlets(db::Executor& executor, const util::Uuid& organization_
 
 // The outlet's rows a statement selects ($1 outlet, $2 organization), each
 // with its product and category.
-util::Result<std::vector<entities::Inventory>> SelectWithProducts(db::Executor& executor,
-                                                                  std::string_view sql,
-                                                                  const util::Uuid& organization_id,
-                                                                  const util::Uuid& outlet_id) {
-  util::Result<db::Rows> rows = executor.Exec(sql, {db::P(outlet_id), db::P(organization_id)});
+util::Result<std::vector<entities::Inventory>> SelectWithProducts(
+    db::Executor& executor, std::string_view sql, const util::OrganizationScope& scope,
+    const util::Uuid& outlet_id) {
+  util::Result<db::Rows> rows =
+      executor.Exec(sql, {db::P(outlet_id), db::P(scope.organization_id())});
   if (!rows.ok()) return rows.error();
   std::vector<entities::Inventory> stock = db::MapRows(*rows, InventoryFromRow);
-  if (util::Status loaded = LoadProducts(executor, organization_id, stock); !loaded.ok()) {
+  if (util::Status loaded = LoadProducts(executor, scope, stock); !loaded.ok()) {
     return loaded.error();
   }
   return stock;
 }
 
-util::Result<entities::Inventory> First(db::Executor& executor, std::string_view sql,
-                                        const db::Params& params) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
-  if (!rows.ok()) return rows.error();
-  return InventoryFromRow((*rows)[0]);
-}
-
 // Inserts one batch of rows; "record not found" when some row's outlet or
 // product is not the organization's (the caller's transaction then rolls the
 // rows back).
-util::Status CreateBatch(db::Executor& tx, const util::Uuid& organization_id,
+util::Status CreateBatch(db::Executor& tx, const util::OrganizationScope& scope,
                          std::span<entities::Inventory> batch, util::Timestamp now) {
   std::vector<util::Uuid> ids;
   std::vector<util::Uuid> outlet_ids;
@@ -246,17 +231,17 @@ util::Status CreateBatch(db::Executor& tx, const util::Uuid& organization_id,
     reorder_levels.push_back(row.reorder_level);
   }
   util::Result<db::Rows> done = tx.Exec(
-      kCreateBatch, {db::P(organization_id), db::PUuidArray(ids), db::PUuidArray(outlet_ids),
-                     db::PUuidArray(product_ids), db::PInt64Array(quantities),
-                     db::PInt64Array(reorder_levels), db::P(now)});
+      kCreateBatch, {db::P(scope.organization_id()), db::PUuidArray(ids),
+                     db::PUuidArray(outlet_ids), db::PUuidArray(product_ids),
+                     db::PInt64Array(quantities), db::PInt64Array(reorder_levels), db::P(now)});
   if (!done.ok()) return done.error();
   if (done->affected() != static_cast<std::int64_t>(batch.size())) return util::NotFoundError();
   return util::Ok();
 }
 
-db::Conditions Where(const InventoryFilter& filter) {
+db::Conditions Where(const util::OrganizationScope& scope, const InventoryFilter& filter) {
   db::Conditions where;
-  where.Equals("o.organization_id", db::P(filter.organization_id));
+  where.Equals("o.organization_id", db::P(scope.organization_id()));
   if (filter.outlet_id.has_value()) where.Equals("i.outlet_id", db::P(*filter.outlet_id));
   if (filter.product_id.has_value()) where.Equals("i.product_id", db::P(*filter.product_id));
   if (filter.category_id.has_value()) where.Equals("p.category_id", db::P(*filter.category_id));
@@ -274,12 +259,12 @@ std::string_view TableFor(const InventoryFilter& filter) {
 }  // namespace
 
 util::Status InventoryRepositoryImpl::Create(db::Executor& executor,
-                                             const util::Uuid& organization_id,
+                                             const util::OrganizationScope& scope,
                                              entities::Inventory& row) {
   if (row.id.IsNil()) row.id = util::Uuid::NewV4();
   util::Result<db::Rows> rows = db::QueryFirst(
       executor, kCreate,
-      {db::P(row.outlet_id), db::P(organization_id), db::P(row.product_id), db::P(row.id),
+      {db::P(row.outlet_id), db::P(scope.organization_id()), db::P(row.product_id), db::P(row.id),
        db::P(row.quantity), db::P(row.reorder_level), db::P(clock_->Now())});
   if (!rows.ok()) return rows.error();
   row.updated_at = (*rows)[0].Time("updated_at");
@@ -287,13 +272,13 @@ util::Status InventoryRepositoryImpl::Create(db::Executor& executor,
 }
 
 util::Status InventoryRepositoryImpl::BulkCreate(db::Executor& tx,
-                                                 const util::Uuid& organization_id,
+                                                 const util::OrganizationScope& scope,
                                                  std::vector<entities::Inventory>& rows) {
   const util::Timestamp now = clock_->Now();
   const std::span<entities::Inventory> all(rows);
   for (std::size_t start = 0; start < all.size(); start += kCreateBatchSize) {
     const std::size_t count = std::min(kCreateBatchSize, all.size() - start);
-    if (util::Status created = CreateBatch(tx, organization_id, all.subspan(start, count), now);
+    if (util::Status created = CreateBatch(tx, scope, all.subspan(start, count), now);
         !created.ok()) {
       return created;
     }
@@ -302,98 +287,101 @@ util::Status InventoryRepositoryImpl::BulkCreate(db::Executor& tx,
 }
 
 util::Status InventoryRepositoryImpl::Delete(db::Executor& executor,
-                                             const util::Uuid& organization_id,
+                                             const util::OrganizationScope& scope,
                                              const util::Uuid& id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(scope.organization_id())});
 }
 
 util::Result<entities::Inventory> InventoryRepositoryImpl::GetByID(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())},
+                      InventoryFromRow);
 }
 
 util::Result<entities::Inventory> InventoryRepositoryImpl::GetByIDForUpdate(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
+                      InventoryFromRow);
 }
 
 util::Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Inventory> row = GetByID(executor, organization_id, id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Inventory> row = GetByID(executor, scope, id);
   if (!row.ok()) return row.error();
   std::vector<entities::Inventory> stock = {std::move(*row)};
-  if (util::Status loaded = LoadProducts(executor, organization_id, stock); !loaded.ok()) {
+  if (util::Status loaded = LoadProducts(executor, scope, stock); !loaded.ok()) {
     return loaded.error();
   }
-  if (util::Status loaded = LoadOutlets(executor, organization_id, stock); !loaded.ok()) {
+  if (util::Status loaded = LoadOutlets(executor, scope, stock); !loaded.ok()) {
     return loaded.error();
   }
   return std::move(stock.front());
 }
 
 util::Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByOutlet(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  return SelectWithProducts(executor, kSelectByOutlet, organization_id, outlet_id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  return SelectWithProducts(executor, kSelectByOutlet, scope, outlet_id);
 }
 
 util::Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id) {
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id) {
   util::Result<db::Rows> rows =
-      executor.Exec(kSelectByProduct, {db::P(product_id), db::P(organization_id)});
+      executor.Exec(kSelectByProduct, {db::P(product_id), db::P(scope.organization_id())});
   if (!rows.ok()) return rows.error();
   std::vector<entities::Inventory> stock = db::MapRows(*rows, InventoryFromRow);
-  if (util::Status loaded = LoadOutlets(executor, organization_id, stock); !loaded.ok()) {
+  if (util::Status loaded = LoadOutlets(executor, scope, stock); !loaded.ok()) {
     return loaded.error();
   }
   return stock;
 }
 
 util::Status InventoryRepositoryImpl::Update(db::Executor& executor,
-                                             const util::Uuid& organization_id,
+                                             const util::OrganizationScope& scope,
                                              entities::Inventory& row) {
   row.updated_at = clock_->Now();
   return db::UpdateOne(executor, kUpdate,
-                       {db::P(row.id), db::P(organization_id), db::P(row.quantity),
+                       {db::P(row.id), db::P(scope.organization_id()), db::P(row.quantity),
                         db::P(row.reorder_level), db::P(row.updated_at)});
 }
 
 util::Status InventoryRepositoryImpl::UpdateReorderLevel(db::Executor& executor,
-                                                         const util::Uuid& organization_id,
+                                                         const util::OrganizationScope& scope,
                                                          const util::Uuid& id,
                                                          std::int64_t reorder_level) {
   return db::UpdateOne(
       executor, kUpdateReorderLevel,
-      {db::P(id), db::P(organization_id), db::P(reorder_level), db::P(clock_->Now())});
+      {db::P(id), db::P(scope.organization_id()), db::P(reorder_level), db::P(clock_->Now())});
 }
 
-util::Result<Page<entities::Inventory>> InventoryRepositoryImpl::List(db::Executor& executor,
-                                                                      const InventoryFilter& filter,
-                                                                      int limit,
-                                                                      std::int64_t offset) {
-  util::Result<db::ListedRows> listed = db::ListRows(executor, TableFor(filter), kListColumns,
-                                                     Where(filter), limit, offset, kListOrder);
+util::Result<Page<entities::Inventory>> InventoryRepositoryImpl::List(
+    db::Executor& executor, const util::OrganizationScope& scope, const InventoryFilter& filter,
+    int limit, std::int64_t offset) {
+  util::Result<db::ListedRows> listed = db::ListRows(
+      executor, TableFor(filter), kColumns, Where(scope, filter), limit, offset, kListOrder);
   if (!listed.ok()) return listed.error();
   return Page<entities::Inventory>{db::MapRows(listed->rows, InventoryFromRow), listed->total};
 }
 
 util::Result<std::int64_t> InventoryRepositoryImpl::Count(db::Executor& executor,
+                                                          const util::OrganizationScope& scope,
                                                           const InventoryFilter& filter) {
-  return db::CountRows(executor, TableFor(filter), Where(filter));
+  return db::CountRows(executor, TableFor(filter), Where(scope, filter));
 }
 
 util::Result<std::vector<LockedStock>> InventoryRepositoryImpl::LockStockRows(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     const std::vector<util::Uuid>& product_ids) {
-  util::Result<db::Rows> rows = tx.Exec(
-      kLockStockRows, {db::P(outlet_id), db::P(organization_id), db::PUuidArray(product_ids)});
+  util::Result<db::Rows> rows =
+      tx.Exec(kLockStockRows,
+              {db::P(outlet_id), db::P(scope.organization_id()), db::PUuidArray(product_ids)});
   if (!rows.ok()) return rows.error();
   return db::MapRows(*rows, LockedStockFromRow);
 }
 
 util::Result<AdjustedStock> InventoryRepositoryImpl::AdjustQuantity(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     const util::Uuid& product_id, std::int64_t delta) {
-  const db::Params params = {db::P(outlet_id),  db::P(organization_id),
+  const db::Params params = {db::P(outlet_id),  db::P(scope.organization_id()),
                              db::P(product_id), db::P(util::Uuid::NewV4()),
                              db::P(delta),      db::P(clock_->Now())};
   for (int attempt = 0; attempt < kAdjustAttempts; ++attempt) {
@@ -411,12 +399,11 @@ util::Result<AdjustedStock> InventoryRepositoryImpl::AdjustQuantity(
 }
 
 util::Result<std::vector<AdjustedStock>> InventoryRepositoryImpl::BulkAdjustQuantity(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     const std::map<util::Uuid, std::int64_t>& deltas) {
   std::vector<AdjustedStock> changes;
   for (const auto& [product_id, delta] : deltas) {
-    util::Result<AdjustedStock> adjusted =
-        AdjustQuantity(tx, organization_id, outlet_id, product_id, delta);
+    util::Result<AdjustedStock> adjusted = AdjustQuantity(tx, scope, outlet_id, product_id, delta);
     if (!adjusted.ok()) return adjusted.error();
     changes.push_back(std::move(*adjusted));
   }
@@ -424,40 +411,36 @@ util::Result<std::vector<AdjustedStock>> InventoryRepositoryImpl::BulkAdjustQuan
 }
 
 util::Result<entities::Inventory> InventoryRepositoryImpl::SetQuantity(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id,
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id,
     const util::Uuid& product_id, std::int64_t quantity) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSetQuantity,
-                     {db::P(outlet_id), db::P(organization_id), db::P(product_id),
-                      db::P(util::Uuid::NewV4()), db::P(quantity), db::P(clock_->Now())});
-  if (!rows.ok()) return rows.error();
-  return InventoryFromRow((*rows)[0]);
+  return db::QueryOne(executor, kSetQuantity,
+                      {db::P(outlet_id), db::P(scope.organization_id()), db::P(product_id),
+                       db::P(util::Uuid::NewV4()), db::P(quantity), db::P(clock_->Now())},
+                      InventoryFromRow);
 }
 
 util::Result<entities::Inventory> InventoryRepositoryImpl::GetByProductAndOutlet(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id,
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id,
     const util::Uuid& outlet_id) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSelectByProductAndOutlet,
-                     {db::P(product_id), db::P(outlet_id), db::P(organization_id)});
-  if (!rows.ok()) return rows.error();
-  return InventoryFromRow((*rows)[0]);
+  return db::QueryOne(executor, kSelectByProductAndOutlet,
+                      {db::P(product_id), db::P(outlet_id), db::P(scope.organization_id())},
+                      InventoryFromRow);
 }
 
 util::Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetLowStock(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  return SelectWithProducts(executor, kSelectLowStock, organization_id, outlet_id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  return SelectWithProducts(executor, kSelectLowStock, scope, outlet_id);
 }
 
 util::Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetZeroStock(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) {
-  return SelectWithProducts(executor, kSelectZeroStock, organization_id, outlet_id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
+  return SelectWithProducts(executor, kSelectZeroStock, scope, outlet_id);
 }
 
 util::Result<util::Money> InventoryRepositoryImpl::GetTotalValueByOutlet(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& outlet_id) {
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
   util::Result<db::Rows> rows =
-      executor.Exec(kSelectTotalValue, {db::P(outlet_id), db::P(organization_id)});
+      executor.Exec(kSelectTotalValue, {db::P(outlet_id), db::P(scope.organization_id())});
   if (!rows.ok()) return rows.error();
   return (*rows)[0].Money("total");
 }

@@ -1,27 +1,35 @@
 #include "internal/repository/product_variant_repository.h"
 
+#include <string>
+
 #include "internal/db/statement.h"
 #include "internal/util/decimal.h"
 
 namespace repository {
 namespace {
 
-constexpr std::string_view kSelectByID =
-    "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
-    "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE v.id = $1 AND p.organization_id = $2";
-const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE OF v";
-constexpr std::string_view kSelectByIDs =
-    "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
-    "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE v.id = ANY($1::uuid[]) AND p.organization_id = $2";
-constexpr std::string_view kSelectByProduct =
-    "SELECT v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
-    "v.updated_at FROM product_variants v JOIN products p ON p.id = v.product_id "
-    "WHERE v.product_id = $1 AND p.organization_id = $2 ORDER BY v.created_at, v.id";
-constexpr std::string_view kSelectByProducts =
-    "SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at "
-    "FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY created_at, id";
+constexpr std::string_view kColumns =
+    "v.id, v.product_id, v.name, v.price_modifier, v.cost, v.metadata, v.created_at, "
+    "v.updated_at";
+
+// The SELECTs of variant rows, built from kColumns; the scoped ones join the
+// product for its organization.
+std::string SelectVariants(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM product_variants v " + std::string(rest);
+}
+const std::string kSelectByID = SelectVariants(
+    "JOIN products p ON p.id = v.product_id WHERE v.id = $1 AND p.organization_id = $2");
+const std::string kSelectByIDForUpdate = kSelectByID + " FOR UPDATE OF v";
+const std::string kSelectByProduct = SelectVariants(
+    "JOIN products p ON p.id = v.product_id WHERE v.product_id = $1 AND p.organization_id = $2 "
+    "ORDER BY v.created_at, v.id");
+const std::string kSelectByProducts =
+    SelectVariants("WHERE v.product_id = ANY($1::uuid[]) ORDER BY v.created_at, v.id");
+// Writes no row unless the product ($2) is the organization's ($9).
+constexpr std::string_view kInsert =
+    "INSERT INTO product_variants (id, product_id, name, price_modifier, cost, metadata, "
+    "created_at, updated_at) SELECT $1, p.id, $3, $4, $5, $6, $7, $8 FROM products p "
+    "WHERE p.id = $2 AND p.organization_id = $9 RETURNING metadata";
 // $3 is NULL when no variant is excluded.
 constexpr std::string_view kCountByName =
     "SELECT COUNT(*) AS count FROM product_variants WHERE product_id = $1 AND name = $2 "
@@ -71,46 +79,34 @@ util::Result<std::vector<entities::ProductVariant>> SelectVariantsOfProducts(
 }
 
 util::Status ProductVariantRepositoryImpl::Create(db::Executor& executor,
+                                                  const util::OrganizationScope& scope,
                                                   entities::ProductVariant& variant) {
   if (variant.id.IsNil()) variant.id = util::Uuid::NewV4();
   variant.created_at = variant.updated_at = clock_->Now();
   // Pricing is stored as sent: a zero modifier or cost equals the column default anyway.
-  db::InsertStatement insert("product_variants");
-  insert.Set("id", db::P(variant.id))
-      .Set("product_id", db::P(variant.product_id))
-      .Set("name", db::P(variant.name))
-      .Set("price_modifier", db::PMoney(variant.price_modifier))
-      .Set("cost", db::PMoney(variant.cost))
-      .Set("metadata", db::PJson(variant.metadata))
-      .Set("created_at", db::P(variant.created_at))
-      .Set("updated_at", db::P(variant.updated_at));
-  return KeepStoredMetadata(executor.Exec(insert.Sql("metadata"), insert.params()), variant);
+  return KeepStoredMetadata(
+      executor.Exec(kInsert, {db::P(variant.id), db::P(variant.product_id), db::P(variant.name),
+                              db::PMoney(variant.price_modifier), db::PMoney(variant.cost),
+                              db::PJson(variant.metadata), db::P(variant.created_at),
+                              db::P(variant.updated_at), db::P(scope.organization_id())}),
+      variant);
 }
 
 util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)});
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())}, FromRow);
 }
 
 util::Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByIDForUpdate(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
-  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)}, FromRow);
-}
-
-util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByIDs(
-    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
-  util::Result<db::Rows> rows =
-      executor.Exec(kSelectByIDs, {db::PUuidArray(ids), db::P(organization_id)});
-  if (!rows.ok()) return rows.error();
-  return db::MapRows(*rows, FromRow);
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
+                      FromRow);
 }
 
 util::Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByProductID(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& product_id) {
-  return AllRows(executor.Exec(kSelectByProduct, {db::P(product_id), db::P(organization_id)}));
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id) {
+  return AllRows(
+      executor.Exec(kSelectByProduct, {db::P(product_id), db::P(scope.organization_id())}));
 }
 
 util::Result<bool> ProductVariantRepositoryImpl::ExistsByName(
@@ -128,20 +124,21 @@ util::Result<std::int64_t> ProductVariantRepositoryImpl::CountByProduct(
 }
 
 util::Status ProductVariantRepositoryImpl::Update(db::Executor& executor,
-                                                  const util::Uuid& organization_id,
+                                                  const util::OrganizationScope& scope,
                                                   entities::ProductVariant& variant) {
   variant.updated_at = clock_->Now();
   return KeepStoredMetadata(
-      executor.Exec(kUpdate, {db::P(variant.id), db::P(organization_id), db::P(variant.name),
-                              db::PMoney(variant.price_modifier), db::PMoney(variant.cost),
-                              db::PJson(variant.metadata), db::P(variant.updated_at)}),
+      executor.Exec(kUpdate,
+                    {db::P(variant.id), db::P(scope.organization_id()), db::P(variant.name),
+                     db::PMoney(variant.price_modifier), db::PMoney(variant.cost),
+                     db::PJson(variant.metadata), db::P(variant.updated_at)}),
       variant);
 }
 
 util::Status ProductVariantRepositoryImpl::Delete(db::Executor& executor,
-                                                  const util::Uuid& organization_id,
+                                                  const util::OrganizationScope& scope,
                                                   const util::Uuid& id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(scope.organization_id())});
 }
 
 }  // namespace repository

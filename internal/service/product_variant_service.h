@@ -1,32 +1,34 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "internal/contract/product_variant_contract.h"
-#include "internal/contract/response.h"
 #include "internal/processor/product_variant_processor.h"
+#include "internal/util/organization_scope.h"
+#include "internal/util/result.h"
 
 namespace service {
 
-// Each operation answers the finished envelope inside the caller's
-// organization; a processor failure becomes one error with code "900" and
-// entity "product_variant_service", except a variant added to a full product,
-// which is refused like an invalid request (code "310", entity "request").
+// Each operation acts inside the caller's organization (the scope) and
+// answers the wire record, or the processor's error unchanged (a variant
+// added to a full product is a refusal by rule).
 class ProductVariantService {
  public:
   virtual ~ProductVariantService() = default;
 
-  virtual contract::Response CreateProductVariant(
-      const util::Uuid& organization_id, const contract::CreateProductVariantRequest& request) = 0;
-  virtual contract::Response UpdateProductVariant(
-      const util::Uuid& organization_id, const util::Uuid& id,
+  virtual util::Result<contract::ProductVariantResponse> CreateProductVariant(
+      const util::OrganizationScope& scope,
+      const contract::CreateProductVariantRequest& request) = 0;
+  virtual util::Result<contract::ProductVariantResponse> UpdateProductVariant(
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const contract::UpdateProductVariantRequest& request) = 0;
-  virtual contract::Response DeleteProductVariant(const util::Uuid& organization_id,
-                                                  const util::Uuid& id) = 0;
-  virtual contract::Response GetProductVariantByID(const util::Uuid& organization_id,
-                                                   const util::Uuid& id) = 0;
-  virtual contract::Response GetProductVariantsByProductID(const util::Uuid& organization_id,
-                                                           const util::Uuid& product_id) = 0;
+  virtual util::Status DeleteProductVariant(const util::OrganizationScope& scope,
+                                            const util::Uuid& id) = 0;
+  virtual util::Result<contract::ProductVariantResponse> GetProductVariantByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) = 0;
+  virtual util::Result<std::vector<contract::ProductVariantResponse>> GetProductVariantsByProductID(
+      const util::OrganizationScope& scope, const util::Uuid& product_id) = 0;
 };
 
 class ProductVariantServiceImpl final : public ProductVariantService {
@@ -34,18 +36,18 @@ class ProductVariantServiceImpl final : public ProductVariantService {
   explicit ProductVariantServiceImpl(std::shared_ptr<processor::ProductVariantProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response CreateProductVariant(
-      const util::Uuid& organization_id,
+  util::Result<contract::ProductVariantResponse> CreateProductVariant(
+      const util::OrganizationScope& scope,
       const contract::CreateProductVariantRequest& request) override;
-  contract::Response UpdateProductVariant(
-      const util::Uuid& organization_id, const util::Uuid& id,
+  util::Result<contract::ProductVariantResponse> UpdateProductVariant(
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const contract::UpdateProductVariantRequest& request) override;
-  contract::Response DeleteProductVariant(const util::Uuid& organization_id,
-                                          const util::Uuid& id) override;
-  contract::Response GetProductVariantByID(const util::Uuid& organization_id,
-                                           const util::Uuid& id) override;
-  contract::Response GetProductVariantsByProductID(const util::Uuid& organization_id,
-                                                   const util::Uuid& product_id) override;
+  util::Status DeleteProductVariant(const util::OrganizationScope& scope,
+                                    const util::Uuid& id) override;
+  util::Result<contract::ProductVariantResponse> GetProductVariantByID(
+      const util::OrganizationScope& scope, const util::Uuid& id) override;
+  util::Result<std::vector<contract::ProductVariantResponse>> GetProductVariantsByProductID(
+      const util::OrganizationScope& scope, const util::Uuid& product_id) override;
 
  private:
   std::shared_ptr<processor::ProductVariantProcessor> processor_;

@@ -62,7 +62,8 @@ class CatalogueRepositoryTest : public testsupport::PgTest {
     EXPECT_TRUE(products_->Create(*db_, seeded.product).ok());
     seeded.variant.product_id = seeded.product.id;
     seeded.variant.name = "Large";
-    EXPECT_TRUE(variants_->Create(*db_, seeded.variant).ok());
+    EXPECT_TRUE(
+        variants_->Create(*db_, util::OrganizationScope(organization_id), seeded.variant).ok());
     return seeded;
   }
 
@@ -173,8 +174,9 @@ TEST_F(CatalogueRepositoryTest, AVariantIsAddedOnlyToAProductBelowTheCap) {
     SCOPED_TRACE(c.stored);
     const Catalogue catalogue = Seed(util::Uuid::NewV4());
     FillVariants(catalogue.product.id, c.stored);
-    const util::Result<models::ProductVariantResponse> added = processor.CreateProductVariant(
-        catalogue.product.organization_id, NewVariant(catalogue.product.id));
+    const util::Result<models::ProductVariantResponse> added =
+        processor.CreateProductVariant(util::OrganizationScope(catalogue.product.organization_id),
+                                       NewVariant(catalogue.product.id));
     if (c.added) {
       EXPECT_TRUE(added.ok()) << added.error().message;
       EXPECT_EQ(StoredVariants(catalogue.product.id), c.stored + 1);
@@ -228,8 +230,8 @@ TEST_F(CatalogueRepositoryTest, ConcurrentAddsAtTheCapLeaveExactlyTheCap) {
     const std::int64_t pid = testsupport::BackendPid(tx);
     for (std::size_t i = 0; i < added.size(); ++i) {
       adders.emplace_back([&, i] {
-        added[i] =
-            processor.CreateProductVariant(organization_id, NewVariant(catalogue.product.id));
+        added[i] = processor.CreateProductVariant(util::OrganizationScope(organization_id),
+                                                  NewVariant(catalogue.product.id));
       });
     }
     EXPECT_TRUE(WaitForQueuedWaiters(*db_, pid, 2)) << "the adds did not wait for the lock";
@@ -289,6 +291,16 @@ TEST_F(CatalogueRepositoryTest, ACreatedRowIsTheScopesWhateverTheRecordNames) {
       {db::P(category.id), db::P(scope_id)});
   ASSERT_TRUE(stored.ok()) << stored.error().message;
   EXPECT_EQ(*stored, 1);
+
+  // A variant has no organization of its own: its product must be the scope's.
+  const Catalogue foreign = Seed(util::Uuid::NewV4());
+  entities::ProductVariant variant;
+  variant.product_id = foreign.product.id;
+  variant.name = "Smuggled";
+  const util::Status smuggled = variants_->Create(*db_, scope, variant);
+  ASSERT_FALSE(smuggled.ok());
+  EXPECT_TRUE(smuggled.error().IsNotFound()) << smuggled.error().message;
+  EXPECT_EQ(StoredVariants(foreign.product.id), 1);
 }
 
 // Each scoped operation on another organization's ids finds nothing and
@@ -375,12 +387,12 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        }},
       {"variant GetByID",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return testsupport::StatusOf(variants_->GetByID(e, scope.organization_id(), variant_id));
+         return testsupport::StatusOf(variants_->GetByID(e, scope, variant_id));
        }},
       {"variant GetByProductID",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
          const util::Result<std::vector<entities::ProductVariant>> listed =
-             variants_->GetByProductID(e, scope.organization_id(), product_id);
+             variants_->GetByProductID(e, scope, product_id);
          if (!listed.ok()) return testsupport::StatusOf(listed);
          return found(!listed->empty());
        }},
@@ -388,11 +400,11 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        [&](db::Executor& e, const util::OrganizationScope& scope) {
          entities::ProductVariant variant = mine.variant;
          variant.name = "Renamed " + UniqueSuffix();
-         return variants_->Update(e, scope.organization_id(), variant);
+         return variants_->Update(e, scope, variant);
        }},
       {"variant Delete",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return variants_->Delete(e, scope.organization_id(), variant_id);
+         return variants_->Delete(e, scope, variant_id);
        }},
       {"product Delete",
        [&](db::Executor& e, const util::OrganizationScope& scope) {

@@ -60,7 +60,7 @@ class PartialUpdateRaceTest : public testsupport::PgTest {
     entities::ProductVariant variant;
     variant.product_id = product_id;
     variant.name = "Variant";
-    EXPECT_TRUE(variants_->Create(*db_, variant).ok());
+    EXPECT_TRUE(variants_->Create(*db_, util::OrganizationScope(organization()), variant).ok());
     return variant.id;
   }
 
@@ -221,21 +221,22 @@ TEST_F(PartialUpdateRaceTest, AFieldTheUpdateLeavesAloneKeepsTheOtherWritersChan
       {"variant, a child read through its product: two keys merged into the metadata",
        [&] { return SeedVariant(); },
        [&](db::Executor& tx, const util::Uuid& id) -> util::Status {
-         util::Result<entities::ProductVariant> row =
-             variants_->GetByIDForUpdate(tx, organization(), id);
+         const util::OrganizationScope scope(organization());
+         util::Result<entities::ProductVariant> row = variants_->GetByIDForUpdate(tx, scope, id);
          if (!row.ok()) return row.error();
          row->metadata["color"] = "red";
-         return variants_->Update(tx, organization(), *row);
+         return variants_->Update(tx, scope, *row);
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
          models::UpdateProductVariantRequest request;
          request.metadata = nlohmann::ordered_json{{"size", "L"}};
-         auto answer = variant_processor.UpdateProductVariant(organization(), id, request);
+         const util::OrganizationScope scope(organization());
+         auto answer = variant_processor.UpdateProductVariant(scope, id, request);
          if (!answer.ok()) return answer.error();
          return Pair(answer->metadata.value("color", ""), answer->metadata.value("size", ""));
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
-         auto row = variants_->GetByID(*db_, organization(), id);
+         auto row = variants_->GetByID(*db_, util::OrganizationScope(organization()), id);
          if (!row.ok()) return row.error();
          return Pair(row->metadata.value("color", ""), row->metadata.value("size", ""));
        },
