@@ -8,7 +8,6 @@
 
 #include "internal/contract/response.h"
 #include "internal/util/result.h"
-#include "internal/util/uuid.h"
 
 namespace contract {
 
@@ -38,9 +37,8 @@ struct ListOutletsResponse {
   Json ToJson() const;
 };
 
-// Built by the handler from the query and the caller.
+// Built by the handler from the query; the caller's organization is listed.
 struct ListOutletsRequest {
-  util::Uuid organization_id;
   int page = 1;
   int limit = 10;
   std::optional<std::string> search;
@@ -48,13 +46,13 @@ struct ListOutletsRequest {
   std::optional<bool> is_active;
 };
 
+// Any organization_id the body names is ignored: the caller's outlet is changed.
 struct UpdateOutletRequest {
   std::optional<std::string> name;
   std::optional<std::string> address;
   std::optional<std::string> phone_number;  // checked only: outlets store none
   std::optional<double> tax_rate;
   std::optional<bool> is_active;
-  util::Uuid organization_id;  // never read from the body: the caller's
 
   static util::Result<UpdateOutletRequest> FromJson(std::string_view body);
 };

@@ -1,6 +1,7 @@
 #include "internal/handler/organization_handler.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/logger/handler_log.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
@@ -10,6 +11,29 @@ namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid organization ID";
+
+// Every service failure answers code "900" with the error's message.
+constexpr std::string_view kEntity = "organization_service";
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create organization from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list organizations from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get organization from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update organization from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete organization from service"}};
 
 }  // namespace
 
@@ -26,8 +50,7 @@ void OrganizationHandler::CreateOrganization(http::Request& request,
   if (const validator::Check check = validator_->ValidateCreateOrganizationRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->CreateOrganization(*body), kMethod,
-                              "Failed to create organization from service");
+  AnswerResult(response, request, service_->CreateOrganization(*body), kCreateFailures, kMethod);
 }
 
 void OrganizationHandler::ListOrganizations(http::Request& request,
@@ -43,16 +66,14 @@ void OrganizationHandler::ListOrganizations(http::Request& request,
     logger::HandlerError(kMethod, "request validation failed", check->message);
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->ListOrganizations(list), kMethod,
-                              "Failed to list organizations from service");
+  AnswerResult(response, request, service_->ListAllOrganizations(list), kListFailures, kMethod);
 }
 
 void OrganizationHandler::GetOrganization(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrganizationHandler::GetOrganization";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(response, request, service_->GetOrganizationByID(*id), kMethod,
-                              "Failed to get organization from service");
+  AnswerResult(response, request, service_->GetAnyOrganizationByID(*id), kGetFailures, kMethod);
 }
 
 void OrganizationHandler::UpdateOrganization(http::Request& request,
@@ -70,8 +91,8 @@ void OrganizationHandler::UpdateOrganization(http::Request& request,
   if (const validator::Check check = validator_->ValidateUpdateOrganizationRequest(*body); !check) {
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->UpdateOrganization(*id, *body), kMethod,
-                              "Failed to update organization from service");
+  AnswerResult(response, request, service_->UpdateAnyOrganization(*id, *body), kUpdateFailures,
+               kMethod);
 }
 
 void OrganizationHandler::DeleteOrganization(http::Request& request,
@@ -79,8 +100,12 @@ void OrganizationHandler::DeleteOrganization(http::Request& request,
   constexpr std::string_view kMethod = "OrganizationHandler::DeleteOrganization";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(response, request, service_->DeleteOrganization(*id), kMethod,
-                              "Failed to delete organization from service");
+  const util::Status deleted = service_->DeleteAnyOrganization(*id);
+  if (!deleted.ok()) {
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Organization deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -1,6 +1,7 @@
 #include "internal/handler/outlet_handler.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/logger/handler_log.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
@@ -11,13 +12,27 @@ namespace {
 
 constexpr std::string_view kInvalidID = "Invalid outlet ID";
 
+// Every service failure answers code "900" with the error's message.
+constexpr std::string_view kEntity = "outlet_service";
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list outlets from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get outlet from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update outlet from service"}};
+
 }  // namespace
 
 void OutletHandler::ListOutlets(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OutletHandler::ListOutlets";
   const util::PageQuery page = util::ReadPageQuery(request);
   contract::ListOutletsRequest list;
-  list.organization_id = request.context.caller().organization_id;
   list.page = page.page;
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
@@ -27,18 +42,16 @@ void OutletHandler::ListOutlets(http::Request& request, http::Response& response
     logger::HandlerError(kMethod, "request validation failed", check->message);
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->ListOutlets(list), kMethod,
-                              "Failed to list outlets from service");
+  AnswerResult(response, request, service_->ListOutlets(request.context.caller().scope(), list),
+               kListFailures, kMethod);
 }
 
 void OutletHandler::GetOutlet(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OutletHandler::GetOutlet";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const appcontext::Caller& caller = request.context.caller();
-  util::HandleServiceResponse(response, request,
-                              service_->GetOutletByID(caller.organization_id, *id), kMethod,
-                              "Failed to get outlet from service");
+  AnswerResult(response, request, service_->GetOutletByID(request.context.caller().scope(), *id),
+               kGetFailures, kMethod);
 }
 
 void OutletHandler::UpdateOutlet(http::Request& request, http::Response& response) const {
@@ -52,13 +65,13 @@ void OutletHandler::UpdateOutlet(http::Request& request, http::Response& respons
     return util::RefuseRequest(response, request, constants::kCodeInvalidInput,
                                "Invalid request body", kMethod);
   }
-  body->organization_id = request.context.caller().organization_id;
   if (const validator::Check check = validator_->ValidateUpdateOutletRequest(*body); !check) {
     logger::HandlerError(kMethod, "request validation failed", check->message);
     return util::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
-  util::HandleServiceResponse(response, request, service_->UpdateOutlet(*id, *body), kMethod,
-                              "Failed to update outlet from service");
+  AnswerResult(response, request,
+               service_->UpdateOutlet(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 }  // namespace handler

@@ -25,9 +25,8 @@ struct OutletResponse {
   util::Timestamp updated_at{};
 };
 
-// The outlets of one organization; the optional fields narrow the list.
+// The optional fields narrow the list of the scope's outlets.
 struct ListOutletsRequest {
-  util::Uuid organization_id;
   int page = 1;
   int limit = 10;
   std::optional<std::string> search;  // part of the name, any letter case
@@ -38,7 +37,6 @@ using ListOutletsResponse = ListPage<OutletResponse>;
 
 // Every field optional: an absent field leaves the stored value unchanged.
 struct UpdateOutletRequest {
-  util::Uuid organization_id;  // the caller's; an outlet of another organization is refused
   std::optional<std::string> name;
   std::optional<std::string> address;
   std::optional<util::Rate> tax_rate;

@@ -13,8 +13,8 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::CreateIngredient(
       !unit.ok()) {
     return unit.error();
   }
-  if (util::Status outlet =
-          CheckNamedOutlet(*outlets_, *db_, request.organization_id, request.outlet_id);
+  if (util::Status outlet = CheckNamedOutlet(
+          *outlets_, *db_, util::OrganizationScope(request.organization_id), request.outlet_id);
       !outlet.ok()) {
     return outlet.error();
   }
@@ -69,7 +69,8 @@ util::Result<entities::Ingredient> IngredientProcessorImpl::UpdateIngredient(
         return unit.error();
       }
     }
-    if (util::Status outlet = CheckNamedOutlet(*outlets_, tx, organization_id, request.outlet_id);
+    if (util::Status outlet = CheckNamedOutlet(
+            *outlets_, tx, util::OrganizationScope(organization_id), request.outlet_id);
         !outlet.ok()) {
       return outlet.error();
     }

@@ -39,8 +39,7 @@ util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::Organizat
       !product.ok()) {
     return product.error().Wrap("invalid product");
   }
-  if (util::Result<entities::Outlet> outlet =
-          outlets_->GetByID(*db_, scope.organization_id(), outlet_id);
+  if (util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, scope, outlet_id);
       !outlet.ok()) {
     return outlet.error().Wrap("invalid outlet");
   }
@@ -175,8 +174,7 @@ util::Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::Out
     util::Result<std::vector<entities::Inventory>> (repository::InventoryRepository::*read)(
         db::Executor&, const util::OrganizationScope&, const util::Uuid&),
     const char* failure) {
-  if (util::Result<entities::Outlet> outlet =
-          outlets_->GetByID(*db_, scope.organization_id(), outlet_id);
+  if (util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, scope, outlet_id);
       !outlet.ok()) {
     return outlet.error().Wrap("invalid outlet");
   }

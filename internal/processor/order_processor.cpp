@@ -237,8 +237,7 @@ util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
     util::Result<repository::LineTotals> held = items_->TotalsOfOrder(tx, *order);
     if (!held.ok()) return held.error().Wrap("failed to count order items");
     if (util::Status fits = FitsOrder(*held, request.order_items); !fits.ok()) return fits.error();
-    util::Result<entities::Outlet> outlet =
-        outlets_->GetByID(tx, scope.organization_id(), row.outlet_id);
+    util::Result<entities::Outlet> outlet = outlets_->GetByID(tx, scope, row.outlet_id);
     if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
     util::Result<std::vector<entities::OrderItem>> items =
         PriceItems(tx, scope, request.order_items);

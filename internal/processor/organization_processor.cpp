@@ -70,8 +70,9 @@ util::Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::Crea
             !done.ok()) {
           return done.error().Wrap("failed to create admin user");
         }
-        outlet.organization_id = organization.id;
-        if (util::Status done = outlets_->Create(tx, outlet); !done.ok()) {
+        if (util::Status done =
+                outlets_->Create(tx, util::OrganizationScope(organization.id), outlet);
+            !done.ok()) {
           return done.error().Wrap("failed to create default outlet");
         }
         return models::CreateOrganizationResponse{mappers::OrganizationEntityToModel(organization),
@@ -80,7 +81,7 @@ util::Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::Crea
       });
 }
 
-util::Result<models::OrganizationResponse> OrganizationProcessorImpl::UpdateOrganization(
+util::Result<models::OrganizationResponse> OrganizationProcessorImpl::UpdateAnyOrganization(
     const util::Uuid& id, const models::UpdateOrganizationRequest& request) {
   // Locked from read to save: the fields this request leaves alone are written
   // back as they are then, not as an earlier read saw them.
@@ -104,7 +105,7 @@ util::Result<models::OrganizationResponse> OrganizationProcessorImpl::UpdateOrga
   });
 }
 
-util::Status OrganizationProcessorImpl::DeleteOrganization(const util::Uuid& id) {
+util::Status OrganizationProcessorImpl::DeleteAnyOrganization(const util::Uuid& id) {
   if (util::Result<entities::Organization> found = organizations_->GetByID(*db_, id); !found.ok()) {
     return found.error().Wrap("organization not found");
   }
@@ -114,14 +115,14 @@ util::Status OrganizationProcessorImpl::DeleteOrganization(const util::Uuid& id)
   return util::Ok();
 }
 
-util::Result<models::OrganizationResponse> OrganizationProcessorImpl::GetOrganizationByID(
+util::Result<models::OrganizationResponse> OrganizationProcessorImpl::GetAnyOrganizationByID(
     const util::Uuid& id) {
   util::Result<entities::Organization> organization = organizations_->GetByID(*db_, id);
   if (!organization.ok()) return organization.error().Wrap("organization not found");
   return mappers::OrganizationEntityToModel(*organization);
 }
 
-util::Result<models::ListOrganizationsResponse> OrganizationProcessorImpl::ListOrganizations(
+util::Result<models::ListOrganizationsResponse> OrganizationProcessorImpl::ListAllOrganizations(
     const models::ListOrganizationsRequest& request) {
   const repository::OrganizationFilter filter{request.name, request.plan_type};
   const util::PageQuery page{request.page, request.limit};

@@ -11,8 +11,10 @@
 
 namespace processor {
 
-// The rules of organizations: the open sign-up and the superadmin's
-// administration, which reaches every organization.
+// The rules of organizations: the open sign-up, which has no organization
+// yet, and the superadmin's administration, which names its organization by id
+// and reaches any of them (the "Any"/"All" operations). No caller scope bounds
+// either.
 class OrganizationProcessor {
  public:
   virtual ~OrganizationProcessor() = default;
@@ -20,11 +22,12 @@ class OrganizationProcessor {
   // Creates the organization, its admin user and its first outlet together, or nothing.
   virtual util::Result<models::CreateOrganizationResponse> CreateOrganization(
       const models::CreateOrganizationRequest& request) = 0;
-  virtual util::Result<models::OrganizationResponse> UpdateOrganization(
+  virtual util::Result<models::OrganizationResponse> UpdateAnyOrganization(
       const util::Uuid& id, const models::UpdateOrganizationRequest& request) = 0;
-  virtual util::Status DeleteOrganization(const util::Uuid& id) = 0;
-  virtual util::Result<models::OrganizationResponse> GetOrganizationByID(const util::Uuid& id) = 0;
-  virtual util::Result<models::ListOrganizationsResponse> ListOrganizations(
+  virtual util::Status DeleteAnyOrganization(const util::Uuid& id) = 0;
+  virtual util::Result<models::OrganizationResponse> GetAnyOrganizationByID(
+      const util::Uuid& id) = 0;
+  virtual util::Result<models::ListOrganizationsResponse> ListAllOrganizations(
       const models::ListOrganizationsRequest& request) = 0;
 };
 
@@ -41,11 +44,11 @@ class OrganizationProcessorImpl final : public OrganizationProcessor {
 
   util::Result<models::CreateOrganizationResponse> CreateOrganization(
       const models::CreateOrganizationRequest& request) override;
-  util::Result<models::OrganizationResponse> UpdateOrganization(
+  util::Result<models::OrganizationResponse> UpdateAnyOrganization(
       const util::Uuid& id, const models::UpdateOrganizationRequest& request) override;
-  util::Status DeleteOrganization(const util::Uuid& id) override;
-  util::Result<models::OrganizationResponse> GetOrganizationByID(const util::Uuid& id) override;
-  util::Result<models::ListOrganizationsResponse> ListOrganizations(
+  util::Status DeleteAnyOrganization(const util::Uuid& id) override;
+  util::Result<models::OrganizationResponse> GetAnyOrganizationByID(const util::Uuid& id) override;
+  util::Result<models::ListOrganizationsResponse> ListAllOrganizations(
       const models::ListOrganizationsRequest& request) override;
 
  private:

@@ -18,37 +18,37 @@ util::Result<entities::Outlet> OutletProcessorImpl::OwnOutlet(
 }
 
 util::Result<models::ListOutletsResponse> OutletProcessorImpl::ListOutletsByOrganization(
-    const models::ListOutletsRequest& request) {
-  const repository::OutletFilter filter{request.organization_id, request.search, request.is_active};
+    const util::OrganizationScope& scope, const models::ListOutletsRequest& request) {
+  const repository::OutletFilter filter{request.search, request.is_active};
   const util::PageQuery page{request.page, request.limit};
   util::Result<repository::Page<entities::Outlet>> found =
-      outlets_->List(*db_, filter, page.limit, page.Offset());
+      outlets_->List(*db_, scope, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to get outlets");
   return models::BuildListPage(*found, page, models::EmptyListPages::kOne,
                                mappers::OutletEntityToModel);
 }
 
 util::Result<models::OutletResponse> OutletProcessorImpl::GetOutletByID(
-    const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Outlet> outlet =
-      OwnOutlet(*db_, id, outlets_->GetByID(*db_, organization_id, id));
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Outlet> outlet = OwnOutlet(*db_, id, outlets_->GetByID(*db_, scope, id));
   if (!outlet.ok()) return outlet.error();
   return mappers::OutletEntityToModel(*outlet);
 }
 
 util::Result<models::OutletResponse> OutletProcessorImpl::UpdateOutlet(
-    const util::Uuid& id, const models::UpdateOutletRequest& request) {
+    const util::OrganizationScope& scope, const util::Uuid& id,
+    const models::UpdateOutletRequest& request) {
   // Locked from read to save: the fields this request leaves alone are written
   // back as they are then, not as an earlier read saw them.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::OutletResponse> {
     util::Result<entities::Outlet> outlet =
-        OwnOutlet(tx, id, outlets_->GetByIDForUpdate(tx, request.organization_id, id));
+        OwnOutlet(tx, id, outlets_->GetByIDForUpdate(tx, scope, id));
     if (!outlet.ok()) return outlet.error();
     if (request.name.has_value()) outlet->name = *request.name;
     if (request.address.has_value()) outlet->address = request.address;
     if (request.tax_rate.has_value()) outlet->tax_rate = *request.tax_rate;
     if (request.is_active.has_value()) outlet->is_active = *request.is_active;
-    if (util::Status saved = outlets_->Update(tx, *outlet); !saved.ok()) {
+    if (util::Status saved = outlets_->Update(tx, scope, *outlet); !saved.ok()) {
       return saved.error().Wrap("failed to update outlet");
     }
     return mappers::OutletEntityToModel(*outlet);

@@ -6,23 +6,25 @@
 #include "internal/entities/outlet.h"
 #include "internal/models/outlet_model.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace processor {
 
-// The rules of outlets. Each operation names the caller's organization; an
-// outlet of another organization is refused with "outlet does not belong to
+// The rules of outlets. Each operation acts inside the caller's organization
+// (the scope); an outlet of another organization is refused with "outlet does not belong to
 // the organization".
 class OutletProcessor {
  public:
   virtual ~OutletProcessor() = default;
 
   virtual util::Result<models::ListOutletsResponse> ListOutletsByOrganization(
-      const models::ListOutletsRequest& request) = 0;
-  virtual util::Result<models::OutletResponse> GetOutletByID(const util::Uuid& organization_id,
+      const util::OrganizationScope& scope, const models::ListOutletsRequest& request) = 0;
+  virtual util::Result<models::OutletResponse> GetOutletByID(const util::OrganizationScope& scope,
                                                              const util::Uuid& id) = 0;
   virtual util::Result<models::OutletResponse> UpdateOutlet(
-      const util::Uuid& id, const models::UpdateOutletRequest& request) = 0;
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const models::UpdateOutletRequest& request) = 0;
 };
 
 class OutletProcessorImpl final : public OutletProcessor {
@@ -32,11 +34,12 @@ class OutletProcessorImpl final : public OutletProcessor {
       : db_(std::move(db)), outlets_(std::move(outlets)) {}
 
   util::Result<models::ListOutletsResponse> ListOutletsByOrganization(
-      const models::ListOutletsRequest& request) override;
-  util::Result<models::OutletResponse> GetOutletByID(const util::Uuid& organization_id,
+      const util::OrganizationScope& scope, const models::ListOutletsRequest& request) override;
+  util::Result<models::OutletResponse> GetOutletByID(const util::OrganizationScope& scope,
                                                      const util::Uuid& id) override;
   util::Result<models::OutletResponse> UpdateOutlet(
-      const util::Uuid& id, const models::UpdateOutletRequest& request) override;
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const models::UpdateOutletRequest& request) override;
 
  private:
   // outlet is the answer of a read scoped to the organization; when it found

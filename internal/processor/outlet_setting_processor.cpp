@@ -68,8 +68,7 @@ util::Result<OutletPrinterSettings> OutletSettingProcessorImpl::UpdatePrinterSet
 
 util::Result<entities::Outlet> OutletSettingProcessorImpl::LoadOutlet(
     const util::OrganizationScope& scope, const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet =
-      outlets_->GetByID(*db_, scope.organization_id(), outlet_id);
+  util::Result<entities::Outlet> outlet = outlets_->GetByID(*db_, scope, outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
   return outlet;
 }

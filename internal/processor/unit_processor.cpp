@@ -7,8 +7,8 @@ namespace processor {
 
 util::Result<entities::Unit> UnitProcessorImpl::CreateUnit(
     const contract::CreateUnitRequest& request) {
-  if (util::Status outlet =
-          CheckNamedOutlet(*outlets_, *db_, request.organization_id, request.outlet_id);
+  if (util::Status outlet = CheckNamedOutlet(
+          *outlets_, *db_, util::OrganizationScope(request.organization_id), request.outlet_id);
       !outlet.ok()) {
     return outlet.error();
   }
@@ -49,7 +49,8 @@ util::Result<entities::Unit> UnitProcessorImpl::UpdateUnit(
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<entities::Unit> {
     util::Result<entities::Unit> unit = units_->GetByIDForUpdate(tx, id, organization_id);
     if (!unit.ok()) return unit.error();
-    if (util::Status outlet = CheckNamedOutlet(*outlets_, tx, organization_id, request.outlet_id);
+    if (util::Status outlet = CheckNamedOutlet(
+            *outlets_, tx, util::OrganizationScope(organization_id), request.outlet_id);
         !outlet.ok()) {
       return outlet.error();
     }

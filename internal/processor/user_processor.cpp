@@ -10,8 +10,7 @@ namespace processor {
 util::Status UserProcessorImpl::CheckOutletOfOrganization(db::Executor& executor,
                                                           const util::OrganizationScope& scope,
                                                           const util::Uuid& outlet_id) {
-  util::Result<entities::Outlet> outlet =
-      outlets_->GetByID(executor, scope.organization_id(), outlet_id);
+  util::Result<entities::Outlet> outlet = outlets_->GetByID(executor, scope, outlet_id);
   if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
   return util::Ok();
 }

@@ -94,7 +94,7 @@ util::Status LoadOutlets(db::Executor& executor, const util::OrganizationScope& 
                          std::vector<entities::InventoryMovement>& movements) {
   if (movements.empty()) return util::Ok();
   util::Result<std::vector<entities::Outlet>> outlets =
-      SelectOutletsOfOrganization(executor, scope.organization_id());
+      SelectOutletsOfOrganization(executor, scope);
   if (!outlets.ok()) return outlets.error();
   std::map<util::Uuid, const entities::Outlet*> by_id;
   for (const entities::Outlet& outlet : *outlets) by_id.emplace(outlet.id, &outlet);

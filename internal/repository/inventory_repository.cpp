@@ -184,7 +184,7 @@ util::Status LoadOutlets(db::Executor& executor, const util::OrganizationScope& 
                          std::vector<entities::Inventory>& stock) {
   if (stock.empty()) return util::Ok();
   util::Result<std::vector<entities::Outlet>> outlets =
-      SelectOutletsOfOrganization(executor, scope.organization_id());
+      SelectOutletsOfOrganization(executor, scope);
   if (!outlets.ok()) return outlets.error();
   std::map<util::Uuid, const entities::Outlet*> by_id;
   for (const entities::Outlet& outlet : *outlets) by_id.emplace(outlet.id, &outlet);

@@ -146,7 +146,7 @@ util::Status LoadRelations(db::Executor& executor, const util::Uuid& organizatio
   std::vector<util::Uuid> order_ids;
   for (const entities::Order& order : orders) order_ids.push_back(order.id);
   util::Result<std::vector<entities::Outlet>> outlets =
-      SelectOutletsOfOrganization(executor, organization_id);
+      SelectOutletsOfOrganization(executor, util::OrganizationScope(organization_id));
   if (!outlets.ok()) return outlets.error();
   util::Result<std::vector<entities::OrderItem>> items =
       SelectItemsOfOrders(executor, organization_id, order_ids);

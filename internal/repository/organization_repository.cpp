@@ -9,16 +9,15 @@ namespace {
 constexpr std::string_view kColumns =
     "id, name, email, phone_number, plan_type, created_at, updated_at";
 
-constexpr std::string_view kSelectByID =
-    "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
-    "FROM organizations WHERE id = $1 ORDER BY id LIMIT 1";
-const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE";
-constexpr std::string_view kSelectByEmail =
-    "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
-    "FROM organizations WHERE email = $1 ORDER BY id LIMIT 1";
-constexpr std::string_view kSelectByPlanType =
-    "SELECT id, name, email, phone_number, plan_type, created_at, updated_at "
-    "FROM organizations WHERE plan_type = $1";
+// The SELECTs of organization rows, built from kColumns.
+std::string SelectOrganizations(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM organizations " + std::string(rest);
+}
+const std::string kSelectByID = SelectOrganizations("WHERE id = $1 ORDER BY id LIMIT 1");
+const std::string kSelectByIDForUpdate =
+    SelectOrganizations("WHERE id = $1 ORDER BY id LIMIT 1 FOR UPDATE");
+const std::string kSelectByEmail = SelectOrganizations("WHERE email = $1 ORDER BY id LIMIT 1");
+const std::string kSelectByPlanType = SelectOrganizations("WHERE plan_type = $1");
 constexpr std::string_view kUpdatePlanType =
     "UPDATE organizations SET plan_type = $2, updated_at = $3 WHERE id = $1";
 constexpr std::string_view kUpdate =
@@ -36,13 +35,6 @@ entities::Organization FromRow(const db::Row& row) {
   organization.created_at = row.Time("created_at");
   organization.updated_at = row.Time("updated_at");
   return organization;
-}
-
-util::Result<entities::Organization> First(db::Executor& executor, std::string_view sql,
-                                           const db::Params& params) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
 }
 
 db::Conditions Where(const OrganizationFilter& filter) {
@@ -71,19 +63,20 @@ util::Status OrganizationRepositoryImpl::Create(db::Executor& executor,
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetByID(db::Executor& executor,
                                                                          const util::Uuid& id) {
-  return First(executor, kSelectByID, {db::P(id)});
+  return db::QueryOne(executor, kSelectByID, {db::P(id)}, FromRow);
 }
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetByIDForUpdate(
     db::Executor& tx, const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id)});
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id)}, FromRow);
 }
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetWithOutlets(
     db::Executor& executor, const util::Uuid& id) {
   util::Result<entities::Organization> organization = GetByID(executor, id);
   if (!organization.ok()) return organization;
-  util::Result<std::vector<entities::Outlet>> outlets = SelectOutletsOfOrganization(executor, id);
+  util::Result<std::vector<entities::Outlet>> outlets =
+      SelectOutletsOfOrganization(executor, util::OrganizationScope(id));
   if (!outlets.ok()) return outlets.error();
   organization->outlets = std::move(*outlets);
   return organization;
@@ -131,7 +124,7 @@ util::Result<std::int64_t> OrganizationRepositoryImpl::Count(db::Executor& execu
 
 util::Result<entities::Organization> OrganizationRepositoryImpl::GetByEmail(
     db::Executor& executor, const std::string& email) {
-  return First(executor, kSelectByEmail, {db::P(email)});
+  return db::QueryOne(executor, kSelectByEmail, {db::P(email)}, FromRow);
 }
 
 }  // namespace repository

@@ -24,7 +24,7 @@ struct OrganizationFilter {
 // Organizations are the tenants themselves: their readers are the open
 // sign-up (which has no organization yet), the superadmin's administration
 // of every organization and a caller reading its own. So no operation here
-// names a caller organization.
+// takes a caller scope: each names the organization by its id, on purpose.
 class OrganizationRepository {
  public:
   virtual ~OrganizationRepository() = default;

@@ -5,53 +5,43 @@
 namespace service {
 namespace {
 
-constexpr const char* kEntity = "organization_service";
-
-contract::Response Failure(const util::Error& error) {
-  return contract::BuildServiceErrorResponse(kEntity, error.message);
+util::Result<contract::OrganizationResponse> OrganizationAnswer(
+    const util::Result<models::OrganizationResponse>& organization) {
+  if (!organization.ok()) return organization.error();
+  return transformer::OrganizationModelToContract(*organization);
 }
 
 }  // namespace
 
-contract::Response OrganizationServiceImpl::CreateOrganization(
+util::Result<contract::CreateOrganizationResponse> OrganizationServiceImpl::CreateOrganization(
     const contract::CreateOrganizationRequest& request) {
   util::Result<models::CreateOrganizationResponse> created =
       processor_->CreateOrganization(transformer::CreateOrganizationRequestToModel(request));
-  if (!created.ok()) return Failure(created.error());
-  return contract::Response::Success(
-      transformer::CreateOrganizationResponseToContract(*created).ToJson());
+  if (!created.ok()) return created.error();
+  return transformer::CreateOrganizationResponseToContract(*created);
 }
 
-contract::Response OrganizationServiceImpl::UpdateOrganization(
+util::Result<contract::OrganizationResponse> OrganizationServiceImpl::UpdateAnyOrganization(
     const util::Uuid& id, const contract::UpdateOrganizationRequest& request) {
-  util::Result<models::OrganizationResponse> updated =
-      processor_->UpdateOrganization(id, transformer::UpdateOrganizationRequestToModel(request));
-  if (!updated.ok()) return Failure(updated.error());
-  return contract::Response::Success(transformer::OrganizationModelToContract(*updated).ToJson());
+  return OrganizationAnswer(processor_->UpdateAnyOrganization(
+      id, transformer::UpdateOrganizationRequestToModel(request)));
 }
 
-contract::Response OrganizationServiceImpl::DeleteOrganization(const util::Uuid& id) {
-  if (util::Status deleted = processor_->DeleteOrganization(id); !deleted.ok()) {
-    return Failure(deleted.error());
-  }
-  return contract::Response::Success(
-      contract::Json{{"message", "Organization deleted successfully"}});
+util::Status OrganizationServiceImpl::DeleteAnyOrganization(const util::Uuid& id) {
+  return processor_->DeleteAnyOrganization(id);
 }
 
-contract::Response OrganizationServiceImpl::GetOrganizationByID(const util::Uuid& id) {
-  util::Result<models::OrganizationResponse> organization = processor_->GetOrganizationByID(id);
-  if (!organization.ok()) return Failure(organization.error());
-  return contract::Response::Success(
-      transformer::OrganizationModelToContract(*organization).ToJson());
+util::Result<contract::OrganizationResponse> OrganizationServiceImpl::GetAnyOrganizationByID(
+    const util::Uuid& id) {
+  return OrganizationAnswer(processor_->GetAnyOrganizationByID(id));
 }
 
-contract::Response OrganizationServiceImpl::ListOrganizations(
+util::Result<contract::ListOrganizationsResponse> OrganizationServiceImpl::ListAllOrganizations(
     const contract::ListOrganizationsRequest& request) {
   util::Result<models::ListOrganizationsResponse> list =
-      processor_->ListOrganizations(transformer::ListOrganizationsRequestToModel(request));
-  if (!list.ok()) return Failure(list.error());
-  return contract::Response::Success(
-      transformer::ListOrganizationsResponseToContract(*list).ToJson());
+      processor_->ListAllOrganizations(transformer::ListOrganizationsRequestToModel(request));
+  if (!list.ok()) return list.error();
+  return transformer::ListOrganizationsResponseToContract(*list);
 }
 
 }  // namespace service

@@ -3,24 +3,26 @@
 #include <memory>
 
 #include "internal/contract/organization_contract.h"
-#include "internal/contract/response.h"
 #include "internal/processor/organization_processor.h"
+#include "internal/util/result.h"
 
 namespace service {
 
-// Each operation answers the finished envelope; a processor failure becomes
-// one error with code "900" and entity "organization_service".
+// The open sign-up and the superadmin's administration, which names its
+// organization by id and reaches any of them: no caller scope bounds these.
+// Each operation answers the wire record, or the processor's error unchanged.
 class OrganizationService {
  public:
   virtual ~OrganizationService() = default;
 
-  virtual contract::Response CreateOrganization(
+  virtual util::Result<contract::CreateOrganizationResponse> CreateOrganization(
       const contract::CreateOrganizationRequest& request) = 0;
-  virtual contract::Response UpdateOrganization(
+  virtual util::Result<contract::OrganizationResponse> UpdateAnyOrganization(
       const util::Uuid& id, const contract::UpdateOrganizationRequest& request) = 0;
-  virtual contract::Response DeleteOrganization(const util::Uuid& id) = 0;
-  virtual contract::Response GetOrganizationByID(const util::Uuid& id) = 0;
-  virtual contract::Response ListOrganizations(
+  virtual util::Status DeleteAnyOrganization(const util::Uuid& id) = 0;
+  virtual util::Result<contract::OrganizationResponse> GetAnyOrganizationByID(
+      const util::Uuid& id) = 0;
+  virtual util::Result<contract::ListOrganizationsResponse> ListAllOrganizations(
       const contract::ListOrganizationsRequest& request) = 0;
 };
 
@@ -29,13 +31,15 @@ class OrganizationServiceImpl final : public OrganizationService {
   explicit OrganizationServiceImpl(std::shared_ptr<processor::OrganizationProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response CreateOrganization(
+  util::Result<contract::CreateOrganizationResponse> CreateOrganization(
       const contract::CreateOrganizationRequest& request) override;
-  contract::Response UpdateOrganization(
+  util::Result<contract::OrganizationResponse> UpdateAnyOrganization(
       const util::Uuid& id, const contract::UpdateOrganizationRequest& request) override;
-  contract::Response DeleteOrganization(const util::Uuid& id) override;
-  contract::Response GetOrganizationByID(const util::Uuid& id) override;
-  contract::Response ListOrganizations(const contract::ListOrganizationsRequest& request) override;
+  util::Status DeleteAnyOrganization(const util::Uuid& id) override;
+  util::Result<contract::OrganizationResponse> GetAnyOrganizationByID(
+      const util::Uuid& id) override;
+  util::Result<contract::ListOrganizationsResponse> ListAllOrganizations(
+      const contract::ListOrganizationsRequest& request) override;
 
  private:
   std::shared_ptr<processor::OrganizationProcessor> processor_;

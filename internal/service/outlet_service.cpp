@@ -6,39 +6,37 @@
 namespace service {
 namespace {
 
-constexpr const char* kEntity = "outlet_service";
-
-contract::Response Failure(const util::Error& error) {
-  return contract::BuildServiceErrorResponse(kEntity, error.message);
+util::Result<contract::OutletResponse> OutletAnswer(
+    const util::Result<models::OutletResponse>& outlet) {
+  if (!outlet.ok()) return outlet.error();
+  return transformer::OutletModelToContract(*outlet);
 }
 
 }  // namespace
 
-contract::Response OutletServiceImpl::ListOutlets(const contract::ListOutletsRequest& request) {
+util::Result<contract::ListOutletsResponse> OutletServiceImpl::ListOutlets(
+    const util::OrganizationScope& scope, const contract::ListOutletsRequest& request) {
   models::ListOutletsRequest list_request = transformer::ListOutletsRequestToModel(request);
   // The validator refuses these already; the service stays safe on its own.
   const util::PageQuery settled = util::SettlePageQuery({list_request.page, list_request.limit});
   list_request.page = settled.page;
   list_request.limit = settled.limit;
   util::Result<models::ListOutletsResponse> list =
-      processor_->ListOutletsByOrganization(list_request);
-  if (!list.ok()) return Failure(list.error());
-  return contract::Response::Success(transformer::ListOutletsResponseToContract(*list).ToJson());
+      processor_->ListOutletsByOrganization(scope, list_request);
+  if (!list.ok()) return list.error();
+  return transformer::ListOutletsResponseToContract(*list);
 }
 
-contract::Response OutletServiceImpl::GetOutletByID(const util::Uuid& organization_id,
-                                                    const util::Uuid& id) {
-  util::Result<models::OutletResponse> outlet = processor_->GetOutletByID(organization_id, id);
-  if (!outlet.ok()) return Failure(outlet.error());
-  return contract::Response::Success(transformer::OutletModelToContract(*outlet).ToJson());
+util::Result<contract::OutletResponse> OutletServiceImpl::GetOutletByID(
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  return OutletAnswer(processor_->GetOutletByID(scope, id));
 }
 
-contract::Response OutletServiceImpl::UpdateOutlet(const util::Uuid& id,
-                                                   const contract::UpdateOutletRequest& request) {
-  util::Result<models::OutletResponse> outlet =
-      processor_->UpdateOutlet(id, transformer::UpdateOutletRequestToModel(request));
-  if (!outlet.ok()) return Failure(outlet.error());
-  return contract::Response::Success(transformer::OutletModelToContract(*outlet).ToJson());
+util::Result<contract::OutletResponse> OutletServiceImpl::UpdateOutlet(
+    const util::OrganizationScope& scope, const util::Uuid& id,
+    const contract::UpdateOutletRequest& request) {
+  return OutletAnswer(
+      processor_->UpdateOutlet(scope, id, transformer::UpdateOutletRequestToModel(request)));
 }
 
 }  // namespace service

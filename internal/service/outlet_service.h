@@ -3,22 +3,25 @@
 #include <memory>
 
 #include "internal/contract/outlet_contract.h"
-#include "internal/contract/response.h"
 #include "internal/processor/outlet_processor.h"
+#include "internal/util/organization_scope.h"
+#include "internal/util/result.h"
 
 namespace service {
 
-// Each operation answers the finished envelope; a processor failure becomes
-// one error with code "900" and entity "outlet_service".
+// Each operation acts inside the caller's organization (the scope) and
+// answers the wire record, or the processor's error unchanged.
 class OutletService {
  public:
   virtual ~OutletService() = default;
 
-  virtual contract::Response ListOutlets(const contract::ListOutletsRequest& request) = 0;
-  virtual contract::Response GetOutletByID(const util::Uuid& organization_id,
-                                           const util::Uuid& id) = 0;
-  virtual contract::Response UpdateOutlet(const util::Uuid& id,
-                                          const contract::UpdateOutletRequest& request) = 0;
+  virtual util::Result<contract::ListOutletsResponse> ListOutlets(
+      const util::OrganizationScope& scope, const contract::ListOutletsRequest& request) = 0;
+  virtual util::Result<contract::OutletResponse> GetOutletByID(const util::OrganizationScope& scope,
+                                                               const util::Uuid& id) = 0;
+  virtual util::Result<contract::OutletResponse> UpdateOutlet(
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const contract::UpdateOutletRequest& request) = 0;
 };
 
 class OutletServiceImpl final : public OutletService {
@@ -26,11 +29,13 @@ class OutletServiceImpl final : public OutletService {
   explicit OutletServiceImpl(std::shared_ptr<processor::OutletProcessor> processor)
       : processor_(std::move(processor)) {}
 
-  contract::Response ListOutlets(const contract::ListOutletsRequest& request) override;
-  contract::Response GetOutletByID(const util::Uuid& organization_id,
-                                   const util::Uuid& id) override;
-  contract::Response UpdateOutlet(const util::Uuid& id,
-                                  const contract::UpdateOutletRequest& request) override;
+  util::Result<contract::ListOutletsResponse> ListOutlets(
+      const util::OrganizationScope& scope, const contract::ListOutletsRequest& request) override;
+  util::Result<contract::OutletResponse> GetOutletByID(const util::OrganizationScope& scope,
+                                                       const util::Uuid& id) override;
+  util::Result<contract::OutletResponse> UpdateOutlet(
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const contract::UpdateOutletRequest& request) override;
 
  private:
   std::shared_ptr<processor::OutletProcessor> processor_;

@@ -39,7 +39,6 @@ contract::ListOutletsResponse ListOutletsResponseToContract(
 
 models::ListOutletsRequest ListOutletsRequestToModel(const contract::ListOutletsRequest& request) {
   models::ListOutletsRequest out;
-  out.organization_id = request.organization_id;
   out.page = request.page;
   out.limit = request.limit;
   out.search = request.search;
@@ -50,7 +49,6 @@ models::ListOutletsRequest ListOutletsRequestToModel(const contract::ListOutlets
 models::UpdateOutletRequest UpdateOutletRequestToModel(
     const contract::UpdateOutletRequest& request) {
   models::UpdateOutletRequest out;
-  out.organization_id = request.organization_id;
   out.name = request.name;
   out.address = request.address;
   if (request.tax_rate.has_value()) {

@@ -43,13 +43,11 @@ class OutletsTest : public testsupport::ApiTest {
   // One more outlet of the tenant, straight into the database.
   util::Uuid AddOutlet(const std::string& name, bool is_active = true) {
     repository::OutletRepositoryImpl outlets(std::make_shared<util::SystemClock>());
+    const util::OrganizationScope scope(tenant_.organization_id);
     entities::Outlet outlet;
-    outlet.organization_id = tenant_.organization_id;
     outlet.name = name;
-    EXPECT_TRUE(outlets.Create(*db_, outlet).ok());
-    if (!is_active) {
-      EXPECT_TRUE(outlets.UpdateActiveStatus(*db_, outlet.organization_id, outlet.id, false).ok());
-    }
+    EXPECT_TRUE(outlets.Create(*db_, scope, outlet).ok());
+    if (!is_active) EXPECT_TRUE(outlets.UpdateActiveStatus(*db_, scope, outlet.id, false).ok());
     return outlet.id;
   }
   // The stored row as "name|address|tax_rate|is_active".
@@ -238,6 +236,29 @@ TEST_F(OutletsTest, RefusedUpdatesChangeNothing) {
   EXPECT_EQ(Call("PUT", Detail(util::Uuid::NewV4()), R"({"name": "x"})").Json(),
             ServiceError("outlet not found: record not found"));
   EXPECT_EQ(Call("PUT", "/detail/nope", "{}").Json(), RequestError("Invalid outlet ID"));
+}
+
+// An organization the client names, in the query or the body, is never the
+// one acted in: the caller's is.
+TEST_F(OutletsTest, AnOrganizationTheClientNamesIsIgnored) {
+  const SeededTenant other = testsupport::SeedTenant(*db_);
+  const std::string foreign = other.organization_id.ToString();
+
+  const ordered_json listed =
+      Call("GET", "/list?organization_id=" + foreign).Json()["data"]["outlets"];
+  EXPECT_THAT(Names(listed), UnorderedElementsAreArray({tenant_.outlet_name}));
+
+  const std::string other_stored = StoredRow(other.outlet_id);
+  const HttpAnswer answer =
+      Call("PUT", Detail(tenant_.outlet_id),
+           R"({"name": "Still mine", "organization_id": ")" + foreign + R"("})");
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.Json()["data"]["organization_id"], tenant_.organization_id.ToString());
+  const util::Result<db::Rows> owner =
+      db_->Exec("SELECT organization_id FROM outlets WHERE id = $1", {db::P(tenant_.outlet_id)});
+  ASSERT_TRUE(owner.ok()) << owner.error().message;
+  EXPECT_EQ((*owner)[0].Uuid("organization_id"), tenant_.organization_id);
+  EXPECT_EQ(StoredRow(other.outlet_id), other_stored);
 }
 
 }  // namespace

@@ -64,15 +64,16 @@ class PrinterSettingsTest : public testsupport::ApiTest {
 
   util::Result<entities::Outlet> StoredOutlet(const testsupport::SeededTenant& seeded) {
     return repository::OutletRepositoryImpl(std::make_shared<util::SystemClock>())
-        .GetByID(*db_, seeded.organization_id, seeded.outlet_id);
+        .GetByID(*db_, util::OrganizationScope(seeded.organization_id), seeded.outlet_id);
   }
 
   void RenameOutlet(const testsupport::SeededTenant& seeded, const std::string& name) {
     repository::OutletRepositoryImpl outlets(std::make_shared<util::SystemClock>());
-    auto outlet = outlets.GetByID(*db_, seeded.organization_id, seeded.outlet_id);
+    const util::OrganizationScope scope(seeded.organization_id);
+    auto outlet = outlets.GetByID(*db_, scope, seeded.outlet_id);
     ASSERT_TRUE(outlet.ok()) << outlet.error().message;
     outlet->name = name;
-    ASSERT_TRUE(outlets.Update(*db_, *outlet).ok());
+    ASSERT_TRUE(outlets.Update(*db_, scope, *outlet).ok());
   }
 
   static Json Defaults(const std::string& outlet_name) {

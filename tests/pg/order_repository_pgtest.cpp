@@ -825,7 +825,7 @@ TEST_F(OrderRepositoryTest, TheOutletIsReadWithItsOrders) {
   Created(elsewhere);
 
   const util::Result<repository::OutletWithOrders> read =
-      outlets_->GetWithOrders(*db_, shop.organization_id, shop.outlet_id);
+      outlets_->GetWithOrders(*db_, util::OrganizationScope(shop.organization_id), shop.outlet_id);
   ASSERT_TRUE(read.ok()) << read.error().message;
   EXPECT_EQ(read->outlet.id, shop.outlet_id);
   ASSERT_EQ(read->orders.size(), 2u);
@@ -1108,7 +1108,10 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
              });
            }},
           {"outlet GetWithOrders",
-           [&] { return StatusOf(outlets_->GetWithOrders(*db_, them, shop.outlet_id)); }},
+           [&] {
+             return StatusOf(
+                 outlets_->GetWithOrders(*db_, util::OrganizationScope(them), shop.outlet_id));
+           }},
           {"items CreateMany into the order",
            [&] {
              std::vector<entities::OrderItem> added = {NewItem(order, stranger.product_id)};

@@ -162,21 +162,22 @@ TEST_F(PartialUpdateRaceTest, AFieldTheUpdateLeavesAloneKeepsTheOtherWritersChan
        "front.png | 7"},
       {"outlet of the caller's organization: name and address", [&] { return tenant_.outlet_id; },
        [&](db::Executor& tx, const util::Uuid& id) -> util::Status {
-         util::Result<entities::Outlet> row = outlets_->GetByIDForUpdate(tx, organization(), id);
+         const util::OrganizationScope scope(organization());
+         util::Result<entities::Outlet> row = outlets_->GetByIDForUpdate(tx, scope, id);
          if (!row.ok()) return row.error();
          row->address = "1 Held Street";
-         return outlets_->Update(tx, *row);
+         return outlets_->Update(tx, scope, *row);
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
          models::UpdateOutletRequest request;
-         request.organization_id = organization();
          request.name = "Renamed outlet";
-         auto answer = outlet_processor.UpdateOutlet(id, request);
+         auto answer =
+             outlet_processor.UpdateOutlet(util::OrganizationScope(organization()), id, request);
          if (!answer.ok()) return answer.error();
          return Pair(answer->name, answer->address.value_or(""));
        },
        [&](const util::Uuid& id) -> util::Result<std::string> {
-         auto row = outlets_->GetByID(*db_, organization(), id);
+         auto row = outlets_->GetByID(*db_, util::OrganizationScope(organization()), id);
          if (!row.ok()) return row.error();
          return Pair(row->name, row->address.value_or(""));
        },
@@ -189,7 +190,7 @@ TEST_F(PartialUpdateRaceTest, AFieldTheUpdateLeavesAloneKeepsTheOtherWritersChan
        [&](const util::Uuid& id) -> util::Result<std::string> {
          models::UpdateOrganizationRequest request;
          request.name = "Renamed organization";
-         auto answer = organization_processor.UpdateOrganization(id, request);
+         auto answer = organization_processor.UpdateAnyOrganization(id, request);
          if (!answer.ok()) return answer.error();
          return Pair(answer->name, answer->plan_type);
        },

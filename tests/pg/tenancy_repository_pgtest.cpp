@@ -101,14 +101,18 @@ class OutletRepositoryTest : public testsupport::PgTest {
     if (db_ != nullptr) repo_ = std::make_unique<repository::OutletRepositoryImpl>(kClock);
   }
 
+  static util::OrganizationScope ScopeOf(const entities::Outlet& outlet) {
+    return util::OrganizationScope(outlet.organization_id);
+  }
+
   entities::Outlet Created(entities::Outlet outlet) {
-    util::Status created = repo_->Create(*db_, outlet);
+    util::Status created = repo_->Create(*db_, ScopeOf(outlet), outlet);
     EXPECT_TRUE(created.ok()) << created.error().message;
     return outlet;
   }
 
   util::Result<entities::Outlet> Stored(const entities::Outlet& outlet) {
-    return repo_->GetByID(*db_, outlet.organization_id, outlet.id);
+    return repo_->GetByID(*db_, ScopeOf(outlet), outlet.id);
   }
 
   std::unique_ptr<repository::OutletRepositoryImpl> repo_;
@@ -323,11 +327,11 @@ TEST_F(OrganizationRepositoryTest, GetWithOutletsLoadsOnlyItsOwnOutlets) {
     entities::Outlet outlet = NewOutlet(organization.id);
     outlet.address = "Street " + std::to_string(i);
     outlet.tax_rate = util::Rate::FromUnits(1000);
-    ASSERT_TRUE(outlets.Create(*db_, outlet).ok());
+    ASSERT_TRUE(outlets.Create(*db_, util::OrganizationScope(organization.id), outlet).ok());
     own.push_back(outlet);
   }
   entities::Outlet foreign = NewOutlet(neighbour.id);
-  ASSERT_TRUE(outlets.Create(*db_, foreign).ok());
+  ASSERT_TRUE(outlets.Create(*db_, util::OrganizationScope(neighbour.id), foreign).ok());
 
   auto loaded = repo_->GetWithOutlets(*db_, organization.id);
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
@@ -353,13 +357,16 @@ TEST_F(OrganizationRepositoryTest, CreatesInsideATransactionRollBackTogether) {
     util::Status status = db_->InTransaction([&](db::Executor& tx) -> util::Status {
       if (auto s = repo_->Create(tx, organization); !s.ok()) return s;
       outlet = NewOutlet(organization.id);
-      if (auto s = outlets.Create(tx, outlet); !s.ok()) return s;
+      if (auto s = outlets.Create(tx, util::OrganizationScope(organization.id), outlet); !s.ok()) {
+        return s;
+      }
       if (!commit) return util::Error("sign-up step failed");
       return util::Ok();
     });
     EXPECT_EQ(status.ok(), commit);
     EXPECT_EQ(repo_->GetByID(*db_, organization.id).ok(), commit);
-    EXPECT_EQ(outlets.GetByID(*db_, organization.id, outlet.id).ok(), commit);
+    EXPECT_EQ(outlets.GetByID(*db_, util::OrganizationScope(organization.id), outlet.id).ok(),
+              commit);
   }
 }
 
@@ -388,7 +395,7 @@ TEST_F(OutletRepositoryTest, CreateTakesColumnDefaultsForZeroValues) {
     outlet.tax_rate = util::Rate::FromUnits(c.tax_rate);
     outlet.is_active = c.is_active;
     const util::Timestamp before = util::Now();
-    ASSERT_TRUE(repo_->Create(*db_, outlet).ok());
+    ASSERT_TRUE(repo_->Create(*db_, ScopeOf(outlet), outlet).ok());
     EXPECT_FALSE(outlet.id.IsNil());
     EXPECT_EQ(outlet.currency, c.want_currency);
     EXPECT_EQ(outlet.tax_rate.units(), c.want_tax_rate);
@@ -415,12 +422,12 @@ TEST_F(OutletRepositoryTest, OptionalTextsAreNullWhenAbsent) {
   const util::Uuid preset = util::Uuid::NewV4();
   entities::Outlet bare = NewOutlet(organization_id);
   bare.id = preset;
-  ASSERT_TRUE(repo_->Create(*db_, bare).ok());
+  ASSERT_TRUE(repo_->Create(*db_, ScopeOf(bare), bare).ok());
   EXPECT_EQ(bare.id, preset);
   entities::Outlet full = NewOutlet(organization_id);
   full.address = "1 Main St, O'Fallon";
   full.timezone = "Asia/Jakarta";
-  ASSERT_TRUE(repo_->Create(*db_, full).ok());
+  ASSERT_TRUE(repo_->Create(*db_, ScopeOf(full), full).ok());
 
   auto raw = db_->Exec(
       "SELECT id, address IS NULL AS no_address, timezone IS NULL AS no_timezone FROM outlets "
@@ -444,7 +451,8 @@ TEST_F(OutletRepositoryTest, OptionalTextsAreNullWhenAbsent) {
 }
 
 TEST_F(OutletRepositoryTest, GetByIDOfUnknownIdIsNotFound) {
-  auto missing = repo_->GetByID(*db_, util::Uuid::NewV4(), util::Uuid::NewV4());
+  auto missing =
+      repo_->GetByID(*db_, util::OrganizationScope(util::Uuid::NewV4()), util::Uuid::NewV4());
   ASSERT_FALSE(missing.ok());
   ExpectNotFound(missing.error());
 }
@@ -455,7 +463,8 @@ TEST_F(OutletRepositoryTest, ReadsByOrganizationReturnOnlyItsOutlets) {
   for (int i = 0; i < 5; ++i) mine.insert(Created(NewOutlet(organization_id)).id);
   Created(NewOutlet(util::Uuid::NewV4()));
 
-  auto all = repo_->GetByOrganizationID(*db_, organization_id);
+  const util::OrganizationScope scope(organization_id);
+  auto all = repo_->GetByOrganizationID(*db_, scope);
   ASSERT_TRUE(all.ok()) << all.error().message;
   EXPECT_EQ(Ids(*all), mine);
 
@@ -467,7 +476,7 @@ TEST_F(OutletRepositoryTest, ReadsByOrganizationReturnOnlyItsOutlets) {
   std::set<util::Uuid> paged;
   for (const Case& c : std::vector<Case>{{2, 0, 2}, {2, 2, 2}, {2, 4, 1}, {2, 6, 0}, {10, 0, 5}}) {
     SCOPED_TRACE("limit " + std::to_string(c.limit) + " offset " + std::to_string(c.offset));
-    auto page = repo_->List(*db_, {.organization_id = organization_id}, c.limit, c.offset);
+    auto page = repo_->List(*db_, scope, {}, c.limit, c.offset);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page->rows.size(), c.rows);
     EXPECT_EQ(page->total, 5);
@@ -477,11 +486,11 @@ TEST_F(OutletRepositoryTest, ReadsByOrganizationReturnOnlyItsOutlets) {
     }
   }
 
-  const util::Uuid empty_organization = util::Uuid::NewV4();
+  const util::OrganizationScope empty_organization(util::Uuid::NewV4());
   auto none = repo_->GetByOrganizationID(*db_, empty_organization);
   ASSERT_TRUE(none.ok()) << none.error().message;
   EXPECT_TRUE(none->empty());
-  auto no_page = repo_->List(*db_, {.organization_id = empty_organization}, 10, 0);
+  auto no_page = repo_->List(*db_, empty_organization, {}, 10, 0);
   ASSERT_TRUE(no_page.ok()) << no_page.error().message;
   EXPECT_TRUE(no_page->rows.empty());
   EXPECT_EQ(no_page->total, 0);
@@ -502,7 +511,7 @@ TEST_F(OutletRepositoryTest, UpdateSavesTheWholeRow) {
   outlet.currency = "GBP";
   outlet.tax_rate = util::Rate::FromUnits(0);  // a save stores zero values as given,
   outlet.is_active = false;                    // unlike an insert
-  ASSERT_TRUE(repo_->Update(*db_, outlet).ok());
+  ASSERT_TRUE(repo_->Update(*db_, ScopeOf(outlet), outlet).ok());
   EXPECT_GT(outlet.updated_at, first_updated_at);
 
   auto stored = Stored(outlet);
@@ -518,7 +527,7 @@ TEST_F(OutletRepositoryTest, UpdateActiveStatusChangesOnlyTheFlag) {
   util::Timestamp last_updated_at = outlet.updated_at;
   for (const bool active : {false, true}) {
     SCOPED_TRACE(active ? "activate" : "deactivate");
-    ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, outlet.organization_id, outlet.id, active).ok());
+    ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, ScopeOf(outlet), outlet.id, active).ok());
     auto stored = Stored(outlet);
     ASSERT_TRUE(stored.ok()) << stored.error().message;
     EXPECT_EQ(stored->is_active, active);
@@ -534,14 +543,14 @@ TEST_F(OutletRepositoryTest, UpdateActiveStatusChangesOnlyTheFlag) {
 TEST_F(OutletRepositoryTest, DeleteRemovesTheRowAndUpdateDoesNotBringItBack) {
   entities::Outlet outlet = Created(NewOutlet(util::Uuid::NewV4()));
   const entities::Outlet sibling = Created(NewOutlet(outlet.organization_id));
-  ASSERT_TRUE(repo_->Delete(*db_, outlet.organization_id, outlet.id).ok());
+  ASSERT_TRUE(repo_->Delete(*db_, ScopeOf(outlet), outlet.id).ok());
 
   auto gone = Stored(outlet);
   ASSERT_FALSE(gone.ok());
   ExpectNotFound(gone.error());
   EXPECT_TRUE(Stored(sibling).ok());
 
-  util::Status saved = repo_->Update(*db_, outlet);
+  util::Status saved = repo_->Update(*db_, ScopeOf(outlet), outlet);
   ASSERT_FALSE(saved.ok());
   ExpectNotFound(saved.error());
   EXPECT_FALSE(Stored(outlet).ok());
@@ -560,48 +569,43 @@ TEST_F(OutletRepositoryTest, ListAndCountApplyFilters) {
   entities::Outlet inactive = NewOutlet(organization_id);
   inactive.currency = "EUR";
   inactive = Created(inactive);
-  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, organization_id, inactive.id, false).ok());
+  const util::OrganizationScope scope(organization_id);
+  ASSERT_TRUE(repo_->UpdateActiveStatus(*db_, scope, inactive.id, false).ok());
   const entities::Outlet elsewhere = Created(NewOutlet(util::Uuid::NewV4()));
 
   struct Case {
     // Spelled out: GCC 12 takes the optionals of an aggregate-built filter for uninitialized.
-    Case(const char* l, repository::OutletFilter f, std::set<util::Uuid> w)
-        : label(l), filter(std::move(f)), want(std::move(w)) {}
+    Case(const char* l, util::OrganizationScope s, repository::OutletFilter f,
+         std::set<util::Uuid> w)
+        : label(l), scope(s), filter(std::move(f)), want(std::move(w)) {}
     const char* label;
+    util::OrganizationScope scope;
     repository::OutletFilter filter;
     std::set<util::Uuid> want;
   };
   const std::vector<Case> cases = {
-      {"organization", {.organization_id = organization_id}, {usd.id, eur.id, inactive.id}},
-      {"active flag", {.organization_id = organization_id, .is_active = false}, {inactive.id}},
-      {"name in any letter case",
-       {.organization_id = organization_id, .search = "OUTLET"},
-       {usd.id, inactive.id}},
-      {"whole name", {.organization_id = organization_id, .search = usd.name}, {usd.id}},
-      {"search and flag",
-       {.organization_id = organization_id, .search = "outlet", .is_active = true},
-       {usd.id}},
-      {"percent sign taken literally",
-       {.organization_id = organization_id, .search = "%"},
-       {eur.id}},
-      {"underscore taken literally",
-       {.organization_id = organization_id, .search = "r_5"},
-       {eur.id}},
-      {"nothing", {.organization_id = organization_id, .search = "no such outlet"}, {}},
-      {"other organization", {.organization_id = elsewhere.organization_id}, {elsewhere.id}},
+      {"organization", scope, {}, {usd.id, eur.id, inactive.id}},
+      {"active flag", scope, {.is_active = false}, {inactive.id}},
+      {"name in any letter case", scope, {.search = "OUTLET"}, {usd.id, inactive.id}},
+      {"whole name", scope, {.search = usd.name}, {usd.id}},
+      {"search and flag", scope, {.search = "outlet", .is_active = true}, {usd.id}},
+      {"percent sign taken literally", scope, {.search = "%"}, {eur.id}},
+      {"underscore taken literally", scope, {.search = "r_5"}, {eur.id}},
+      {"nothing", scope, {.search = "no such outlet"}, {}},
+      {"other organization", ScopeOf(elsewhere), {}, {elsewhere.id}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    auto page = repo_->List(*db_, c.filter, 10, 0);
+    auto page = repo_->List(*db_, c.scope, c.filter, 10, 0);
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(Ids(page->rows), c.want);
     EXPECT_EQ(page->total, static_cast<std::int64_t>(c.want.size()));
-    auto count = repo_->Count(*db_, c.filter);
+    auto count = repo_->Count(*db_, c.scope, c.filter);
     ASSERT_TRUE(count.ok()) << count.error().message;
     EXPECT_EQ(*count, static_cast<std::int64_t>(c.want.size()));
   }
 
-  auto past_end = repo_->List(*db_, {.organization_id = organization_id}, 2, 4);
+  auto past_end = repo_->List(*db_, scope, {}, 2, 4);
   ASSERT_TRUE(past_end.ok()) << past_end.error().message;
   EXPECT_TRUE(past_end->rows.empty());
   EXPECT_EQ(past_end->total, 3);
@@ -611,16 +615,23 @@ TEST_F(OutletRepositoryTest, ListAndCountApplyFilters) {
 // reaches the row; only the existence check looks past the organization.
 TEST_F(OutletRepositoryTest, AnotherOrganizationsOutletIsNotFoundNorChanged) {
   const entities::Outlet outlet = Created(NewOutlet(util::Uuid::NewV4()));
-  const util::Uuid stranger = util::Uuid::NewV4();
+  const util::OrganizationScope stranger(util::Uuid::NewV4());
   entities::Outlet save_as_stranger = outlet;
-  save_as_stranger.organization_id = stranger;
   save_as_stranger.name = "Taken over";
 
   testsupport::ExpectAnsweredAsUnknown(
       {
           {"GetByID",
            [&] { return testsupport::StatusOf(repo_->GetByID(*db_, stranger, outlet.id)); }},
-          {"Update", [&] { return repo_->Update(*db_, save_as_stranger); }},
+          {"GetByIDForUpdate",
+           [&] {
+             return db_->InTransaction([&](db::Executor& tx) -> util::Status {
+               return testsupport::StatusOf(repo_->GetByIDForUpdate(tx, stranger, outlet.id));
+             });
+           }},
+          {"GetWithOrders",
+           [&] { return testsupport::StatusOf(repo_->GetWithOrders(*db_, stranger, outlet.id)); }},
+          {"Update", [&] { return repo_->Update(*db_, stranger, save_as_stranger); }},
           {"UpdateActiveStatus",
            [&] { return repo_->UpdateActiveStatus(*db_, stranger, outlet.id, false); }, false},
           {"Delete", [&] { return repo_->Delete(*db_, stranger, outlet.id); }, false},
@@ -637,6 +648,28 @@ TEST_F(OutletRepositoryTest, AnotherOrganizationsOutletIsNotFoundNorChanged) {
     ASSERT_TRUE(exists.ok()) << exists.error().message;
     EXPECT_EQ(*exists, taken);
   }
+}
+
+// The organization an insert or a save writes is the scope's, whatever the
+// record carries.
+TEST_F(OutletRepositoryTest, InsertsAndSavesWriteTheScopesOrganization) {
+  const util::OrganizationScope scope(util::Uuid::NewV4());
+  const util::Uuid other = util::Uuid::NewV4();
+  entities::Outlet outlet = NewOutlet(other);
+  ASSERT_TRUE(repo_->Create(*db_, scope, outlet).ok());
+  EXPECT_EQ(outlet.organization_id, scope.organization_id());
+
+  outlet.organization_id = other;
+  outlet.name = "Saved in scope " + UniqueSuffix();
+  ASSERT_TRUE(repo_->Update(*db_, scope, outlet).ok());
+
+  auto stored = repo_->GetByID(*db_, scope, outlet.id);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(stored->organization_id, scope.organization_id());
+  EXPECT_EQ(stored->name, outlet.name);
+  auto elsewhere = repo_->GetByOrganizationID(*db_, util::OrganizationScope(other));
+  ASSERT_TRUE(elsewhere.ok()) << elsewhere.error().message;
+  EXPECT_TRUE(elsewhere->empty());
 }
 
 }  // namespace

@@ -31,10 +31,11 @@ SeededTenant SeedTenant(db::Database& database) {
   Check(repository::OrganizationRepositoryImpl(kClock).Create(database, organization),
         "seed organization");
   entities::Outlet outlet;
-  outlet.organization_id = organization.id;
   outlet.name = "Outlet " + suffix;
   outlet.currency = "USD";
-  Check(repository::OutletRepositoryImpl(kClock).Create(database, outlet), "seed outlet");
+  Check(repository::OutletRepositoryImpl(kClock).Create(
+            database, util::OrganizationScope(organization.id), outlet),
+        "seed outlet");
   return {organization.id, outlet.id, outlet.name};
 }
 

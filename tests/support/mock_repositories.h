@@ -42,25 +42,30 @@ class MockOutletSettingRepository : public repository::OutletSettingRepository {
 
 class MockOutletRepository : public repository::OutletRepository {
  public:
-  MOCK_METHOD(util::Status, Create, (db::Executor&, entities::Outlet&), (override));
+  MOCK_METHOD(util::Status, Create,
+              (db::Executor&, const util::OrganizationScope&, entities::Outlet&), (override));
   MOCK_METHOD(util::Result<entities::Outlet>, GetByID,
-              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<entities::Outlet>, GetByIDForUpdate,
-              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<bool>, ExistsInAnyOrganization, (db::Executor&, const util::Uuid&),
               (override));
   MOCK_METHOD(util::Result<repository::OutletWithOrders>, GetWithOrders,
-              (db::Executor&, const util::Uuid&, const util::Uuid&), (override));
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<std::vector<entities::Outlet>>, GetByOrganizationID,
-              (db::Executor&, const util::Uuid&), (override));
-  MOCK_METHOD(util::Status, Update, (db::Executor&, entities::Outlet&), (override));
-  MOCK_METHOD(util::Status, Delete, (db::Executor&, const util::Uuid&, const util::Uuid&),
-              (override));
+              (db::Executor&, const util::OrganizationScope&), (override));
+  MOCK_METHOD(util::Status, Update,
+              (db::Executor&, const util::OrganizationScope&, entities::Outlet&), (override));
+  MOCK_METHOD(util::Status, Delete,
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
   MOCK_METHOD(util::Status, UpdateActiveStatus,
-              (db::Executor&, const util::Uuid&, const util::Uuid&, bool), (override));
+              (db::Executor&, const util::OrganizationScope&, const util::Uuid&, bool), (override));
   MOCK_METHOD(util::Result<repository::Page<entities::Outlet>>, List,
-              (db::Executor&, const repository::OutletFilter&, int, std::int64_t), (override));
-  MOCK_METHOD(util::Result<std::int64_t>, Count, (db::Executor&, const repository::OutletFilter&),
+              (db::Executor&, const util::OrganizationScope&, const repository::OutletFilter&, int,
+               std::int64_t),
+              (override));
+  MOCK_METHOD(util::Result<std::int64_t>, Count,
+              (db::Executor&, const util::OrganizationScope&, const repository::OutletFilter&),
               (override));
 };
 

@@ -31,6 +31,7 @@ TEST(OutletRequestDecode, RefusesWrongTypesAndNumbersBeyondADouble) {
   }
 }
 
+// An organization_id in the body is no field of the request: it is read past.
 TEST(OutletRequestDecode, TakesTheGivenKeysOnly) {
   const util::Result<UpdateOutletRequest> read = UpdateOutletRequest::FromJson(
       R"({"name": null, "address": "1 Road", "tax_rate": 1, "is_active": false,
@@ -41,7 +42,6 @@ TEST(OutletRequestDecode, TakesTheGivenKeysOnly) {
   EXPECT_EQ(read->tax_rate, 1.0);  // an integer is a number too
   EXPECT_EQ(read->is_active, false);
   EXPECT_FALSE(read->phone_number.has_value());
-  EXPECT_TRUE(read->organization_id.IsNil());  // never taken from the body
 }
 
 }  // namespace

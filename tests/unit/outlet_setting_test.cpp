@@ -80,8 +80,7 @@ class OutletSettingProcessorTest : public ::testing::Test {
     outlet_.id = util::Uuid::NewV4();
     outlet_.organization_id = util::Uuid::NewV4();
     outlet_.name = "Corner Shop";
-    ON_CALL(*outlets_, GetByID(_, outlet_.organization_id, outlet_.id))
-        .WillByDefault(Return(outlet_));
+    ON_CALL(*outlets_, GetByID(_, Scope(), outlet_.id)).WillByDefault(Return(outlet_));
   }
 
   util::OrganizationScope Scope() const { return util::OrganizationScope(outlet_.organization_id); }
@@ -124,8 +123,7 @@ TEST_F(OutletSettingProcessorTest, StoredKeysWinOverDefaults) {
 
 TEST_F(OutletSettingProcessorTest, OutletOutsideTheCallersOrganizationIsNotFound) {
   EXPECT_CALL(*outlets_, GetByID(_, _, _)).WillRepeatedly(Return(util::NotFoundError()));
-  EXPECT_CALL(*outlets_, GetByID(_, outlet_.organization_id, outlet_.id))
-      .WillRepeatedly(Return(outlet_));
+  EXPECT_CALL(*outlets_, GetByID(_, Scope(), outlet_.id)).WillRepeatedly(Return(outlet_));
   const util::OrganizationScope other_organization(util::Uuid::NewV4());
 
   for (const util::Uuid& outlet_id : {util::Uuid::NewV4(), outlet_.id}) {
