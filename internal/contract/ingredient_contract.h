@@ -15,7 +15,7 @@ namespace contract {
 // Decoded as sent and passed down unchanged; no field rule is applied. Cost
 // and stock are JSON numbers; absent ones and absent flags are 0 and false.
 struct CreateIngredientRequest {
-  util::Uuid organization_id;  // replaced with the caller's organization
+  util::Uuid organization_id;  // decoded, never used: the ingredient joins the caller's scope
   std::optional<util::Uuid> outlet_id;
   std::string name;
   util::Uuid unit_id;

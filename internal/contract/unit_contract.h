@@ -13,7 +13,7 @@ namespace contract {
 
 // Decoded as sent and passed down unchanged; no field rule is applied.
 struct CreateUnitRequest {
-  util::Uuid organization_id;  // replaced with the caller's organization
+  util::Uuid organization_id;  // decoded, never used: the unit joins the caller's scope
   std::optional<util::Uuid> outlet_id;
   std::string name;
   std::optional<std::string> abbreviation;

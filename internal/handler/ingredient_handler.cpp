@@ -4,13 +4,41 @@
 #include <string>
 
 #include "internal/constants/error_codes.h"
-#include "internal/contract/pagination.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 
 namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid ingredient ID";
+
+// Every failure has the entity "request". A failed change answers 900 with
+// the error's own message ("sql: no rows in result set" for a missing
+// ingredient or unit); a read answers its fixed text whatever failed.
+constexpr std::string_view kEntity = "request";
+constexpr FailureAnswer kIngredientNotFound{.code = constants::kCodeNotFound,
+                                            .entity = kEntity,
+                                            .cause = "Ingredient not found",
+                                            .log_text = "Failed to get ingredient from service"};
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create ingredient from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .cause = "Failed to get ingredients",
+               .log_text = "Failed to get ingredients from service"}};
+constexpr OperationFailures kGetFailures{.failed = kIngredientNotFound,
+                                         .not_found = kIngredientNotFound};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update ingredient from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete ingredient from service"}};
 
 }  // namespace
 
@@ -26,15 +54,9 @@ void IngredientHandler::Create(http::Request& request, http::Response& response)
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  body->organization_id = request.context.caller().organization_id;
-  const util::Result<entities::Ingredient> ingredient = service_->CreateIngredient(*body);
-  if (!ingredient.ok()) {
-    return util::RefuseAndLog(
-        response, request, constants::kCodeServiceFailure, ingredient.error().message, kMethod,
-        "Failed to create ingredient from service", ingredient.error().message);
-  }
-  util::AnswerSuccess(response, request, contract::IngredientEntityToResponse(*ingredient).ToJson(),
-                      kMethod);
+  AnswerResult(response, request,
+               service_->CreateIngredient(request.context.caller().scope(), *body), kCreateFailures,
+               kMethod);
 }
 
 void IngredientHandler::GetAll(http::Request& request, http::Response& response) const {
@@ -42,33 +64,19 @@ void IngredientHandler::GetAll(http::Request& request, http::Response& response)
   const std::optional<util::StrictListQuery> query =
       util::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
-  const util::Result<models::ListPage<entities::Ingredient>> ingredients =
-      service_->ListIngredients(request.context.caller().organization_id, query->outlet_id,
-                                query->paging.page, query->paging.limit, query->search);
-  if (!ingredients.ok()) {
-    return util::RefuseAndLog(
-        response, request, constants::kCodeServiceFailure, "Failed to get ingredients", kMethod,
-        "Failed to get ingredients from service", ingredients.error().message);
-  }
-  util::AnswerSuccess(
-      response, request,
-      contract::ToPaginatedResponse(*ingredients, contract::IngredientEntityToResponse).ToJson(),
-      kMethod);
+  AnswerResult(response, request,
+               service_->ListIngredients(request.context.caller().scope(), query->outlet_id,
+                                         query->paging.page, query->paging.limit, query->search),
+               kListFailures, kMethod);
 }
 
 void IngredientHandler::GetByID(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "IngredientHandler::GetByID";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const util::Result<entities::Ingredient> ingredient =
-      service_->GetIngredientByID(*id, request.context.caller().organization_id);
-  if (!ingredient.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeNotFound, "Ingredient not found",
-                              kMethod, "Failed to get ingredient from service",
-                              ingredient.error().message);
-  }
-  util::AnswerSuccess(response, request, contract::IngredientEntityToResponse(*ingredient).ToJson(),
-                      kMethod);
+  AnswerResult(response, request,
+               service_->GetIngredientByID(request.context.caller().scope(), *id), kGetFailures,
+               kMethod);
 }
 
 void IngredientHandler::Update(http::Request& request, http::Response& response) const {
@@ -86,27 +94,18 @@ void IngredientHandler::Update(http::Request& request, http::Response& response)
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  const util::Result<entities::Ingredient> ingredient =
-      service_->UpdateIngredient(*id, request.context.caller().organization_id, *body);
-  if (!ingredient.ok()) {
-    return util::RefuseAndLog(
-        response, request, constants::kCodeServiceFailure, ingredient.error().message, kMethod,
-        "Failed to update ingredient from service", ingredient.error().message);
-  }
-  util::AnswerSuccess(response, request, contract::IngredientEntityToResponse(*ingredient).ToJson(),
-                      kMethod);
+  AnswerResult(response, request,
+               service_->UpdateIngredient(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 void IngredientHandler::Delete(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "IngredientHandler::Delete";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const util::Status deleted =
-      service_->DeleteIngredient(*id, request.context.caller().organization_id);
+  const util::Status deleted = service_->DeleteIngredient(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
-                              deleted.error().message, kMethod,
-                              "Failed to delete ingredient from service", deleted.error().message);
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
   util::AnswerSuccess(response, request,
                       contract::Json{{"message", "Ingredient deleted successfully"}}, kMethod);

@@ -9,7 +9,8 @@
 namespace handler {
 
 // The ingredient endpoints, inside the caller's organization. Answers are the
-// envelope, built here; every error has the entity "request".
+// envelope; a service's failure answers through the rows at the top of
+// ingredient_handler.cpp, and every error has the entity "request".
 class IngredientHandler final {
  public:
   IngredientHandler(std::shared_ptr<service::IngredientService> service,

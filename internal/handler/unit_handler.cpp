@@ -4,13 +4,40 @@
 #include <string>
 
 #include "internal/constants/error_codes.h"
-#include "internal/contract/pagination.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 
 namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid unit ID";
+
+// Every failure has the entity "request". A failed change answers 900 with
+// the error's own message ("sql: no rows in result set" for a missing unit);
+// a read answers its fixed text whatever failed.
+constexpr std::string_view kEntity = "request";
+constexpr FailureAnswer kUnitNotFound{.code = constants::kCodeNotFound,
+                                      .entity = kEntity,
+                                      .cause = "Unit not found",
+                                      .log_text = "Failed to get unit from service"};
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create unit from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .cause = "Failed to get units",
+               .log_text = "Failed to get units from service"}};
+constexpr OperationFailures kGetFailures{.failed = kUnitNotFound, .not_found = kUnitNotFound};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update unit from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete unit from service"}};
 
 }  // namespace
 
@@ -22,14 +49,8 @@ void UnitHandler::Create(http::Request& request, http::Response& response) const
     return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
                               kMethod, "request binding failed", body.error().message);
   }
-  body->organization_id = request.context.caller().organization_id;
-  const util::Result<entities::Unit> unit = service_->CreateUnit(*body);
-  if (!unit.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
-                              unit.error().message, kMethod, "Failed to create unit from service",
-                              unit.error().message);
-  }
-  util::AnswerSuccess(response, request, contract::UnitEntityToResponse(*unit).ToJson(), kMethod);
+  AnswerResult(response, request, service_->CreateUnit(request.context.caller().scope(), *body),
+               kCreateFailures, kMethod);
 }
 
 void UnitHandler::GetAll(http::Request& request, http::Response& response) const {
@@ -37,30 +58,18 @@ void UnitHandler::GetAll(http::Request& request, http::Response& response) const
   const std::optional<util::StrictListQuery> query =
       util::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
-  const util::Result<models::ListPage<entities::Unit>> units =
-      service_->ListUnits(request.context.caller().organization_id, query->outlet_id,
-                          query->paging.page, query->paging.limit, query->search);
-  if (!units.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
-                              "Failed to get units", kMethod, "Failed to get units from service",
-                              units.error().message);
-  }
-  util::AnswerSuccess(
-      response, request,
-      contract::ToPaginatedResponse(*units, contract::UnitEntityToResponse).ToJson(), kMethod);
+  AnswerResult(response, request,
+               service_->ListUnits(request.context.caller().scope(), query->outlet_id,
+                                   query->paging.page, query->paging.limit, query->search),
+               kListFailures, kMethod);
 }
 
 void UnitHandler::GetByID(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::GetByID";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const util::Result<entities::Unit> unit =
-      service_->GetUnitByID(*id, request.context.caller().organization_id);
-  if (!unit.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeNotFound, "Unit not found",
-                              kMethod, "Failed to get unit from service", unit.error().message);
-  }
-  util::AnswerSuccess(response, request, contract::UnitEntityToResponse(*unit).ToJson(), kMethod);
+  AnswerResult(response, request, service_->GetUnitByID(request.context.caller().scope(), *id),
+               kGetFailures, kMethod);
 }
 
 void UnitHandler::Update(http::Request& request, http::Response& response) const {
@@ -74,25 +83,18 @@ void UnitHandler::Update(http::Request& request, http::Response& response) const
                               "Invalid request body", kMethod, "request binding failed",
                               body.error().message);
   }
-  const util::Result<entities::Unit> unit =
-      service_->UpdateUnit(*id, request.context.caller().organization_id, *body);
-  if (!unit.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
-                              unit.error().message, kMethod, "Failed to update unit from service",
-                              unit.error().message);
-  }
-  util::AnswerSuccess(response, request, contract::UnitEntityToResponse(*unit).ToJson(), kMethod);
+  AnswerResult(response, request,
+               service_->UpdateUnit(request.context.caller().scope(), *id, *body), kUpdateFailures,
+               kMethod);
 }
 
 void UnitHandler::Delete(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::Delete";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  const util::Status deleted = service_->DeleteUnit(*id, request.context.caller().organization_id);
+  const util::Status deleted = service_->DeleteUnit(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeServiceFailure,
-                              deleted.error().message, kMethod,
-                              "Failed to delete unit from service", deleted.error().message);
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
   util::AnswerSuccess(response, request, contract::Json{{"message", "Unit deleted successfully"}},
                       kMethod);

@@ -8,7 +8,8 @@
 namespace handler {
 
 // The unit endpoints, inside the caller's organization. Answers are the
-// envelope, built here; every error has the entity "request".
+// envelope; a service's failure answers through the rows at the top of
+// unit_handler.cpp, and every error has the entity "request".
 class UnitHandler final {
  public:
   explicit UnitHandler(std::shared_ptr<service::UnitService> service)

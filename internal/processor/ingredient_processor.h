@@ -12,12 +12,13 @@
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/clock.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace processor {
 
 // The rules of ingredients. Every operation acts inside the caller's
-// organization, and an ingredient's unit must be a unit of that organization;
+// organization scope, and an ingredient's unit must be a unit of that organization;
 // a record of another one is handled like an unknown id. So must an outlet a
 // body names ("outlet not found" otherwise). Errors are the
 // repositories', unwrapped ("sql: no rows in result set" for a missing
@@ -26,21 +27,20 @@ class IngredientProcessor {
  public:
   virtual ~IngredientProcessor() = default;
 
-  // The ingredient joins request.organization_id, which the caller has set.
   virtual util::Result<entities::Ingredient> CreateIngredient(
-      const contract::CreateIngredientRequest& request) = 0;
-  virtual util::Result<entities::Ingredient> GetIngredientByID(
-      const util::Uuid& id, const util::Uuid& organization_id) = 0;
+      const util::OrganizationScope& scope, const contract::CreateIngredientRequest& request) = 0;
+  virtual util::Result<entities::Ingredient> GetIngredientByID(const util::OrganizationScope& scope,
+                                                               const util::Uuid& id) = 0;
   // Page below 1 reads as 1, limit below 1 as 10 and above 100 as 100; an
   // empty search narrows nothing.
   virtual util::Result<models::ListPage<entities::Ingredient>> ListIngredients(
-      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      const util::OrganizationScope& scope, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) = 0;
   virtual util::Result<entities::Ingredient> UpdateIngredient(
-      const util::Uuid& id, const util::Uuid& organization_id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const contract::UpdateIngredientRequest& request) = 0;
-  virtual util::Status DeleteIngredient(const util::Uuid& id,
-                                        const util::Uuid& organization_id) = 0;
+  virtual util::Status DeleteIngredient(const util::OrganizationScope& scope,
+                                        const util::Uuid& id) = 0;
 };
 
 class IngredientProcessorImpl final : public IngredientProcessor {
@@ -57,16 +57,18 @@ class IngredientProcessorImpl final : public IngredientProcessor {
         clock_(std::move(clock)) {}
 
   util::Result<entities::Ingredient> CreateIngredient(
+      const util::OrganizationScope& scope,
       const contract::CreateIngredientRequest& request) override;
-  util::Result<entities::Ingredient> GetIngredientByID(const util::Uuid& id,
-                                                       const util::Uuid& organization_id) override;
+  util::Result<entities::Ingredient> GetIngredientByID(const util::OrganizationScope& scope,
+                                                       const util::Uuid& id) override;
   util::Result<models::ListPage<entities::Ingredient>> ListIngredients(
-      const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+      const util::OrganizationScope& scope, const std::optional<util::Uuid>& outlet_id, int page,
       int limit, const std::string& search) override;
   util::Result<entities::Ingredient> UpdateIngredient(
-      const util::Uuid& id, const util::Uuid& organization_id,
+      const util::OrganizationScope& scope, const util::Uuid& id,
       const contract::UpdateIngredientRequest& request) override;
-  util::Status DeleteIngredient(const util::Uuid& id, const util::Uuid& organization_id) override;
+  util::Status DeleteIngredient(const util::OrganizationScope& scope,
+                                const util::Uuid& id) override;
 
  private:
   std::shared_ptr<db::Database> db_;

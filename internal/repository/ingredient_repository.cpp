@@ -1,5 +1,7 @@
 #include "internal/repository/ingredient_repository.h"
 
+#include <string>
+
 #include "internal/db/statement.h"
 #include "internal/repository/unit_repository.h"
 #include "internal/util/paging.h"
@@ -13,17 +15,18 @@ constexpr std::string_view kInsert =
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)";
 // The unit's columns are renamed "u_..." because rows are read by column name;
 // the join never reaches a unit of another organization.
-constexpr std::string_view kSelectByID =
-    "SELECT i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
+constexpr std::string_view kColumns =
+    "i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
     "i.is_semi_finished, i.is_active, i.metadata, i.created_at, i.updated_at, u.id AS u_id, "
     "u.organization_id AS u_organization_id, u.outlet_id AS u_outlet_id, u.name AS u_name, "
     "u.abbreviation AS u_abbreviation, u.is_active AS u_is_active, "
-    "u.created_at AS u_created_at, u.updated_at AS u_updated_at "
-    "FROM ingredients i LEFT JOIN units u "
-    "ON u.id = i.unit_id AND u.organization_id = i.organization_id "
-    "WHERE i.id = $1 AND i.organization_id = $2";
+    "u.created_at AS u_created_at, u.updated_at AS u_updated_at";
+constexpr std::string_view kTable =
+    "ingredients i LEFT JOIN units u ON u.id = i.unit_id AND u.organization_id = i.organization_id";
+const std::string kSelectByID = "SELECT " + std::string(kColumns) + " FROM " + std::string(kTable) +
+                                " WHERE i.id = $1 AND i.organization_id = $2";
 // "OF i": the unit is on the nullable side of the join and stays unlocked.
-const std::string kSelectByIDForUpdate = std::string(kSelectByID) + " FOR UPDATE OF i";
+const std::string kSelectByIDForUpdate = kSelectByID + " FOR UPDATE OF i";
 constexpr std::string_view kUpdate =
     "UPDATE ingredients SET outlet_id = $1, name = $2, unit_id = $3, cost = $4, stock = $5, "
     "is_semi_finished = $6, is_active = $7, metadata = $8, updated_at = $9 "
@@ -34,19 +37,10 @@ constexpr std::string_view kUpdateStock =
 constexpr std::string_view kDelete =
     "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
-// The list: the columns and the join of kSelectByID.
-constexpr std::string_view kListColumns =
-    "i.id, i.organization_id, i.outlet_id, i.name, i.unit_id, i.cost, i.stock, "
-    "i.is_semi_finished, i.is_active, i.metadata, i.created_at, i.updated_at, u.id AS u_id, "
-    "u.organization_id AS u_organization_id, u.outlet_id AS u_outlet_id, u.name AS u_name, "
-    "u.abbreviation AS u_abbreviation, u.is_active AS u_is_active, "
-    "u.created_at AS u_created_at, u.updated_at AS u_updated_at";
-constexpr std::string_view kListTable =
-    "ingredients i LEFT JOIN units u ON u.id = i.unit_id AND u.organization_id = i.organization_id";
-
-db::Conditions ListConditions(const IngredientFilter& filter) {
+db::Conditions ListConditions(const util::OrganizationScope& scope,
+                              const IngredientFilter& filter) {
   db::Conditions where;
-  where.Equals("i.organization_id", db::P(filter.organization_id));
+  where.Equals("i.organization_id", db::P(scope.organization_id()));
   if (filter.outlet_id.has_value()) where.Equals("i.outlet_id", db::P(*filter.outlet_id));
   if (filter.search.has_value()) where.ContainsInAny({"i.name"}, *filter.search);
   if (filter.is_semi_finished.has_value()) {
@@ -80,10 +74,11 @@ db::Param PMetadata(const std::optional<entities::Metadata>& metadata) {
 }  // namespace
 
 util::Status IngredientRepositoryImpl::Create(db::Executor& executor,
+                                              const util::OrganizationScope& scope,
                                               const entities::Ingredient& ingredient) {
   return db::ExecOnly(
       executor, kInsert,
-      {db::P(ingredient.id), db::P(ingredient.organization_id), db::P(ingredient.outlet_id),
+      {db::P(ingredient.id), db::P(scope.organization_id()), db::P(ingredient.outlet_id),
        db::P(ingredient.name), db::P(ingredient.unit_id), db::PMoney(ingredient.cost),
        db::PFixed(ingredient.stock, entities::kIngredientStockScale),
        db::P(ingredient.is_semi_finished), db::P(ingredient.is_active),
@@ -91,29 +86,29 @@ util::Status IngredientRepositoryImpl::Create(db::Executor& executor,
 }
 
 util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(
-    db::Executor& executor, const util::Uuid& id, const util::Uuid& organization_id) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSelectByID, {db::P(id), db::P(organization_id)}, db::NoRowsError);
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
-}
-
-util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByIDForUpdate(
-    db::Executor& tx, const util::Uuid& id, const util::Uuid& organization_id) {
-  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)}, FromRow,
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())}, FromRow,
                       db::NoRowsError);
 }
 
+util::Result<entities::Ingredient> IngredientRepositoryImpl::GetByIDForUpdate(
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
+                      FromRow, db::NoRowsError);
+}
+
 util::Result<Page<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
-    db::Executor& executor, const IngredientFilter& filter, int page, int limit) {
+    db::Executor& executor, const util::OrganizationScope& scope, const IngredientFilter& filter,
+    int page, int limit) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(executor, kListTable, kListColumns, ListConditions(filter), limit,
+      db::ListRows(executor, kTable, kColumns, ListConditions(scope, filter), limit,
                    util::PageQuery{page, limit}.Offset(), "i.created_at DESC");
   if (!listed.ok()) return listed.error();
   return Page<entities::Ingredient>{db::MapRows(listed->rows, FromRow), listed->total};
 }
 
 util::Status IngredientRepositoryImpl::Update(db::Executor& executor,
+                                              const util::OrganizationScope& scope,
                                               const entities::Ingredient& ingredient) {
   return db::UpdateOne(
       executor, kUpdate,
@@ -121,22 +116,24 @@ util::Status IngredientRepositoryImpl::Update(db::Executor& executor,
        db::PMoney(ingredient.cost), db::PFixed(ingredient.stock, entities::kIngredientStockScale),
        db::P(ingredient.is_semi_finished), db::P(ingredient.is_active),
        PMetadata(ingredient.metadata), db::P(ingredient.updated_at), db::P(ingredient.id),
-       db::P(ingredient.organization_id)},
+       db::P(scope.organization_id())},
       db::NoRowsError);
 }
 
-util::Status IngredientRepositoryImpl::UpdateStock(db::Executor& executor, const util::Uuid& id,
-                                                   std::int64_t quantity,
-                                                   const util::Uuid& organization_id) {
-  return db::UpdateOne(
-      executor, kUpdateStock,
-      {db::PFixed(quantity, entities::kIngredientStockScale), db::P(id), db::P(organization_id)},
-      db::NoRowsError);
+util::Status IngredientRepositoryImpl::UpdateStock(db::Executor& executor,
+                                                   const util::OrganizationScope& scope,
+                                                   const util::Uuid& id, std::int64_t quantity) {
+  return db::UpdateOne(executor, kUpdateStock,
+                       {db::PFixed(quantity, entities::kIngredientStockScale), db::P(id),
+                        db::P(scope.organization_id())},
+                       db::NoRowsError);
 }
 
-util::Status IngredientRepositoryImpl::Delete(db::Executor& executor, const util::Uuid& id,
-                                              const util::Uuid& organization_id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)}, db::NoRowsError);
+util::Status IngredientRepositoryImpl::Delete(db::Executor& executor,
+                                              const util::OrganizationScope& scope,
+                                              const util::Uuid& id) {
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(scope.organization_id())},
+                       db::NoRowsError);
 }
 
 }  // namespace repository

@@ -1,31 +1,43 @@
 #include "internal/service/unit_service.h"
 
 namespace service {
+namespace {
 
-util::Result<entities::Unit> UnitServiceImpl::CreateUnit(
-    const contract::CreateUnitRequest& request) {
-  return processor_->CreateUnit(request);
+util::Result<contract::UnitResponse> UnitAnswer(const util::Result<entities::Unit>& unit) {
+  if (!unit.ok()) return unit.error();
+  return contract::UnitEntityToResponse(*unit);
 }
 
-util::Result<entities::Unit> UnitServiceImpl::GetUnitByID(const util::Uuid& id,
-                                                          const util::Uuid& organization_id) {
-  return processor_->GetUnitByID(id, organization_id);
+}  // namespace
+
+util::Result<contract::UnitResponse> UnitServiceImpl::CreateUnit(
+    const util::OrganizationScope& scope, const contract::CreateUnitRequest& request) {
+  return UnitAnswer(processor_->CreateUnit(scope, request));
 }
 
-util::Result<models::ListPage<entities::Unit>> UnitServiceImpl::ListUnits(
-    const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id, int page,
+util::Result<contract::UnitResponse> UnitServiceImpl::GetUnitByID(
+    const util::OrganizationScope& scope, const util::Uuid& id) {
+  return UnitAnswer(processor_->GetUnitByID(scope, id));
+}
+
+util::Result<contract::PaginatedResponse<contract::UnitResponse>> UnitServiceImpl::ListUnits(
+    const util::OrganizationScope& scope, const std::optional<util::Uuid>& outlet_id, int page,
     int limit, const std::string& search) {
-  return processor_->ListUnits(organization_id, outlet_id, page, limit, search);
+  util::Result<models::ListPage<entities::Unit>> units =
+      processor_->ListUnits(scope, outlet_id, page, limit, search);
+  if (!units.ok()) return units.error();
+  return contract::ToPaginatedResponse(*units, contract::UnitEntityToResponse);
 }
 
-util::Result<entities::Unit> UnitServiceImpl::UpdateUnit(
-    const util::Uuid& id, const util::Uuid& organization_id,
+util::Result<contract::UnitResponse> UnitServiceImpl::UpdateUnit(
+    const util::OrganizationScope& scope, const util::Uuid& id,
     const contract::UpdateUnitRequest& request) {
-  return processor_->UpdateUnit(id, organization_id, request);
+  return UnitAnswer(processor_->UpdateUnit(scope, id, request));
 }
 
-util::Status UnitServiceImpl::DeleteUnit(const util::Uuid& id, const util::Uuid& organization_id) {
-  return processor_->DeleteUnit(id, organization_id);
+util::Status UnitServiceImpl::DeleteUnit(const util::OrganizationScope& scope,
+                                         const util::Uuid& id) {
+  return processor_->DeleteUnit(scope, id);
 }
 
 }  // namespace service

@@ -188,7 +188,9 @@ TEST_F(IngredientsTest, UpdateReplacesEveryField) {
 
   // The unit is checked only when it changes: a unit deleted meanwhile stays
   // named, and the answer then has no unit.
-  ASSERT_TRUE(repository::UnitRepositoryImpl().Delete(*db_, gram.id, tenant_.organization_id).ok());
+  ASSERT_TRUE(repository::UnitRepositoryImpl()
+                  .Delete(*db_, util::OrganizationScope(tenant_.organization_id), gram.id)
+                  .ok());
   answer = Call("PUT", "/" + id,
                 ordered_json{{"name", "Brown sugar"}, {"unit_id", gram.id.ToString()}}.dump());
   ASSERT_EQ(answer.status, 200) << answer.body;

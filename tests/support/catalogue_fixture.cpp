@@ -28,7 +28,8 @@ entities::Unit SeedUnit(const std::shared_ptr<db::Database>& database,
   unit.abbreviation = abbreviation;
   unit.is_active = true;
   unit.created_at = unit.updated_at = util::Now();
-  const util::Status created = repository::UnitRepositoryImpl().Create(*database, unit);
+  const util::Status created = repository::UnitRepositoryImpl().Create(
+      *database, util::OrganizationScope(organization_id), unit);
   if (!created.ok()) throw std::runtime_error("seed unit: " + created.error().message);
   return unit;
 }
