@@ -55,10 +55,9 @@ struct UpdateProductRequest {
   static util::Result<UpdateProductRequest> FromJson(std::string_view body);
 };
 
-// Built by the handler from the query and the caller; a value that does not
-// parse is left absent.
+// Built by the handler from the query; a value that does not parse is left
+// absent. Any organization the query names is ignored: the caller's is listed.
 struct ListProductsRequest {
-  util::Uuid organization_id;  // the caller's, whatever the query names
   int page = 1;
   int limit = 10;
   std::optional<std::string> search;

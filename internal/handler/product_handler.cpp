@@ -1,6 +1,7 @@
 #include "internal/handler/product_handler.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
 #include "internal/util/query_util.h"
@@ -9,6 +10,29 @@ namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid product ID";
+
+// Every service failure answers 900 with the error's own message.
+constexpr std::string_view kEntity = "product_service";
+constexpr OperationFailures kCreateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to create product from service"}};
+constexpr OperationFailures kListFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to list products from service"}};
+constexpr OperationFailures kGetFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to get product from service"}};
+constexpr OperationFailures kUpdateFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to update product from service"}};
+constexpr OperationFailures kDeleteFailures{
+    .failed = {.code = constants::kCodeServiceFailure,
+               .entity = kEntity,
+               .log_text = "Failed to delete product from service"}};
 
 }  // namespace
 
@@ -24,17 +48,15 @@ void ProductHandler::CreateProduct(http::Request& request, http::Response& respo
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(
-      response, request, service_->CreateProduct(request.context.caller().organization_id, *body),
-      kMethod, "Failed to create product from service");
+  AnswerResult(response, request, service_->CreateProduct(request.context.caller().scope(), *body),
+               kCreateFailures, kMethod);
 }
 
 void ProductHandler::ListProducts(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::ListProducts";
   const util::PageQuery page = util::ReadPageQuery(request);
+  // Any organization_id of the query is ignored: the caller's is listed.
   contract::ListProductsRequest list;
-  // Any organization_id of the query is replaced by the caller's.
-  list.organization_id = request.context.caller().organization_id;
   list.page = page.page;
   list.limit = page.limit;
   list.search = util::NonEmptyQuery(request, "search");
@@ -47,17 +69,16 @@ void ProductHandler::ListProducts(http::Request& request, http::Response& respon
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(response, request, service_->ListProducts(list), kMethod,
-                              "Failed to list products from service");
+  AnswerResult(response, request, service_->ListProducts(request.context.caller().scope(), list),
+               kListFailures, kMethod);
 }
 
 void ProductHandler::GetProduct(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::GetProduct";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(
-      response, request, service_->GetProductByID(request.context.caller().organization_id, *id),
-      kMethod, "Failed to get product from service");
+  AnswerResult(response, request, service_->GetProductByID(request.context.caller().scope(), *id),
+               kGetFailures, kMethod);
 }
 
 void ProductHandler::UpdateProduct(http::Request& request, http::Response& response) const {
@@ -75,19 +96,21 @@ void ProductHandler::UpdateProduct(http::Request& request, http::Response& respo
     return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
                               "request validation failed", check->message);
   }
-  util::HandleServiceResponse(
-      response, request,
-      service_->UpdateProduct(request.context.caller().organization_id, *id, *body), kMethod,
-      "Failed to update product from service");
+  AnswerResult(response, request,
+               service_->UpdateProduct(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 void ProductHandler::DeleteProduct(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::DeleteProduct";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  util::HandleServiceResponse(
-      response, request, service_->DeleteProduct(request.context.caller().organization_id, *id),
-      kMethod, "Failed to delete product from service");
+  const util::Status deleted = service_->DeleteProduct(request.context.caller().scope(), *id);
+  if (!deleted.ok()) {
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
+  }
+  util::AnswerSuccess(response, request,
+                      contract::Json{{"message", "Product deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

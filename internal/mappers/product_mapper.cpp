@@ -6,7 +6,6 @@ namespace mappers {
 
 entities::Product CreateProductRequestToEntity(const models::CreateProductRequest& request) {
   entities::Product product;
-  product.organization_id = request.organization_id;
   product.category_id = request.category_id;
   product.sku = request.sku;
   product.name = request.name;

@@ -5,8 +5,8 @@
 
 namespace mappers {
 
-// The row of a new product: active, cost never below 0, "restaurant" and
-// "kitchen" for an empty business or printer type. Variants are rows of their own.
+// The row of a new product (its organization is the scope's): active, cost never below 0,
+// "restaurant" and "kitchen" for an empty business or printer type. Variants are rows of their own.
 entities::Product CreateProductRequestToEntity(const models::CreateProductRequest& request);
 // The product with its loaded variants.
 models::ProductResponse ProductEntityToResponse(const entities::Product& product);

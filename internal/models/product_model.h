@@ -14,8 +14,8 @@
 
 namespace models {
 
+// The organization is the scope the product is created in.
 struct CreateProductRequest {
-  util::Uuid organization_id;  // the caller's
   util::Uuid category_id;
   std::optional<std::string> sku;
   std::string name;
@@ -44,9 +44,8 @@ struct UpdateProductRequest {
   nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
 };
 
-// The products of one organization; the optional fields narrow the list.
+// The products of the scope; the optional fields narrow the list.
 struct ListProductsRequest {
-  util::Uuid organization_id;
   int page = 1;
   int limit = 10;
   std::optional<util::Uuid> category_id;

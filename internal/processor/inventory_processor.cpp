@@ -35,7 +35,7 @@ util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::Organizat
                                                            const util::Uuid& product_id,
                                                            const util::Uuid& outlet_id) {
   if (util::Result<entities::Product> product =
-          products_->GetByID(*db_, scope.organization_id(), product_id);
+          products_->GetByID(*db_, scope, product_id);
       !product.ok()) {
     return product.error().Wrap("invalid product");
   }
@@ -80,7 +80,7 @@ util::Status InventoryProcessorImpl::RecordChangeAtProductCost(
     db::Executor& tx, const util::OrganizationScope& scope, const models::StockEditor& editor,
     const entities::Inventory& row, std::int64_t previous, std::string reason) {
   util::Result<entities::Product> product =
-      products_->GetByID(tx, scope.organization_id(), row.product_id);
+      products_->GetByID(tx, scope, row.product_id);
   if (!product.ok()) return product.error().Wrap("failed to record inventory movement");
   return RecordChange(tx, scope, editor, row, previous, product->cost, std::move(reason));
 }

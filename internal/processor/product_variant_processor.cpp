@@ -20,7 +20,7 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Create
   // one short of the cap wait for each other, and the second sees the first.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::ProductVariantResponse> {
     if (util::Result<entities::Product> product =
-            products_->GetByIDForUpdate(tx, scope.organization_id(), request.product_id);
+            products_->GetByIDForUpdate(tx, scope, request.product_id);
         !product.ok()) {
       return product.error().Wrap("invalid product");
     }

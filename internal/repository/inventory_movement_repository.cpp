@@ -78,7 +78,7 @@ util::Status LoadProducts(db::Executor& executor, const util::OrganizationScope&
   std::set<util::Uuid> item_ids;
   for (const entities::InventoryMovement& movement : movements) item_ids.insert(movement.item_id);
   util::Result<std::vector<entities::Product>> products = SelectProductsByIDs(
-      executor, scope.organization_id(), std::vector<util::Uuid>(item_ids.begin(), item_ids.end()));
+      executor, scope, std::vector<util::Uuid>(item_ids.begin(), item_ids.end()));
   if (!products.ok()) return products.error();
   std::map<util::Uuid, const entities::Product*> by_id;
   for (const entities::Product& product : *products) by_id.emplace(product.id, &product);

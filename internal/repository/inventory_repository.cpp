@@ -167,7 +167,7 @@ util::Status LoadProducts(db::Executor& executor, const util::OrganizationScope&
   std::vector<util::Uuid> product_ids;
   for (const entities::Inventory& row : stock) product_ids.push_back(row.product_id);
   util::Result<std::vector<entities::Product>> products =
-      SelectProductsByIDs(executor, scope.organization_id(), product_ids);
+      SelectProductsByIDs(executor, scope, product_ids);
   if (!products.ok()) return products.error();
   std::map<util::Uuid, const entities::Product*> by_id;
   for (const entities::Product& product : *products) by_id.emplace(product.id, &product);

@@ -142,7 +142,7 @@ util::Status LoadProducts(db::Executor& executor, const util::Uuid& organization
   std::vector<util::Uuid> product_ids;
   for (const entities::OrderItem& item : items) product_ids.push_back(item.product_id);
   util::Result<std::vector<entities::Product>> products =
-      SelectProductsByIDs(executor, organization_id, product_ids);
+      SelectProductsByIDs(executor, util::OrganizationScope(organization_id), product_ids);
   if (!products.ok()) return products.error();
   std::map<util::Uuid, entities::ProductVariant> variants;
   std::map<util::Uuid, entities::Product> by_id;

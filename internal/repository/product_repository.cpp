@@ -1,6 +1,7 @@
 #include "internal/repository/product_repository.h"
 
 #include <map>
+#include <string>
 
 #include "internal/db/statement.h"
 #include "internal/repository/category_repository.h"
@@ -18,14 +19,15 @@ constexpr std::string_view kColumns =
 // A stable page order, so paging neither skips nor repeats a row.
 constexpr std::string_view kListOrder = "created_at, id";
 
-constexpr std::string_view kSelectByID =
-    "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
-    "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
-    "created_at, updated_at FROM products WHERE id = $1 AND organization_id = $2";
-constexpr std::string_view kSelectByIDForUpdate =
-    "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
-    "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
-    "created_at, updated_at FROM products WHERE id = $1 AND organization_id = $2 FOR UPDATE";
+// The SELECTs of product rows, built from kColumns.
+std::string SelectProducts(std::string_view rest) {
+  return "SELECT " + std::string(kColumns) + " FROM products " + std::string(rest);
+}
+const std::string kSelectByID = SelectProducts("WHERE id = $1 AND organization_id = $2");
+const std::string kSelectByIDForUpdate =
+    SelectProducts("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
+const std::string kSelectByIDs =
+    SelectProducts("WHERE organization_id = $1 AND id = ANY($2::uuid[])");
 // In id order, so writers locking several products never wait on each other in a cycle.
 constexpr std::string_view kShareLockProducts =
     "SELECT id FROM products WHERE organization_id = $1 AND id = ANY($2::uuid[]) ORDER BY id "
@@ -49,10 +51,6 @@ constexpr std::string_view kUpdate =
     "has_ingredients = $13, metadata = $14, is_active = $15, updated_at = $16 "
     "WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kDelete = "DELETE FROM products WHERE id = $1 AND organization_id = $2";
-constexpr std::string_view kSelectByIDs =
-    "SELECT id, organization_id, category_id, sku, name, description, price, cost, "
-    "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, "
-    "created_at, updated_at FROM products WHERE organization_id = $1 AND id = ANY($2::uuid[])";
 
 entities::Product FromRow(const db::Row& row) {
   entities::Product product;
@@ -76,16 +74,9 @@ entities::Product FromRow(const db::Row& row) {
   return product;
 }
 
-util::Result<entities::Product> First(db::Executor& executor, std::string_view sql,
-                                      const db::Params& params) {
-  util::Result<db::Rows> rows = db::QueryFirst(executor, sql, params);
-  if (!rows.ok()) return rows.error();
-  return FromRow((*rows)[0]);
-}
-
-// Fills the category and the variants of every product (all of the
-// organization) with one statement each, however many products there are.
-util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Uuid& organization_id,
+// Fills the category and the variants of every product (all of the scope's)
+// with one statement each, however many products there are.
+util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::OrganizationScope& scope,
                                        std::vector<entities::Product>& products) {
   if (products.empty()) return util::Ok();
   std::vector<util::Uuid> product_ids;
@@ -95,7 +86,7 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Uuid&
     category_ids.push_back(product.category_id);
   }
   util::Result<std::vector<entities::Category>> category_rows =
-      SelectCategoriesByIDs(executor, util::OrganizationScope(organization_id), category_ids);
+      SelectCategoriesByIDs(executor, scope, category_ids);
   if (!category_rows.ok()) return category_rows.error();
   std::map<util::Uuid, entities::Category> categories;
   for (entities::Category& category : *category_rows) {
@@ -118,17 +109,17 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Uuid&
 }
 
 util::Result<bool> Exists(db::Executor& executor, std::string_view sql,
-                          const util::Uuid& organization_id, const std::string& value,
+                          const util::OrganizationScope& scope, const std::string& value,
                           const std::optional<util::Uuid>& exclude_id) {
-  util::Result<std::int64_t> count =
-      db::QueryCount(executor, sql, {db::P(organization_id), db::P(value), db::P(exclude_id)});
+  util::Result<std::int64_t> count = db::QueryCount(
+      executor, sql, {db::P(scope.organization_id()), db::P(value), db::P(exclude_id)});
   if (!count.ok()) return count.error();
   return *count > 0;
 }
 
-db::Conditions Where(const ProductFilter& filter) {
+db::Conditions Where(const util::OrganizationScope& scope, const ProductFilter& filter) {
   db::Conditions where;
-  where.Equals("organization_id", db::P(filter.organization_id));
+  where.Equals("organization_id", db::P(scope.organization_id()));
   if (filter.category_id.has_value()) where.Equals("category_id", db::P(*filter.category_id));
   if (filter.business_type.has_value()) where.Equals("business_type", db::P(*filter.business_type));
   if (filter.is_active.has_value()) where.Equals("is_active", db::P(*filter.is_active));
@@ -146,8 +137,11 @@ db::Conditions Where(const ProductFilter& filter) {
 
 }  // namespace
 
-util::Status ProductRepositoryImpl::Create(db::Executor& executor, entities::Product& product) {
+util::Status ProductRepositoryImpl::Create(db::Executor& executor,
+                                           const util::OrganizationScope& scope,
+                                           entities::Product& product) {
   if (product.id.IsNil()) product.id = util::Uuid::NewV4();
+  product.organization_id = scope.organization_id();
   product.created_at = product.updated_at = clock_->Now();
   db::InsertStatement insert("products");
   insert.Set("id", db::P(product.id))
@@ -183,72 +177,66 @@ util::Status ProductRepositoryImpl::Create(db::Executor& executor, entities::Pro
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetByID(db::Executor& executor,
-                                                               const util::Uuid& organization_id,
+                                                               const util::OrganizationScope& scope,
                                                                const util::Uuid& id) {
-  return First(executor, kSelectByID, {db::P(id), db::P(organization_id)});
-}
-
-util::Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByIDs(
-    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
-  util::Result<db::Rows> rows =
-      executor.Exec(kSelectByIDs, {db::P(organization_id), db::PUuidArray(ids)});
-  if (!rows.ok()) return rows.error();
-  return db::MapRows(*rows, FromRow);
+  return db::QueryOne(executor, kSelectByID, {db::P(id), db::P(scope.organization_id())}, FromRow);
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
-    db::Executor& tx, const util::Uuid& organization_id, const util::Uuid& id) {
-  return First(tx, kSelectByIDForUpdate, {db::P(id), db::P(organization_id)});
+    db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
+                      FromRow);
 }
 
 util::Result<std::vector<util::Uuid>> ProductRepositoryImpl::ShareLockProducts(
-    db::Executor& tx, const util::Uuid& organization_id,
+    db::Executor& tx, const util::OrganizationScope& scope,
     const std::vector<util::Uuid>& product_ids) {
   util::Result<db::Rows> rows =
-      tx.Exec(kShareLockProducts, {db::P(organization_id), db::PUuidArray(product_ids)});
+      tx.Exec(kShareLockProducts, {db::P(scope.organization_id()), db::PUuidArray(product_ids)});
   if (!rows.ok()) return rows.error();
   return db::MapRows(*rows, [](const db::Row& row) { return row.Uuid("id"); });
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<entities::Product> product = GetByID(executor, organization_id, id);
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  util::Result<entities::Product> product = GetByID(executor, scope, id);
   if (!product.ok()) return product.error();
   std::vector<entities::Product> products = {std::move(*product)};
-  if (util::Status loaded = LoadCategoriesAndVariants(executor, organization_id, products);
-      !loaded.ok()) {
+  if (util::Status loaded = LoadCategoriesAndVariants(executor, scope, products); !loaded.ok()) {
     return loaded.error();
   }
   return std::move(products.front());
 }
 
 util::Result<ProductRelations> ProductRepositoryImpl::GetRelations(
-    db::Executor& executor, const util::Uuid& organization_id, const util::Uuid& id) {
-  util::Result<db::Rows> rows =
-      db::QueryFirst(executor, kSelectRelations, {db::P(id), db::P(organization_id)});
-  if (!rows.ok()) return rows.error();
-  const db::Row row = (*rows)[0];
-  return ProductRelations{row.Bool("has_inventory"), row.Bool("has_order_items")};
+    db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
+  return db::QueryOne(
+      executor, kSelectRelations, {db::P(id), db::P(scope.organization_id())},
+      [](const db::Row& row) {
+        return ProductRelations{row.Bool("has_inventory"), row.Bool("has_order_items")};
+      });
 }
 
 util::Result<bool> ProductRepositoryImpl::ExistsBySKU(db::Executor& executor,
-                                                      const util::Uuid& organization_id,
+                                                      const util::OrganizationScope& scope,
                                                       const std::string& sku,
                                                       const std::optional<util::Uuid>& exclude_id) {
-  return Exists(executor, kCountBySKU, organization_id, sku, exclude_id);
+  return Exists(executor, kCountBySKU, scope, sku, exclude_id);
 }
 
 util::Result<bool> ProductRepositoryImpl::ExistsByName(
-    db::Executor& executor, const util::Uuid& organization_id, const std::string& name,
+    db::Executor& executor, const util::OrganizationScope& scope, const std::string& name,
     const std::optional<util::Uuid>& exclude_id) {
-  return Exists(executor, kCountByName, organization_id, name, exclude_id);
+  return Exists(executor, kCountByName, scope, name, exclude_id);
 }
 
-util::Status ProductRepositoryImpl::Update(db::Executor& executor, entities::Product& product) {
+util::Status ProductRepositoryImpl::Update(db::Executor& executor,
+                                           const util::OrganizationScope& scope,
+                                           entities::Product& product) {
   product.updated_at = clock_->Now();
   return db::UpdateOne(
       executor, kUpdate,
-      {db::P(product.id), db::P(product.organization_id), db::P(product.category_id),
+      {db::P(product.id), db::P(scope.organization_id()), db::P(product.category_id),
        db::P(product.sku), db::P(product.name), db::P(product.description),
        db::PMoney(product.price), db::PMoney(product.cost), db::P(product.business_type),
        db::P(product.image_url), db::P(product.printer_type), db::P(product.unit_id),
@@ -257,33 +245,32 @@ util::Status ProductRepositoryImpl::Update(db::Executor& executor, entities::Pro
 }
 
 util::Status ProductRepositoryImpl::Delete(db::Executor& executor,
-                                           const util::Uuid& organization_id,
+                                           const util::OrganizationScope& scope,
                                            const util::Uuid& id) {
-  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(organization_id)});
+  return db::UpdateOne(executor, kDelete, {db::P(id), db::P(scope.organization_id())});
 }
 
-util::Result<Page<entities::Product>> ProductRepositoryImpl::List(db::Executor& executor,
-                                                                  const ProductFilter& filter,
-                                                                  int limit, std::int64_t offset) {
+util::Result<Page<entities::Product>> ProductRepositoryImpl::List(
+    db::Executor& executor, const util::OrganizationScope& scope, const ProductFilter& filter,
+    int limit, std::int64_t offset) {
   util::Result<db::ListedRows> listed =
-      db::ListRows(executor, "products", kColumns, Where(filter), limit, offset, kListOrder);
+      db::ListRows(executor, "products", kColumns, Where(scope, filter), limit, offset, kListOrder);
   if (!listed.ok()) return listed.error();
   std::vector<entities::Product> products = db::MapRows(listed->rows, FromRow);
-  if (util::Status loaded = LoadCategoriesAndVariants(executor, filter.organization_id, products);
-      !loaded.ok()) {
+  if (util::Status loaded = LoadCategoriesAndVariants(executor, scope, products); !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::Product>{std::move(products), listed->total};
 }
 
 util::Result<std::vector<entities::Product>> SelectProductsByIDs(
-    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids) {
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const std::vector<util::Uuid>& ids) {
   util::Result<db::Rows> rows =
-      executor.Exec(kSelectByIDs, {db::P(organization_id), db::PUuidArray(ids)});
+      executor.Exec(kSelectByIDs, {db::P(scope.organization_id()), db::PUuidArray(ids)});
   if (!rows.ok()) return rows.error();
   std::vector<entities::Product> products = db::MapRows(*rows, FromRow);
-  if (util::Status loaded = LoadCategoriesAndVariants(executor, organization_id, products);
-      !loaded.ok()) {
+  if (util::Status loaded = LoadCategoriesAndVariants(executor, scope, products); !loaded.ok()) {
     return loaded.error();
   }
   return products;

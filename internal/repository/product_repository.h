@@ -10,6 +10,7 @@
 #include "internal/entities/product.h"
 #include "internal/repository/page.h"
 #include "internal/util/clock.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace repository {
@@ -20,9 +21,8 @@ struct ProductRelations {
   bool has_order_items = false;
 };
 
-// The products a list matches: always one organization's.
+// The products a list matches, within the scope it is listed in.
 struct ProductFilter {
-  util::Uuid organization_id;
   std::optional<util::Uuid> category_id;
   std::optional<std::string> business_type;
   std::optional<bool> is_active;
@@ -34,66 +34,66 @@ struct ProductFilter {
   std::optional<util::Money> price_max;
 };
 
-// Every operation runs on the executor it is given: the pool or an open
-// transaction. Reads, locks, updates and deletes by id name the caller's
-// organization: another organization's row is not found. Single-row reads fail
-// with "record not found"; a second product with the same name, or the same
-// non-empty SKU, in one organization fails with a unique-violation error.
+// Every operation runs on the executor it is given (the pool or an open
+// transaction), inside the caller's organization (the scope): another
+// organization's row is not found, and a created or saved row is the scope's.
+// Single-row reads fail with "record not found"; a second product with the
+// same name, or the same non-empty SKU, in one organization fails with a
+// unique-violation error.
 class ProductRepository {
  public:
   virtual ~ProductRepository() = default;
 
-  // Inserts the row; a nil id gets a fresh UUID; a zero cost, an empty
-  // business or printer type, an empty metadata object and a false active
-  // flag take the column defaults.
-  virtual util::Status Create(db::Executor& executor, entities::Product& product) = 0;
+  // Inserts the row as the scope's; a nil id gets a fresh UUID; a zero cost,
+  // an empty business or printer type, an empty metadata object and a false
+  // active flag take the column defaults.
+  virtual util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
+                              entities::Product& product) = 0;
   virtual util::Result<entities::Product> GetByID(db::Executor& executor,
-                                                  const util::Uuid& organization_id,
+                                                  const util::OrganizationScope& scope,
                                                   const util::Uuid& id) = 0;
-  // The organization's products with these ids, without relations, in one
-  // statement and in no given order; unknown ids are left out.
-  virtual util::Result<std::vector<entities::Product>> GetByIDs(
-      db::Executor& executor, const util::Uuid& organization_id,
-      const std::vector<util::Uuid>& ids) = 0;
-  // The organization's product inside tx, holding the row locked until tx
-  // ends; writers of rows that name the product wait meanwhile (see
-  // ShareLockProducts).
+  // GetByID inside tx, holding the row locked until tx ends; writers of rows
+  // that name the product wait meanwhile (see ShareLockProducts).
   virtual util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
-                                                           const util::Uuid& organization_id,
+                                                           const util::OrganizationScope& scope,
                                                            const util::Uuid& id) = 0;
   // The lock every writer of rows naming a product (stock rows, order items)
   // takes inside its transaction before inserting them: a share lock on each
-  // of the organization's products among product_ids until tx ends, taken in
+  // of the scope's products among product_ids until tx ends, taken in
   // id order so two writers never deadlock. A product delete locks the row
   // FOR UPDATE, checks for such rows and deletes, so it either sees the new
   // rows or the writer finds the product gone; the two never interleave.
   // Answers the ids found (in id order); a missing id is the caller's to refuse.
   virtual util::Result<std::vector<util::Uuid>> ShareLockProducts(
-      db::Executor& tx, const util::Uuid& organization_id,
+      db::Executor& tx, const util::OrganizationScope& scope,
       const std::vector<util::Uuid>& product_ids) = 0;
   // GetByID with the category and the variants loaded.
   virtual util::Result<entities::Product> GetWithCategory(db::Executor& executor,
-                                                          const util::Uuid& organization_id,
+                                                          const util::OrganizationScope& scope,
                                                           const util::Uuid& id) = 0;
-  // "record not found" when the organization has no such product.
+  // "record not found" when the scope has no such product.
   virtual util::Result<ProductRelations> GetRelations(db::Executor& executor,
-                                                      const util::Uuid& organization_id,
+                                                      const util::OrganizationScope& scope,
                                                       const util::Uuid& id) = 0;
-  // True when another product of the organization (not exclude_id) has the SKU or the name.
-  virtual util::Result<bool> ExistsBySKU(db::Executor& executor, const util::Uuid& organization_id,
+  // True when another product of the scope (not exclude_id) has the SKU or the name.
+  virtual util::Result<bool> ExistsBySKU(db::Executor& executor,
+                                         const util::OrganizationScope& scope,
                                          const std::string& sku,
                                          const std::optional<util::Uuid>& exclude_id) = 0;
-  virtual util::Result<bool> ExistsByName(db::Executor& executor, const util::Uuid& organization_id,
+  virtual util::Result<bool> ExistsByName(db::Executor& executor,
+                                          const util::OrganizationScope& scope,
                                           const std::string& name,
                                           const std::optional<util::Uuid>& exclude_id) = 0;
-  // Whole-row save of the product of product.organization_id; sets
-  // updated_at. "record not found" when that organization has no such row.
-  virtual util::Status Update(db::Executor& executor, entities::Product& product) = 0;
-  // "record not found" when the organization has no such row.
-  virtual util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+  // Whole-row save by product.id within the scope; sets updated_at.
+  // "record not found" when the scope has no such row.
+  virtual util::Status Update(db::Executor& executor, const util::OrganizationScope& scope,
+                              entities::Product& product) = 0;
+  // "record not found" when the scope has no such row.
+  virtual util::Status Delete(db::Executor& executor, const util::OrganizationScope& scope,
                               const util::Uuid& id) = 0;
   // One page by created_at, then id, each product with its category and variants.
   virtual util::Result<Page<entities::Product>> List(db::Executor& executor,
+                                                     const util::OrganizationScope& scope,
                                                      const ProductFilter& filter, int limit,
                                                      std::int64_t offset) = 0;
 };
@@ -103,43 +103,46 @@ class ProductRepositoryImpl final : public ProductRepository {
   explicit ProductRepositoryImpl(std::shared_ptr<const util::Clock> clock)
       : clock_(std::move(clock)) {}
 
-  util::Status Create(db::Executor& executor, entities::Product& product) override;
-  util::Result<entities::Product> GetByID(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
+                      entities::Product& product) override;
+  util::Result<entities::Product> GetByID(db::Executor& executor,
+                                          const util::OrganizationScope& scope,
                                           const util::Uuid& id) override;
-  util::Result<std::vector<entities::Product>> GetByIDs(
-      db::Executor& executor, const util::Uuid& organization_id,
-      const std::vector<util::Uuid>& ids) override;
   util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
-                                                   const util::Uuid& organization_id,
+                                                   const util::OrganizationScope& scope,
                                                    const util::Uuid& id) override;
   util::Result<std::vector<util::Uuid>> ShareLockProducts(
-      db::Executor& tx, const util::Uuid& organization_id,
+      db::Executor& tx, const util::OrganizationScope& scope,
       const std::vector<util::Uuid>& product_ids) override;
   util::Result<entities::Product> GetWithCategory(db::Executor& executor,
-                                                  const util::Uuid& organization_id,
+                                                  const util::OrganizationScope& scope,
                                                   const util::Uuid& id) override;
   util::Result<ProductRelations> GetRelations(db::Executor& executor,
-                                              const util::Uuid& organization_id,
+                                              const util::OrganizationScope& scope,
                                               const util::Uuid& id) override;
-  util::Result<bool> ExistsBySKU(db::Executor& executor, const util::Uuid& organization_id,
+  util::Result<bool> ExistsBySKU(db::Executor& executor, const util::OrganizationScope& scope,
                                  const std::string& sku,
                                  const std::optional<util::Uuid>& exclude_id) override;
-  util::Result<bool> ExistsByName(db::Executor& executor, const util::Uuid& organization_id,
+  util::Result<bool> ExistsByName(db::Executor& executor, const util::OrganizationScope& scope,
                                   const std::string& name,
                                   const std::optional<util::Uuid>& exclude_id) override;
-  util::Status Update(db::Executor& executor, entities::Product& product) override;
-  util::Status Delete(db::Executor& executor, const util::Uuid& organization_id,
+  util::Status Update(db::Executor& executor, const util::OrganizationScope& scope,
+                      entities::Product& product) override;
+  util::Status Delete(db::Executor& executor, const util::OrganizationScope& scope,
                       const util::Uuid& id) override;
-  util::Result<Page<entities::Product>> List(db::Executor& executor, const ProductFilter& filter,
-                                             int limit, std::int64_t offset) override;
+  util::Result<Page<entities::Product>> List(db::Executor& executor,
+                                             const util::OrganizationScope& scope,
+                                             const ProductFilter& filter, int limit,
+                                             std::int64_t offset) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;
 };
 
-// The organization's products with the given ids, each with its category and
-// variants, in one statement each; loads the relation for the stock ledger.
+// The scope's products with the given ids, each with its category and
+// variants, in one statement each; loads the relation for stock and orders.
 util::Result<std::vector<entities::Product>> SelectProductsByIDs(
-    db::Executor& executor, const util::Uuid& organization_id, const std::vector<util::Uuid>& ids);
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const std::vector<util::Uuid>& ids);
 
 }  // namespace repository

@@ -6,9 +6,8 @@
 
 namespace transformer {
 models::CreateProductRequest CreateProductRequestToModel(
-    const util::Uuid& organization_id, const contract::CreateProductRequest& request) {
+    const contract::CreateProductRequest& request) {
   models::CreateProductRequest out;
-  out.organization_id = organization_id;
   out.category_id = request.category_id;
   out.sku = request.sku;
   out.name = request.name;
@@ -44,7 +43,6 @@ models::UpdateProductRequest UpdateProductRequestToModel(
 models::ListProductsRequest ListProductsRequestToModel(
     const contract::ListProductsRequest& request) {
   models::ListProductsRequest out;
-  out.organization_id = request.organization_id;
   out.page = request.page;
   out.limit = request.limit;
   out.category_id = request.category_id;

@@ -7,8 +7,9 @@
 
 namespace transformer {
 
+// The product is created in the caller's organization.
 models::CreateProductRequest CreateProductRequestToModel(
-    const util::Uuid& organization_id, const contract::CreateProductRequest& request);
+    const contract::CreateProductRequest& request);
 models::UpdateProductRequest UpdateProductRequestToModel(
     const contract::UpdateProductRequest& request);
 models::ListProductsRequest ListProductsRequestToModel(

@@ -55,11 +55,11 @@ class CatalogueRepositoryTest : public testsupport::PgTest {
     seeded.category.name = "Category " + UniqueSuffix();
     EXPECT_TRUE(
         categories_->Create(*db_, util::OrganizationScope(organization_id), seeded.category).ok());
-    seeded.product.organization_id = organization_id;
     seeded.product.category_id = seeded.category.id;
     seeded.product.name = "Product " + UniqueSuffix();
     seeded.product.price = util::Money::FromCents(250);
-    EXPECT_TRUE(products_->Create(*db_, seeded.product).ok());
+    EXPECT_TRUE(
+        products_->Create(*db_, util::OrganizationScope(organization_id), seeded.product).ok());
     seeded.variant.product_id = seeded.product.id;
     seeded.variant.name = "Large";
     EXPECT_TRUE(
@@ -129,6 +129,7 @@ class CatalogueRepositoryTest : public testsupport::PgTest {
 // arriving meanwhile waits for it, then sees the committed row and refuses.
 TEST_F(CatalogueRepositoryTest, ProductDeleteWaitsForAStockRowBeingWritten) {
   const util::Uuid organization_id = util::Uuid::NewV4();
+  const util::OrganizationScope scope(organization_id);
   const Catalogue catalogue = Seed(organization_id);
   const util::Uuid outlet_id = SeedOutlet(organization_id);
   processor::ProductProcessorImpl processor(db_, products_, categories_, variants_);
@@ -137,12 +138,11 @@ TEST_F(CatalogueRepositoryTest, ProductDeleteWaitsForAStockRowBeingWritten) {
   std::thread deleter;
   const util::Status written = db_->InTransaction([&](db::Executor& tx) -> util::Status {
     const util::Result<std::vector<util::Uuid>> locked =
-        products_->ShareLockProducts(tx, organization_id, {catalogue.product.id});
+        products_->ShareLockProducts(tx, scope, {catalogue.product.id});
     if (!locked.ok()) return locked.error();
     EXPECT_EQ(*locked, std::vector<util::Uuid>{catalogue.product.id});
     const std::int64_t pid = testsupport::BackendPid(tx);
-    deleter = std::thread(
-        [&] { deleted = processor.DeleteProduct(organization_id, catalogue.product.id); });
+    deleter = std::thread([&] { deleted = processor.DeleteProduct(scope, catalogue.product.id); });
     // The share lock alone holds the delete back, before any row names the product.
     EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the delete never waited";
     if (util::Status inserted =
@@ -222,8 +222,8 @@ TEST_F(CatalogueRepositoryTest, ConcurrentAddsAtTheCapLeaveExactlyTheCap) {
       2, util::Error("the add did not run"));
   std::vector<std::thread> adders;
   const util::Status held = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    if (util::Result<entities::Product> locked =
-            products_->GetByIDForUpdate(tx, organization_id, catalogue.product.id);
+    if (util::Result<entities::Product> locked = products_->GetByIDForUpdate(
+            tx, util::OrganizationScope(organization_id), catalogue.product.id);
         !locked.ok()) {
       return locked.error();
     }
@@ -258,7 +258,7 @@ TEST_F(CatalogueRepositoryTest, ShareLockProductsAnswersTheOrganizationsProducts
   entities::Product second = first.product;
   second.id = util::Uuid::NewV4();
   second.name = "Product " + UniqueSuffix();
-  ASSERT_TRUE(products_->Create(*db_, second).ok());
+  ASSERT_TRUE(products_->Create(*db_, util::OrganizationScope(organization_id), second).ok());
   const Catalogue foreign = Seed(util::Uuid::NewV4());
 
   std::vector<util::Uuid> expected = {first.product.id, second.id};
@@ -266,7 +266,7 @@ TEST_F(CatalogueRepositoryTest, ShareLockProductsAnswersTheOrganizationsProducts
   const util::Result<std::vector<util::Uuid>> locked =
       db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<util::Uuid>> {
         return products_->ShareLockProducts(
-            tx, organization_id,
+            tx, util::OrganizationScope(organization_id),
             {expected[1], foreign.product.id, util::Uuid::NewV4(), expected[0]});
       });
   ASSERT_TRUE(locked.ok()) << locked.error().message;
@@ -286,11 +286,19 @@ TEST_F(CatalogueRepositoryTest, ACreatedRowIsTheScopesWhateverTheRecordNames) {
   ASSERT_TRUE(categories_->Create(*db_, scope, category).ok());
   EXPECT_EQ(category.organization_id, scope_id);
 
-  const util::Result<std::int64_t> stored = db::QueryCount(
-      *db_, "SELECT COUNT(*) AS count FROM categories WHERE id = $1 AND organization_id = $2",
-      {db::P(category.id), db::P(scope_id)});
+  const util::Result<entities::Category> stored = categories_->GetByID(*db_, scope, category.id);
   ASSERT_TRUE(stored.ok()) << stored.error().message;
-  EXPECT_EQ(*stored, 1);
+  EXPECT_EQ(stored->organization_id, scope_id);
+
+  entities::Product product;
+  product.organization_id = named;
+  product.category_id = category.id;
+  product.name = "Product " + UniqueSuffix();
+  ASSERT_TRUE(products_->Create(*db_, scope, product).ok());
+  EXPECT_EQ(product.organization_id, scope_id);
+  const util::Result<entities::Product> read = products_->GetByID(*db_, scope, product.id);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_EQ(read->organization_id, scope_id);
 
   // A variant has no organization of its own: its product must be the scope's.
   const Catalogue foreign = Seed(util::Uuid::NewV4());
@@ -354,36 +362,33 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        }},
       {"product GetByID",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return testsupport::StatusOf(products_->GetByID(e, scope.organization_id(), product_id));
+         return testsupport::StatusOf(products_->GetByID(e, scope, product_id));
        }},
       {"product GetByIDForUpdate",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return testsupport::StatusOf(
-             products_->GetByIDForUpdate(e, scope.organization_id(), product_id));
+         return testsupport::StatusOf(products_->GetByIDForUpdate(e, scope, product_id));
        }},
       {"product GetWithCategory",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return testsupport::StatusOf(
-             products_->GetWithCategory(e, scope.organization_id(), product_id));
+         return testsupport::StatusOf(products_->GetWithCategory(e, scope, product_id));
        }},
       {"product GetRelations",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return testsupport::StatusOf(
-             products_->GetRelations(e, scope.organization_id(), product_id));
+         return testsupport::StatusOf(products_->GetRelations(e, scope, product_id));
        }},
       {"product ShareLockProducts",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
          const util::Result<std::vector<util::Uuid>> locked =
-             products_->ShareLockProducts(e, scope.organization_id(), {product_id});
+             products_->ShareLockProducts(e, scope, {product_id});
          if (!locked.ok()) return testsupport::StatusOf(locked);
          return found(!locked->empty());
        }},
       {"product Update",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
+         // The row's own organization is the owner's: only the scope may decide.
          entities::Product product = mine.product;
-         product.organization_id = scope.organization_id();
          product.price = util::Money::FromCents(999);
-         return products_->Update(e, product);
+         return products_->Update(e, scope, product);
        }},
       {"variant GetByID",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
@@ -408,7 +413,7 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
        }},
       {"product Delete",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
-         return products_->Delete(e, scope.organization_id(), product_id);
+         return products_->Delete(e, scope, product_id);
        }},
       {"category Delete",
        [&](db::Executor& e, const util::OrganizationScope& scope) {

@@ -1334,7 +1334,7 @@ TEST_F(OrderItemProductLockTest, AProductDeleteWaitsForItemsBeingWrittenThenRefu
     }
     const std::int64_t pid = testsupport::BackendPid(tx);
     deleter = std::thread(
-        [&] { deleted = processor.DeleteProduct(shop_.organization_id, shop_.product_id); });
+        [&] { deleted = processor.DeleteProduct(Scope(shop_.organization_id), shop_.product_id); });
     EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the delete never waited";
     return util::Ok();
   });
@@ -1356,7 +1356,8 @@ TEST_F(OrderItemProductLockTest, ItemsWaitForAProductDeleteThenFindNothing) {
   util::Status written = util::Error("not run");
   std::thread writer;
   const util::Status removed = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    if (auto locked = products_->GetByIDForUpdate(tx, shop_.organization_id, shop_.product_id);
+    if (auto locked =
+            products_->GetByIDForUpdate(tx, Scope(shop_.organization_id), shop_.product_id);
         !locked.ok()) {
       return locked.error();
     }
@@ -1366,7 +1367,7 @@ TEST_F(OrderItemProductLockTest, ItemsWaitForAProductDeleteThenFindNothing) {
       written = CreateItems(shop_.organization_id, items);
     });
     EXPECT_TRUE(testsupport::WaitForWaiters(*db_, pid, 1)) << "the items never waited";
-    return products_->Delete(tx, shop_.organization_id, shop_.product_id);
+    return products_->Delete(tx, Scope(shop_.organization_id), shop_.product_id);
   });
   if (writer.joinable()) writer.join();
   ASSERT_TRUE(removed.ok()) << removed.error().message;
