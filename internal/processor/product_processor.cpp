@@ -164,9 +164,10 @@ util::Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(
 util::Status ProductProcessorImpl::DeleteProduct(const util::OrganizationScope& scope,
                                                  const util::Uuid& id) {
   // Checked and deleted under the row lock: a stock row or order item whose
-  // writer share-locked the product first (ShareLockProducts) is committed
-  // before the lock is granted and seen by the check, which reads afresh; one
-  // that comes later waits and then finds the product gone.
+  // writer share-locked the product first (FOR SHARE, as ShareLockProducts
+  // does) is committed before the lock is granted and seen by the check,
+  // which reads afresh; one that comes later waits and then finds the
+  // product gone.
   return db_->InTransaction([&](db::Executor& tx) -> util::Status {
     if (util::Result<entities::Product> product = products_->GetByIDForUpdate(tx, scope, id);
         !product.ok()) {

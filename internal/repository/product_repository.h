@@ -57,12 +57,13 @@ class ProductRepository {
   virtual util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                            const util::OrganizationScope& scope,
                                                            const util::Uuid& id) = 0;
-  // The lock every writer of rows naming a product (stock rows, order items)
-  // takes inside its transaction before inserting them: a share lock on each
-  // of the scope's products among product_ids until tx ends, taken in
-  // id order so two writers never deadlock. A product delete locks the row
-  // FOR UPDATE, checks for such rows and deletes, so it either sees the new
-  // rows or the writer finds the product gone; the two never interleave.
+  // The lock a writer of rows naming a product takes inside its transaction
+  // before inserting them: a share lock on each of the scope's products among
+  // product_ids until tx ends, taken in id order so two writers never
+  // deadlock. A product delete locks the row FOR UPDATE, checks for such rows
+  // and deletes, so it either sees the new rows or the writer finds the
+  // product gone; the two never interleave. The stock-row and order-item
+  // inserts take the same lock inside their own statements (FOR SHARE OF p).
   // Answers the ids found (in id order); a missing id is the caller's to refuse.
   virtual util::Result<std::vector<util::Uuid>> ShareLockProducts(
       db::Executor& tx, const util::OrganizationScope& scope,
