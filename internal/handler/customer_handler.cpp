@@ -4,6 +4,7 @@
 #include <string>
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/failure_answers.h"
 #include "internal/logger/app_logger.h"
 #include "internal/util/http_util.h"
 #include "internal/util/paging.h"
@@ -13,31 +14,25 @@ namespace handler {
 namespace {
 
 constexpr std::string_view kInvalidID = "Invalid customer ID";
-constexpr const char* kServiceEntity = "customer_service";
 
-const util::Uuid& CallerOrganization(const http::Request& request) {
-  return request.context.caller().organization_id;
+// Every service failure answers code "900" with the error's message, a
+// refusal by rule (a taken e-mail, the default's delete) included.
+constexpr FailureAnswer ServiceFailure(std::string_view log_text) {
+  return {
+      .code = constants::kCodeServiceFailure, .entity = "customer_service", .log_text = log_text};
 }
-
-// The service's failure, logged as "<method> -> <log_text>" with the error.
-void ServiceFailed(http::Response& response, const http::Request& request,
-                   std::string_view method_name, std::string_view log_text,
-                   const util::Error& error) {
-  util::HandleServiceResponse(response, request,
-                              contract::BuildServiceErrorResponse(kServiceEntity, error.message),
-                              method_name, log_text);
+constexpr OperationFailures Failures(std::string_view log_text) {
+  return {.failed = ServiceFailure(log_text), .refused = ServiceFailure(log_text)};
 }
-
-// The service's record as the successful envelope, or its failure.
-template <typename Record>
-void Answer(http::Response& response, const http::Request& request,
-            const util::Result<Record>& record, std::string_view method_name,
-            std::string_view failure_text) {
-  if (!record.ok()) {
-    return ServiceFailed(response, request, method_name, failure_text, record.error());
-  }
-  util::AnswerSuccess(response, request, record->ToJson(), method_name);
-}
+constexpr OperationFailures kCreateFailures = Failures("Failed to create customer from service");
+constexpr OperationFailures kListFailures = Failures("Failed to list customers from service");
+constexpr OperationFailures kGetFailures = Failures("Failed to get customer from service");
+constexpr OperationFailures kUpdateFailures = Failures("Failed to update customer from service");
+constexpr OperationFailures kDeleteFailures = Failures("Failed to delete customer from service");
+constexpr OperationFailures kSetDefaultFailures =
+    Failures("Failed to set default customer from service");
+constexpr OperationFailures kGetDefaultFailures =
+    Failures("Failed to get default customer from service");
 
 // A body that does not decode is logged as "request binding failed" and
 // answered with code "303" and the decoder's text.
@@ -97,10 +92,9 @@ void CustomerHandler::CreateCustomer(http::Request& request, http::Response& res
     return;
   }
   const util::Result<contract::CustomerResponse> customer =
-      service_->CreateCustomer(*body, CallerOrganization(request));
+      service_->CreateCustomer(request.context.caller().scope(), *body);
   if (!customer.ok()) {
-    return ServiceFailed(response, request, kMethod, "Failed to create customer from service",
-                         customer.error());
+    return AnswerFailure(response, request, kCreateFailures, customer.error(), kMethod);
   }
   logger::NonContext().Info(std::string(kMethod) +
                             " -> Successfully created customer = " + Describe(*customer));
@@ -111,16 +105,16 @@ void CustomerHandler::ListCustomers(http::Request& request, http::Response& resp
   constexpr std::string_view kMethod = "CustomerHandler::ListCustomers";
   contract::ListCustomersRequest list = ReadListQuery(request);
   if (!Passed(validator_->ValidateListCustomersRequest(list), request, response, kMethod)) return;
-  Answer(response, request, service_->ListCustomers(list, CallerOrganization(request)), kMethod,
-         "Failed to list customers from service");
+  AnswerResult(response, request, service_->ListCustomers(request.context.caller().scope(), list),
+               kListFailures, kMethod);
 }
 
 void CustomerHandler::GetCustomer(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CustomerHandler::GetCustomer";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  Answer(response, request, service_->GetCustomer(*id, CallerOrganization(request)), kMethod,
-         "Failed to get customer from service");
+  AnswerResult(response, request, service_->GetCustomer(request.context.caller().scope(), *id),
+               kGetFailures, kMethod);
 }
 
 void CustomerHandler::UpdateCustomer(http::Request& request, http::Response& response) const {
@@ -133,18 +127,18 @@ void CustomerHandler::UpdateCustomer(http::Request& request, http::Response& res
   if (!Passed(validator_->ValidateUpdateCustomerRequest(*body), request, response, kMethod)) {
     return;
   }
-  Answer(response, request, service_->UpdateCustomer(*id, CallerOrganization(request), *body),
-         kMethod, "Failed to update customer from service");
+  AnswerResult(response, request,
+               service_->UpdateCustomer(request.context.caller().scope(), *id, *body),
+               kUpdateFailures, kMethod);
 }
 
 void CustomerHandler::DeleteCustomer(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CustomerHandler::DeleteCustomer";
   const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
-  if (const util::Status deleted = service_->DeleteCustomer(*id, CallerOrganization(request));
+  if (const util::Status deleted = service_->DeleteCustomer(request.context.caller().scope(), *id);
       !deleted.ok()) {
-    return ServiceFailed(response, request, kMethod, "Failed to delete customer from service",
-                         deleted.error());
+    return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
   util::AnswerSuccess(response, request,
                       contract::Json{{"message", "Customer deleted successfully"}}, kMethod);
@@ -158,15 +152,15 @@ void CustomerHandler::SetDefaultCustomer(http::Request& request, http::Response&
   if (!Passed(validator_->ValidateSetDefaultCustomerRequest(*body), request, response, kMethod)) {
     return;
   }
-  Answer(response, request,
-         service_->SetDefaultCustomer(body->customer_id, CallerOrganization(request)), kMethod,
-         "Failed to set default customer from service");
+  AnswerResult(response, request,
+               service_->SetDefaultCustomer(request.context.caller().scope(), body->customer_id),
+               kSetDefaultFailures, kMethod);
 }
 
 void CustomerHandler::GetDefaultCustomer(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CustomerHandler::GetDefaultCustomer";
-  Answer(response, request, service_->GetDefaultCustomer(CallerOrganization(request)), kMethod,
-         "Failed to get default customer from service");
+  AnswerResult(response, request, service_->GetDefaultCustomer(request.context.caller().scope()),
+               kGetDefaultFailures, kMethod);
 }
 
 }  // namespace handler

@@ -2,10 +2,8 @@
 
 namespace mappers {
 
-entities::Customer CreateCustomerRequestToEntity(const util::Uuid& organization_id,
-                                                 const models::CreateCustomerRequest& request) {
+entities::Customer CreateCustomerRequestToEntity(const models::CreateCustomerRequest& request) {
   entities::Customer customer;
-  customer.organization_id = organization_id;
   customer.name = request.name;
   customer.email = request.email;
   customer.phone = request.phone;

@@ -5,9 +5,9 @@
 
 namespace mappers {
 
-// A new customer of the organization: active, not its default, metadata {}.
-entities::Customer CreateCustomerRequestToEntity(const util::Uuid& organization_id,
-                                                 const models::CreateCustomerRequest& request);
+// A new customer: active, not its default, metadata {}. Its organization is
+// the scope's, written by the repository's insert.
+entities::Customer CreateCustomerRequestToEntity(const models::CreateCustomerRequest& request);
 // Sets each field the request gives; the others keep their values.
 void ApplyCustomerUpdate(entities::Customer& customer,
                          const models::UpdateCustomerRequest& request);

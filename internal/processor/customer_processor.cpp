@@ -36,27 +36,26 @@ util::Result<models::CustomerResponse> Answer(const util::Result<entities::Custo
 }  // namespace
 
 util::Result<models::CustomerResponse> CustomerProcessorImpl::CreateCustomer(
-    const models::CreateCustomerRequest& request, const util::Uuid& organization_id) {
-  entities::Customer customer = mappers::CreateCustomerRequestToEntity(organization_id, request);
-  if (util::Status created = customers_->Create(*db_, customer); !created.ok()) {
+    const util::OrganizationScope& scope, const models::CreateCustomerRequest& request) {
+  entities::Customer customer = mappers::CreateCustomerRequestToEntity(request);
+  if (util::Status created = customers_->Create(*db_, scope, customer); !created.ok()) {
     return WriteFailure(created.error(), "failed to create customer");
   }
   return mappers::CustomerEntityToResponse(customer);
 }
 
-util::Status CustomerProcessorImpl::DeleteCustomer(const util::Uuid& customer_id,
-                                                   const util::Uuid& organization_id) {
+util::Status CustomerProcessorImpl::DeleteCustomer(const util::OrganizationScope& scope,
+                                                   const util::Uuid& customer_id) {
   // The row stays locked from the check to the delete, so it cannot become
   // the default in between.
   return db_->InTransaction([&](db::Executor& tx) -> util::Status {
     util::Result<entities::Customer> customer =
-        customers_->GetByIDForUpdate(tx, customer_id, organization_id);
+        customers_->GetByIDForUpdate(tx, scope, customer_id);
     if (!customer.ok()) return customer.error().Wrap(kNotFound);
     if (customer->is_default) {
       return util::Error("cannot delete default customer", util::ErrorKind::kRefused);
     }
-    if (util::Status deleted = customers_->Delete(tx, customer_id, organization_id);
-        !deleted.ok()) {
+    if (util::Status deleted = customers_->Delete(tx, scope, customer_id); !deleted.ok()) {
       return deleted.error().Wrap("failed to delete customer");
     }
     return util::Ok();
@@ -64,66 +63,62 @@ util::Status CustomerProcessorImpl::DeleteCustomer(const util::Uuid& customer_id
 }
 
 util::Result<models::CustomerResponse> CustomerProcessorImpl::EnsureDefaultCustomer(
-    const util::Uuid& organization_id) {
-  if (util::Result<entities::Customer> existing =
-          customers_->GetDefaultCustomer(*db_, organization_id);
+    const util::OrganizationScope& scope) {
+  if (util::Result<entities::Customer> existing = customers_->GetDefaultCustomer(*db_, scope);
       existing.ok()) {
     return mappers::CustomerEntityToResponse(*existing);
   }
-  return Answer(customers_->CreateDefaultCustomer(*db_, organization_id),
+  return Answer(customers_->CreateDefaultCustomer(*db_, scope),
                 "failed to create default customer");
 }
 
 util::Result<models::CustomerResponse> CustomerProcessorImpl::GetCustomer(
-    const util::Uuid& customer_id, const util::Uuid& organization_id) {
-  return Answer(customers_->GetByIDAndOrganization(*db_, customer_id, organization_id), kNotFound);
+    const util::OrganizationScope& scope, const util::Uuid& customer_id) {
+  return Answer(customers_->GetByID(*db_, scope, customer_id), kNotFound);
 }
 
 util::Result<models::CustomerResponse> CustomerProcessorImpl::GetDefaultCustomer(
-    const util::Uuid& organization_id) {
-  return Answer(customers_->GetDefaultCustomer(*db_, organization_id),
-                "default customer not found");
+    const util::OrganizationScope& scope) {
+  return Answer(customers_->GetDefaultCustomer(*db_, scope), "default customer not found");
 }
 
 util::Result<models::PaginatedCustomers> CustomerProcessorImpl::ListCustomers(
-    const models::ListCustomersQuery& query, const util::Uuid& organization_id) {
+    const util::OrganizationScope& scope, const models::ListCustomersQuery& query) {
   const util::PageQuery settled = util::SettlePageQuery({query.page, query.limit});
   repository::CustomerFilter filter;
-  filter.organization_id = organization_id;
   if (!query.search.empty()) filter.search = query.search;
   filter.is_active = query.is_active;
   filter.is_default = query.is_default;
   filter.sort_by = SortField(query.sort_by);
   filter.descending = query.sort_order == "desc";
   util::Result<repository::Page<entities::Customer>> found =
-      customers_->List(*db_, filter, settled.limit, settled.Offset());
+      customers_->List(*db_, scope, filter, settled.limit, settled.Offset());
   if (!found.ok()) return found.error().Wrap("failed to list customers");
   return models::BuildListPage(*found, settled, models::EmptyListPages::kZero,
                                mappers::CustomerEntityToResponse);
 }
 
 util::Result<models::CustomerResponse> CustomerProcessorImpl::SetDefaultCustomer(
-    const util::Uuid& customer_id, const util::Uuid& organization_id) {
-  if (util::Result<entities::Customer> customer =
-          customers_->GetByIDAndOrganization(*db_, customer_id, organization_id);
+    const util::OrganizationScope& scope, const util::Uuid& customer_id) {
+  if (util::Result<entities::Customer> customer = customers_->GetByID(*db_, scope, customer_id);
       !customer.ok()) {
     return customer.error().Wrap(kNotFound);
   }
-  return Answer(customers_->SetAsDefault(*db_, customer_id, organization_id),
+  return Answer(customers_->SetAsDefault(*db_, scope, customer_id),
                 "failed to set default customer");
 }
 
 util::Result<models::CustomerResponse> CustomerProcessorImpl::UpdateCustomer(
-    const util::Uuid& customer_id, const util::Uuid& organization_id,
+    const util::OrganizationScope& scope, const util::Uuid& customer_id,
     const models::UpdateCustomerRequest& request) {
   // The row stays locked from read to save, so a concurrent update of other
   // fields is not lost.
   return db_->InTransaction([&](db::Executor& tx) -> util::Result<models::CustomerResponse> {
     util::Result<entities::Customer> customer =
-        customers_->GetByIDForUpdate(tx, customer_id, organization_id);
+        customers_->GetByIDForUpdate(tx, scope, customer_id);
     if (!customer.ok()) return customer.error().Wrap(kNotFound);
     mappers::ApplyCustomerUpdate(*customer, request);
-    if (util::Status saved = customers_->Update(tx, *customer); !saved.ok()) {
+    if (util::Status saved = customers_->Update(tx, scope, *customer); !saved.ok()) {
       return WriteFailure(saved.error(), "failed to update customer");
     }
     return mappers::CustomerEntityToResponse(*customer);

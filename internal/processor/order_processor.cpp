@@ -181,7 +181,7 @@ util::Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(
   if (!items.ok()) return items.error();
   if (request.customer_id.has_value()) {
     if (util::Result<entities::Customer> customer =
-            customers_->GetByIDAndOrganization(*db_, *request.customer_id, scope.organization_id());
+            customers_->GetByID(*db_, scope, *request.customer_id);
         !customer.ok()) {
       return customer.error().Wrap("customer not found or does not belong to the organization");
     }

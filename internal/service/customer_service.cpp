@@ -14,48 +14,48 @@ util::Result<contract::CustomerResponse> Wire(
 }  // namespace
 
 util::Result<contract::CustomerResponse> CustomerServiceImpl::CreateCustomer(
-    const contract::CreateCustomerRequest& request, const util::Uuid& organization_id) {
-  return Wire(processor_->CreateCustomer(transformer::CreateCustomerRequestToModel(request),
-                                         organization_id));
+    const util::OrganizationScope& scope, const contract::CreateCustomerRequest& request) {
+  return Wire(
+      processor_->CreateCustomer(scope, transformer::CreateCustomerRequestToModel(request)));
 }
 
-util::Status CustomerServiceImpl::DeleteCustomer(const util::Uuid& customer_id,
-                                                 const util::Uuid& organization_id) {
-  return processor_->DeleteCustomer(customer_id, organization_id);
+util::Status CustomerServiceImpl::DeleteCustomer(const util::OrganizationScope& scope,
+                                                 const util::Uuid& customer_id) {
+  return processor_->DeleteCustomer(scope, customer_id);
 }
 
 util::Result<contract::CustomerResponse> CustomerServiceImpl::EnsureDefaultCustomer(
-    const util::Uuid& organization_id) {
-  return Wire(processor_->EnsureDefaultCustomer(organization_id));
+    const util::OrganizationScope& scope) {
+  return Wire(processor_->EnsureDefaultCustomer(scope));
 }
 
 util::Result<contract::CustomerResponse> CustomerServiceImpl::GetCustomer(
-    const util::Uuid& customer_id, const util::Uuid& organization_id) {
-  return Wire(processor_->GetCustomer(customer_id, organization_id));
+    const util::OrganizationScope& scope, const util::Uuid& customer_id) {
+  return Wire(processor_->GetCustomer(scope, customer_id));
 }
 
 util::Result<contract::CustomerResponse> CustomerServiceImpl::GetDefaultCustomer(
-    const util::Uuid& organization_id) {
-  return Wire(processor_->GetDefaultCustomer(organization_id));
+    const util::OrganizationScope& scope) {
+  return Wire(processor_->GetDefaultCustomer(scope));
 }
 
 util::Result<contract::PaginatedCustomerResponse> CustomerServiceImpl::ListCustomers(
-    const contract::ListCustomersRequest& request, const util::Uuid& organization_id) {
+    const util::OrganizationScope& scope, const contract::ListCustomersRequest& request) {
   util::Result<models::PaginatedCustomers> list =
-      processor_->ListCustomers(transformer::ListCustomersRequestToModel(request), organization_id);
+      processor_->ListCustomers(scope, transformer::ListCustomersRequestToModel(request));
   if (!list.ok()) return list.error();
   return transformer::PaginatedCustomersToResponse(*list);
 }
 
 util::Result<contract::CustomerResponse> CustomerServiceImpl::SetDefaultCustomer(
-    const util::Uuid& customer_id, const util::Uuid& organization_id) {
-  return Wire(processor_->SetDefaultCustomer(customer_id, organization_id));
+    const util::OrganizationScope& scope, const util::Uuid& customer_id) {
+  return Wire(processor_->SetDefaultCustomer(scope, customer_id));
 }
 
 util::Result<contract::CustomerResponse> CustomerServiceImpl::UpdateCustomer(
-    const util::Uuid& customer_id, const util::Uuid& organization_id,
+    const util::OrganizationScope& scope, const util::Uuid& customer_id,
     const contract::UpdateCustomerRequest& request) {
-  return Wire(processor_->UpdateCustomer(customer_id, organization_id,
+  return Wire(processor_->UpdateCustomer(scope, customer_id,
                                          transformer::UpdateCustomerRequestToModel(request)));
 }
 
