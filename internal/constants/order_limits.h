@@ -13,7 +13,7 @@ inline constexpr std::size_t kMaxLinesPerOrder = 500;
 // What the client writes into all the lines of one order together: notes,
 // modifiers and metadata, in bytes of their JSON text (as an answer writes
 // them: a control character in notes takes six). Each alone is bounded (500
-// characters, validator::kMaxMetadataBytes), but 500 lines of them would make
+// characters, kMaxMetadataBytes), but 500 lines of them would make
 // one order 16 MB and a list page (util::kMaxLimit = 100 orders) 1.6 GB. A
 // ticket writes a few bytes per line; 256 KiB per order keeps the worst page
 // near 50 MB (bench/orders_worst_page.sh measures it).
@@ -22,17 +22,6 @@ inline constexpr std::size_t kMaxLineTextBytesPerOrder = 256 * 1024;
 inline std::string TooMuchLineTextMessage() {
   return "the lines of an order hold at most " + std::to_string(kMaxLineTextBytesPerOrder) +
          " bytes of notes, modifiers and metadata";
-}
-
-// The JSON text an order's metadata may reach through add-items merging key
-// after key: the bound of one request's metadata object
-// (validator::kMaxMetadataBytes, which the order validator checks is the
-// same), so repeated merges cannot grow an order past what one request writes.
-inline constexpr std::size_t kMaxOrderMetadataBytes = 16 * 1024;
-
-inline std::string OrderMetadataTooLargeMessage() {
-  return "order metadata must be at most " + std::to_string(kMaxOrderMetadataBytes) +
-         " bytes of JSON";
 }
 
 // The refusal of lines that would take an order past kMaxLinesPerOrder.

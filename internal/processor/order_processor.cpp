@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "internal/constants/metadata_limits.h"
 #include "internal/constants/order_limits.h"
 #include "internal/mappers/order_mapper.h"
 
@@ -249,8 +250,9 @@ util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
     if (util::Status priced = Reprice(row, outlet->tax_rate); !priced.ok()) return priced.error();
     if (request.metadata.has_value()) {
       entities::MergeMetadata(row.metadata, *request.metadata);
-      if (row.metadata.dump().size() > constants::kMaxOrderMetadataBytes) {
-        return util::Error(constants::OrderMetadataTooLargeMessage(), util::ErrorKind::kRefused);
+      if (row.metadata.dump().size() > constants::kMaxMetadataBytes) {
+        return util::Error(constants::MetadataTooLargeMessage("order metadata"),
+                           util::ErrorKind::kRefused);
       }
     }
     if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {

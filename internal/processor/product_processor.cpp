@@ -1,5 +1,6 @@
 #include "internal/processor/product_processor.h"
 
+#include "internal/constants/metadata_limits.h"
 #include "internal/mappers/product_mapper.h"
 #include "internal/mappers/product_variant_mapper.h"
 #include "internal/models/list_page.h"
@@ -148,6 +149,11 @@ util::Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(
           return unique.error();
         }
         mappers::UpdateProductEntityFromRequest(*product, request);
+        // Each request's metadata is bounded; merges must not add up past it.
+        if (product->metadata.dump().size() > constants::kMaxMetadataBytes) {
+          return util::Error(constants::MetadataTooLargeMessage("metadata"),
+                             util::ErrorKind::kRefused);
+        }
         if (util::Status saved = products_->Update(tx, scope, *product); !saved.ok()) {
           return saved.error().Wrap("failed to update product");
         }
@@ -164,10 +170,9 @@ util::Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(
 util::Status ProductProcessorImpl::DeleteProduct(const util::OrganizationScope& scope,
                                                  const util::Uuid& id) {
   // Checked and deleted under the row lock: a stock row or order item whose
-  // writer share-locked the product first (FOR SHARE, as ShareLockProducts
-  // does) is committed before the lock is granted and seen by the check,
-  // which reads afresh; one that comes later waits and then finds the
-  // product gone.
+  // writer share-locked the product first (FOR SHARE, inside its insert) is committed before the
+  // lock is granted and seen by the check, which reads afresh; one that comes later waits and then
+  // finds the product gone.
   return db_->InTransaction([&](db::Executor& tx) -> util::Status {
     if (util::Result<entities::Product> product = products_->GetByIDForUpdate(tx, scope, id);
         !product.ok()) {

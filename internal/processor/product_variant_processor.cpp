@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "internal/constants/catalogue_limits.h"
+#include "internal/constants/metadata_limits.h"
 #include "internal/mappers/product_variant_mapper.h"
 
 namespace processor {
@@ -60,6 +61,10 @@ util::Result<models::ProductVariantResponse> ProductVariantProcessorImpl::Update
       if (*taken) return VariantNameTaken(*request.name);
     }
     mappers::UpdateProductVariantEntityFromRequest(*variant, request);
+    // Each request's metadata is bounded; merges must not add up past it.
+    if (variant->metadata.dump().size() > constants::kMaxMetadataBytes) {
+      return util::Error(constants::MetadataTooLargeMessage("metadata"), util::ErrorKind::kRefused);
+    }
     if (util::Status saved = variants_->Update(tx, scope, *variant); !saved.ok()) {
       if (saved.error().IsUniqueViolation()) return VariantNameTaken(variant->name);
       return saved.error().Wrap("failed to update product variant");

@@ -16,9 +16,6 @@ namespace validator {
 namespace {
 
 // The codes of the order answers: the checks of their own, then the field rules.
-static_assert(constants::kMaxOrderMetadataBytes == kMaxMetadataBytes,
-              "an order's merged metadata has the bound of one request's");
-
 constexpr std::string_view kCheckCode = "internal_error";
 constexpr std::string_view kRulesCode = "validation_failed";
 
@@ -60,9 +57,9 @@ class FieldRules {
   void MaxLines(std::size_t lines) {
     if (lines > constants::kMaxLinesPerOrder) Break("order_items", constants::kMaxLinesPerOrder);
   }
-  // A JSON value beyond kMaxMetadataBytes, as the checker names it.
+  // A JSON value beyond constants::kMaxMetadataBytes, as the checker names it.
   void MaxJson(const std::string& field, const std::optional<contract::Json>& value) {
-    if (!MetadataSize(field, value).ok()) Break(field, kMaxMetadataBytes);
+    if (!MetadataSize(field, value).ok()) Break(field, constants::kMaxMetadataBytes);
   }
   void Lines(const std::vector<contract::CreateOrderItemRequest>& lines) {
     MaxLines(lines.size());

@@ -12,7 +12,7 @@ namespace validator {
 // "internal_error"); then the field rules, each broken one reported at once in
 // the checker's lines (code "validation_failed"): the texts against their
 // columns, at most constants::kMaxLinesPerOrder lines, and the JSON objects
-// within kMaxMetadataBytes.
+// within constants::kMaxMetadataBytes.
 class OrderValidator {
  public:
   virtual ~OrderValidator() = default;

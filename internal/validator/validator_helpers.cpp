@@ -85,9 +85,10 @@ Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value
 }
 
 Check MetadataSize(std::string_view field, const std::optional<contract::Json>& metadata) {
-  if (!metadata.has_value() || metadata->dump().size() <= kMaxMetadataBytes) return Passed();
-  return Invalid(std::string(field) + " must be at most " + std::to_string(kMaxMetadataBytes) +
-                 " bytes of JSON");
+  if (!metadata.has_value() || metadata->dump().size() <= constants::kMaxMetadataBytes) {
+    return Passed();
+  }
+  return Invalid(constants::MetadataTooLargeMessage(field));
 }
 
 ValidationFailure formatValidationError(const ValidationFailure& failure) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/constants/metadata_limits.h"
 #include "internal/contract/response.h"
 #include "internal/validator/validation_failure.h"
 
@@ -38,12 +39,7 @@ Check SearchText(const std::optional<std::string>& search);
 // "<field> must be greater than -100000000".
 Check FitsNumeric10_2(std::string_view field, const std::optional<double>& value);
 
-// The most JSON text one metadata object (of an order, an order line, a
-// product, a variant, ...) may take. Tills write a few keys; 16 KiB is far
-// above that and keeps a page of 100 orders with their lines bounded.
-inline constexpr std::size_t kMaxMetadataBytes = 16 * 1024;
-
-// A metadata object whose JSON text is longer than kMaxMetadataBytes:
+// A metadata object whose JSON text is longer than constants::kMaxMetadataBytes:
 // "<field> must be at most 16384 bytes of JSON".
 Check MetadataSize(std::string_view field, const std::optional<contract::Json>& metadata);
 

@@ -211,6 +211,21 @@ TEST_F(ProductVariantsTest, AVariantIsRefusedOnAProductThatHas200) {
   Created({{"name", "Number 201"}});
 }
 
+// Each request's metadata is bounded, and so is what merges add up to.
+TEST_F(ProductVariantsTest, MergedMetadataStaysWithinItsBound) {
+  const std::string id = Created({{"name", "Merged"}})["id"];
+  const std::string ten_kib(10 * 1024, 'x');
+  ASSERT_EQ(Call("PUT", Variant(id), ordered_json{{"metadata", {{"a", ten_kib}}}}.dump()).status,
+            200);
+  const std::string before = StoredRow(id);
+
+  const HttpAnswer refused =
+      Call("PUT", Variant(id), ordered_json{{"metadata", {{"b", ten_kib}}}}.dump());
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.Json(), RequestError("310", "metadata must be at most 16384 bytes of JSON"));
+  EXPECT_EQ(StoredRow(id), before);
+}
+
 TEST_F(ProductVariantsTest, RefusedRequestsChangeNothing) {
   const ordered_json variant = Created({{"name", "Regular"}});
   const std::string stored = StoredRow(variant["id"]);

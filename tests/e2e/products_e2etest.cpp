@@ -402,7 +402,6 @@ TEST_F(ProductsTest, UpdateChangesTheGivenFieldsOnly) {
                                           "|Short|4.50|1.25|restaurant||false|{\"a\": 2, \"b\": "
                                           "1}|" +
                                           admin_.category_id.ToString());
-  const std::string stored = StoredRow(product["id"]);
 
   struct Case {
     std::string body;
@@ -423,14 +422,23 @@ TEST_F(ProductsTest, UpdateChangesTheGivenFieldsOnly) {
       {R"({"price": "4"})", 400, RequestError("303", "Invalid request body")},
       {ordered_json{{"metadata", testsupport::OversizedObject()}}.dump(), 400,
        RequestError("310", "metadata must be at most 16384 bytes of JSON")},
+      // Each alone fits, but merged into what is stored (with a 10 KiB key
+      // written first) the object would pass the bound.
+      {ordered_json{{"metadata", {{"c", std::string(10 * 1024, 'y')}}}}.dump(), 400,
+       RequestError("310", "metadata must be at most 16384 bytes of JSON")},
   };
+  ASSERT_EQ(
+      Call("PUT", path, ordered_json{{"metadata", {{"big", std::string(10 * 1024, 'x')}}}}.dump())
+          .status,
+      200);
+  const std::string with_big = StoredRow(product["id"]);
   for (const Case& c : refused) {
     SCOPED_TRACE(c.body);
     answer = Call("PUT", path, c.body);
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.Json(), c.answer);
   }
-  EXPECT_EQ(StoredRow(product["id"]), stored);
+  EXPECT_EQ(StoredRow(product["id"]), with_big);
 
   // An empty SKU is stored as given.
   answer = Call("PUT", path, R"({"sku": ""})");
