@@ -28,10 +28,6 @@ const std::string kSelectByIDForUpdate =
     SelectProducts("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
 const std::string kSelectByIDs =
     SelectProducts("WHERE organization_id = $1 AND id = ANY($2::uuid[])");
-// In id order, so writers locking several products never wait on each other in a cycle.
-constexpr std::string_view kShareLockProducts =
-    "SELECT id FROM products WHERE organization_id = $1 AND id = ANY($2::uuid[]) ORDER BY id "
-    "FOR SHARE";
 // Existence only: a product may be named by any number of stock rows and order
 // items. No row when the organization has no such product.
 constexpr std::string_view kSelectRelations =
@@ -186,15 +182,6 @@ util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
     db::Executor& tx, const util::OrganizationScope& scope, const util::Uuid& id) {
   return db::QueryOne(tx, kSelectByIDForUpdate, {db::P(id), db::P(scope.organization_id())},
                       FromRow);
-}
-
-util::Result<std::vector<util::Uuid>> ProductRepositoryImpl::ShareLockProducts(
-    db::Executor& tx, const util::OrganizationScope& scope,
-    const std::vector<util::Uuid>& product_ids) {
-  util::Result<db::Rows> rows =
-      tx.Exec(kShareLockProducts, {db::P(scope.organization_id()), db::PUuidArray(product_ids)});
-  if (!rows.ok()) return rows.error();
-  return db::MapRows(*rows, [](const db::Row& row) { return row.Uuid("id"); });
 }
 
 util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(

@@ -52,22 +52,13 @@ class ProductRepository {
   virtual util::Result<entities::Product> GetByID(db::Executor& executor,
                                                   const util::OrganizationScope& scope,
                                                   const util::Uuid& id) = 0;
-  // GetByID inside tx, holding the row locked until tx ends; writers of rows
-  // that name the product wait meanwhile (see ShareLockProducts).
+  // GetByID inside tx, holding the row locked until tx ends. Writers of rows
+  // that name a product (stock rows, order items) share-lock it inside their
+  // own insert (FOR SHARE), so they wait meanwhile; a delete locks the row
+  // this way, checks for such rows and deletes, and the two never interleave.
   virtual util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                            const util::OrganizationScope& scope,
                                                            const util::Uuid& id) = 0;
-  // The lock a writer of rows naming a product takes inside its transaction
-  // before inserting them: a share lock on each of the scope's products among
-  // product_ids until tx ends, taken in id order so two writers never
-  // deadlock. A product delete locks the row FOR UPDATE, checks for such rows
-  // and deletes, so it either sees the new rows or the writer finds the
-  // product gone; the two never interleave. The stock-row and order-item
-  // inserts take the same lock inside their own statements (FOR SHARE OF p).
-  // Answers the ids found (in id order); a missing id is the caller's to refuse.
-  virtual util::Result<std::vector<util::Uuid>> ShareLockProducts(
-      db::Executor& tx, const util::OrganizationScope& scope,
-      const std::vector<util::Uuid>& product_ids) = 0;
   // GetByID with the category and the variants loaded.
   virtual util::Result<entities::Product> GetWithCategory(db::Executor& executor,
                                                           const util::OrganizationScope& scope,
@@ -112,9 +103,6 @@ class ProductRepositoryImpl final : public ProductRepository {
   util::Result<entities::Product> GetByIDForUpdate(db::Executor& tx,
                                                    const util::OrganizationScope& scope,
                                                    const util::Uuid& id) override;
-  util::Result<std::vector<util::Uuid>> ShareLockProducts(
-      db::Executor& tx, const util::OrganizationScope& scope,
-      const std::vector<util::Uuid>& product_ids) override;
   util::Result<entities::Product> GetWithCategory(db::Executor& executor,
                                                   const util::OrganizationScope& scope,
                                                   const util::Uuid& id) override;

@@ -137,10 +137,13 @@ TEST_F(CatalogueRepositoryTest, ProductDeleteWaitsForAStockRowBeingWritten) {
   util::Status deleted;
   std::thread deleter;
   const util::Status written = db_->InTransaction([&](db::Executor& tx) -> util::Status {
-    const util::Result<std::vector<util::Uuid>> locked =
-        products_->ShareLockProducts(tx, scope, {catalogue.product.id});
-    if (!locked.ok()) return locked.error();
-    EXPECT_EQ(*locked, std::vector<util::Uuid>{catalogue.product.id});
+    // The writer's first step: the product share-locked, as the stock and
+    // order-item inserts do inside their statements.
+    if (util::Status locked = db::ExecOnly(tx, "SELECT id FROM products WHERE id = $1 FOR SHARE",
+                                           {db::P(catalogue.product.id)});
+        !locked.ok()) {
+      return locked;
+    }
     const std::int64_t pid = testsupport::BackendPid(tx);
     deleter = std::thread([&] { deleted = processor.DeleteProduct(scope, catalogue.product.id); });
     // The share lock alone holds the delete back, before any row names the product.
@@ -252,27 +255,6 @@ TEST_F(CatalogueRepositoryTest, ConcurrentAddsAtTheCapLeaveExactlyTheCap) {
   EXPECT_EQ(StoredVariants(catalogue.product.id), 200);
 }
 
-TEST_F(CatalogueRepositoryTest, ShareLockProductsAnswersTheOrganizationsProductsInIdOrder) {
-  const util::Uuid organization_id = util::Uuid::NewV4();
-  const Catalogue first = Seed(organization_id);
-  entities::Product second = first.product;
-  second.id = util::Uuid::NewV4();
-  second.name = "Product " + UniqueSuffix();
-  ASSERT_TRUE(products_->Create(*db_, util::OrganizationScope(organization_id), second).ok());
-  const Catalogue foreign = Seed(util::Uuid::NewV4());
-
-  std::vector<util::Uuid> expected = {first.product.id, second.id};
-  std::sort(expected.begin(), expected.end());
-  const util::Result<std::vector<util::Uuid>> locked =
-      db_->InTransaction([&](db::Executor& tx) -> util::Result<std::vector<util::Uuid>> {
-        return products_->ShareLockProducts(
-            tx, util::OrganizationScope(organization_id),
-            {expected[1], foreign.product.id, util::Uuid::NewV4(), expected[0]});
-      });
-  ASSERT_TRUE(locked.ok()) << locked.error().message;
-  EXPECT_EQ(*locked, expected);
-}
-
 // A create writes the organization of its scope, never the one the record
 // names, and hands the stored organization back.
 TEST_F(CatalogueRepositoryTest, ACreatedRowIsTheScopesWhateverTheRecordNames) {
@@ -375,13 +357,6 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
       {"product GetRelations",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
          return testsupport::StatusOf(products_->GetRelations(e, scope, product_id));
-       }},
-      {"product ShareLockProducts",
-       [&](db::Executor& e, const util::OrganizationScope& scope) {
-         const util::Result<std::vector<util::Uuid>> locked =
-             products_->ShareLockProducts(e, scope, {product_id});
-         if (!locked.ok()) return testsupport::StatusOf(locked);
-         return found(!locked->empty());
        }},
       {"product Update",
        [&](db::Executor& e, const util::OrganizationScope& scope) {
