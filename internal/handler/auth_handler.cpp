@@ -5,24 +5,24 @@
 #include <variant>
 
 #include "internal/handler/failure_answers.h"
+#include "internal/handler/record_reply.h"
+#include "internal/handler/reply.h"
 #include "internal/util/bearer_token.h"
-#include "internal/util/http_util.h"
-#include "internal/util/record_reply.h"
 #include "internal/util/string_util.h"
 
 namespace handler {
 namespace {
 
-util::RecordReply ReplyOf(http::Response& response, std::string_view method) {
-  return util::RecordReply(response, "AuthHandler::" + std::string(method));
+handler::RecordReply ReplyOf(http::Response& response, std::string_view method) {
+  return handler::RecordReply(response, "AuthHandler::" + std::string(method));
 }
 
-void WriteBindingError(const util::RecordReply& reply, std::string message) {
+void WriteBindingError(const handler::RecordReply& reply, std::string message) {
   reply.Error(400, "validation_error", std::move(message),
               contract::Json{{"entity", "auth_handler"}, {"error_code", "303"}});
 }
 
-void WriteUnauthorized(const util::RecordReply& reply, std::string message) {
+void WriteUnauthorized(const handler::RecordReply& reply, std::string message) {
   reply.Error(401, "error", std::move(message));
 }
 
@@ -47,7 +47,7 @@ constexpr RecordOperationFailures kRefreshFailures = TokenFailures("Failed to re
 constexpr RecordOperationFailures kValidateFailures = TokenFailures("Failed to validate token");
 constexpr RecordOperationFailures kProfileFailures = TokenFailures("Failed to get profile");
 
-void WriteTooManyAttempts(const util::RecordReply& reply, http::Response& response,
+void WriteTooManyAttempts(const handler::RecordReply& reply, http::Response& response,
                           std::chrono::seconds retry_after) {
   response.headers.Set("Retry-After", std::to_string(retry_after.count()));
   reply.Error(429, "too_many_requests", "too many failed sign-in attempts, try again later");
@@ -55,7 +55,7 @@ void WriteTooManyAttempts(const util::RecordReply& reply, http::Response& respon
 
 // The bearer token, or a 401 "Token is required" answer and nullopt.
 std::optional<std::string> RequireToken(const http::Request& request,
-                                        const util::RecordReply& reply) {
+                                        const handler::RecordReply& reply) {
   std::optional<std::string> token = util::ExtractBearerToken(request.headers.Get("Authorization"));
   if (!token.has_value()) {
     reply.LogError("token is required");
@@ -67,7 +67,7 @@ std::optional<std::string> RequireToken(const http::Request& request,
 }  // namespace
 
 void AuthHandler::Login(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "Login");
+  const handler::RecordReply reply = ReplyOf(response, "Login");
   util::Result<contract::LoginRequest> body = contract::LoginRequest::FromJson(request.body);
   if (!body.ok()) {
     reply.LogError("request binding failed", body.error());
@@ -104,12 +104,12 @@ void AuthHandler::Login(http::Request& request, http::Response& response) const 
   }
   slots.Succeeded();
   reply.LogInfo("Successfully logged in user = " + body->email);
-  util::HandleResponse(response, request, contract::Response::Success(login->ToJson()),
-                       reply.label());
+  handler::HandleResponse(response, request, contract::Response::Success(login->ToJson()),
+                          reply.label());
 }
 
 void AuthHandler::Logout(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "Logout");
+  const handler::RecordReply reply = ReplyOf(response, "Logout");
   const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   if (util::Status done = auth_service_->Logout(*token); !done.ok()) {
@@ -120,7 +120,7 @@ void AuthHandler::Logout(http::Request& request, http::Response& response) const
 }
 
 void AuthHandler::RefreshToken(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "RefreshToken");
+  const handler::RecordReply reply = ReplyOf(response, "RefreshToken");
   const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   util::Result<contract::LoginResponse> refreshed = auth_service_->RefreshToken(*token);
@@ -139,7 +139,7 @@ void AuthHandler::GetProfile(http::Request& request, http::Response& response) c
 
 void AuthHandler::AnswerTokenUser(http::Request& request, http::Response& response,
                                   std::string_view method) const {
-  const util::RecordReply reply = ReplyOf(response, method);
+  const handler::RecordReply reply = ReplyOf(response, method);
   const std::optional<std::string> token = RequireToken(request, reply);
   if (!token.has_value()) return;
   util::Result<contract::UserResponse> user = auth_service_->ValidateToken(*token);

@@ -2,9 +2,9 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 
 namespace handler {
 namespace {
@@ -41,11 +41,12 @@ void CategoryHandler::CreateCategory(http::Request& request, http::Response& res
   util::Result<contract::CreateCategoryRequest> body =
       contract::CreateCategoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateCreateCategoryRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request, service_->CreateCategory(request.context.caller().scope(), *body),
                kCreateFailures, kMethod);
@@ -53,16 +54,16 @@ void CategoryHandler::CreateCategory(http::Request& request, http::Response& res
 
 void CategoryHandler::ListCategories(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::ListCategories";
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   // The query's organization_id is accepted but never widens the list.
   contract::ListCategoriesRequest list;
   list.page = page.page;
   list.limit = page.limit;
-  list.search = util::NonEmptyQuery(request, "search");
-  list.business_type = util::NonEmptyQuery(request, "business_type");
+  list.search = handler::NonEmptyQuery(request, "search");
+  list.business_type = handler::NonEmptyQuery(request, "business_type");
   if (const validator::Check check = validator_->ValidateListCategoriesRequest(list); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request, service_->ListCategories(request.context.caller().scope(), list),
                kListFailures, kMethod);
@@ -70,7 +71,8 @@ void CategoryHandler::ListCategories(http::Request& request, http::Response& res
 
 void CategoryHandler::GetCategory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::GetCategory";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetCategoryByID(request.context.caller().scope(), *id),
                kGetFailures, kMethod);
@@ -78,17 +80,18 @@ void CategoryHandler::GetCategory(http::Request& request, http::Response& respon
 
 void CategoryHandler::UpdateCategory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::UpdateCategory";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateCategoryRequest> body =
       contract::UpdateCategoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateUpdateCategoryRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request,
                service_->UpdateCategory(request.context.caller().scope(), *id, *body),
@@ -97,14 +100,15 @@ void CategoryHandler::UpdateCategory(http::Request& request, http::Response& res
 
 void CategoryHandler::DeleteCategory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CategoryHandler::DeleteCategory";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted = service_->DeleteCategory(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Category deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Category deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -5,10 +5,10 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/logger/app_logger.h"
-#include "internal/util/http_util.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 
 namespace handler {
 namespace {
@@ -41,8 +41,8 @@ std::optional<Body> DecodeBody(const http::Request& request, http::Response& res
                                std::string_view method_name) {
   util::Result<Body> body = Body::FromJson(request.body);
   if (!body.ok()) {
-    util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                       method_name, "request binding failed", body.error().message);
+    handler::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
+                          method_name, "request binding failed", body.error().message);
     return std::nullopt;
   }
   return std::move(*body);
@@ -52,8 +52,8 @@ std::optional<Body> DecodeBody(const http::Request& request, http::Response& res
 bool Passed(const validator::Check& check, const http::Request& request, http::Response& response,
             std::string_view method_name) {
   if (check) return true;
-  util::RefuseAndLog(response, request, check->code, check->message, method_name,
-                     "request validation failed", check->message);
+  handler::RefuseAndLog(response, request, check->code, check->message, method_name,
+                        "request validation failed", check->message);
   return false;
 }
 
@@ -69,13 +69,13 @@ std::string Describe(const contract::CustomerResponse& customer) {
 }
 
 contract::ListCustomersRequest ReadListQuery(const http::Request& request) {
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   contract::ListCustomersRequest list;
   list.page = page.page;
   list.limit = page.limit;
   list.search = request.Query("search").value_or("");
-  list.is_active = util::BoolQuery(request, "is_active");
-  list.is_default = util::BoolQuery(request, "is_default");
+  list.is_active = handler::BoolQuery(request, "is_active");
+  list.is_default = handler::BoolQuery(request, "is_default");
   list.sort_by = request.Query("sort_by").value_or("");
   list.sort_order = request.Query("sort_order").value_or("");
   return list;
@@ -98,7 +98,7 @@ void CustomerHandler::CreateCustomer(http::Request& request, http::Response& res
   }
   logger::NonContext().Info(std::string(kMethod) +
                             " -> Successfully created customer = " + Describe(*customer));
-  util::AnswerSuccess(response, request, customer->ToJson(), kMethod);
+  handler::AnswerSuccess(response, request, customer->ToJson(), kMethod);
 }
 
 void CustomerHandler::ListCustomers(http::Request& request, http::Response& response) const {
@@ -111,7 +111,8 @@ void CustomerHandler::ListCustomers(http::Request& request, http::Response& resp
 
 void CustomerHandler::GetCustomer(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CustomerHandler::GetCustomer";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetCustomer(request.context.caller().scope(), *id),
                kGetFailures, kMethod);
@@ -119,7 +120,8 @@ void CustomerHandler::GetCustomer(http::Request& request, http::Response& respon
 
 void CustomerHandler::UpdateCustomer(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CustomerHandler::UpdateCustomer";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   std::optional<contract::UpdateCustomerRequest> body =
       DecodeBody<contract::UpdateCustomerRequest>(request, response, kMethod);
@@ -134,14 +136,15 @@ void CustomerHandler::UpdateCustomer(http::Request& request, http::Response& res
 
 void CustomerHandler::DeleteCustomer(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "CustomerHandler::DeleteCustomer";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   if (const util::Status deleted = service_->DeleteCustomer(request.context.caller().scope(), *id);
       !deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Customer deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Customer deleted successfully"}}, kMethod);
 }
 
 void CustomerHandler::SetDefaultCustomer(http::Request& request, http::Response& response) const {

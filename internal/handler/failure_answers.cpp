@@ -5,8 +5,8 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/contract/response.h"
+#include "internal/handler/reply.h"
 #include "internal/logger/handler_log.h"
-#include "internal/util/http_util.h"
 
 namespace handler {
 namespace {
@@ -30,8 +30,8 @@ void AnswerFailure(http::Response& response, const http::Request& request,
   const std::string cause = row.cause.empty() ? error.message : std::string(row.cause);
   const contract::ResponseError answered(std::string(row.code), std::string(row.entity), cause);
   const std::string_view log_text = row.log_text.empty() ? failures.failed.log_text : row.log_text;
-  logger::HandlerError(method_name, log_text, error.message);
-  util::HandleResponse(response, request, contract::BuildErrorResponse({answered}), method_name);
+  if (!log_text.empty()) logger::HandlerError(method_name, log_text, error.message);
+  handler::HandleResponse(response, request, contract::BuildErrorResponse({answered}), method_name);
 }
 
 RecordFailureAnswer ChooseRecordFailureAnswer(const RecordOperationFailures& failures,
@@ -47,7 +47,7 @@ RecordFailureAnswer ChooseRecordFailureAnswer(const RecordOperationFailures& fai
   return failures.failed;
 }
 
-void AnswerRecordFailure(const util::RecordReply& reply, const RecordOperationFailures& failures,
+void AnswerRecordFailure(const handler::RecordReply& reply, const RecordOperationFailures& failures,
                          const util::Error& error) {
   const RecordFailureAnswer row = ChooseRecordFailureAnswer(failures, error);
   if (!row.log_text.empty()) reply.LogError(row.log_text, error);

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "internal/handler/record_reply.h"
+#include "internal/handler/reply.h"
 #include "internal/http/http_types.h"
-#include "internal/util/http_util.h"
-#include "internal/util/record_reply.h"
 #include "internal/util/result.h"
 
 namespace handler {
@@ -14,10 +14,11 @@ namespace handler {
 // envelope. Each domain keeps its rows in one table next to its handler; the
 // row is chosen by the error's kind, never by its text.
 struct FailureAnswer {
-  std::string_view code = {};      // the envelope error's code; the status follows from it
-  std::string_view entity = {};    // the envelope error's entity
-  std::string_view cause = {};     // what the client reads; empty: the error's own message
-  std::string_view log_text = {};  // the log line's text; empty: the failed row's
+  std::string_view code = {};    // the envelope error's code; the status follows from it
+  std::string_view entity = {};  // the envelope error's entity
+  std::string_view cause = {};   // what the client reads; empty: the error's own message
+  std::string_view log_text =
+      {};  // the log line's text; empty: the failed row's (empty too: no line)
 };
 
 // One operation's answers by kind. A refusal by rule (kRefused) is the
@@ -33,7 +34,8 @@ struct OperationFailures {
 const FailureAnswer& ChooseFailureAnswer(const OperationFailures& failures,
                                          const util::Error& error);
 
-// Logs "<method_name> -> <log_text>" with the error's own message, then writes the envelope answer
+// Logs "<method_name> -> <log_text>" with the error's own message (when the row has a
+// log text), then writes the envelope answer
 // of a failed service call.
 void AnswerFailure(http::Response& response, const http::Request& request,
                    const OperationFailures& failures, const util::Error& error,
@@ -46,7 +48,7 @@ void AnswerResult(http::Response& response, const http::Request& request,
                   const util::Result<Record>& record, const OperationFailures& failures,
                   std::string_view method_name) {
   if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
-  util::AnswerSuccess(response, request, record->ToJson(), method_name);
+  handler::AnswerSuccess(response, request, record->ToJson(), method_name);
 }
 
 // How one operation answers a failure of its service with the ErrorResponse
@@ -78,7 +80,7 @@ RecordFailureAnswer ChooseRecordFailureAnswer(const RecordOperationFailures& fai
 
 // Writes the ErrorResponse of a failed service call, after its log line when
 // the row has one.
-void AnswerRecordFailure(const util::RecordReply& reply, const RecordOperationFailures& failures,
+void AnswerRecordFailure(const handler::RecordReply& reply, const RecordOperationFailures& failures,
                          const util::Error& error);
 
 }  // namespace handler

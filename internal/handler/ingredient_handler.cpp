@@ -5,7 +5,7 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/reply.h"
 
 namespace handler {
 namespace {
@@ -47,12 +47,13 @@ void IngredientHandler::Create(http::Request& request, http::Response& response)
   util::Result<contract::CreateIngredientRequest> body =
       contract::CreateIngredientRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateCreateIngredientRequest(*body); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->CreateIngredient(request.context.caller().scope(), *body), kCreateFailures,
@@ -61,8 +62,8 @@ void IngredientHandler::Create(http::Request& request, http::Response& response)
 
 void IngredientHandler::GetAll(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "IngredientHandler::GetAll";
-  const std::optional<util::StrictListQuery> query =
-      util::ReadStrictListQuery(request, response, kMethod);
+  const std::optional<handler::StrictListQuery> query =
+      handler::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
   AnswerResult(response, request,
                service_->ListIngredients(request.context.caller().scope(), query->outlet_id,
@@ -72,7 +73,8 @@ void IngredientHandler::GetAll(http::Request& request, http::Response& response)
 
 void IngredientHandler::GetByID(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "IngredientHandler::GetByID";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request,
                service_->GetIngredientByID(request.context.caller().scope(), *id), kGetFailures,
@@ -81,18 +83,19 @@ void IngredientHandler::GetByID(http::Request& request, http::Response& response
 
 void IngredientHandler::Update(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "IngredientHandler::Update";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Result<contract::UpdateIngredientRequest> body =
       contract::UpdateIngredientRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateUpdateIngredientRequest(*body); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->UpdateIngredient(request.context.caller().scope(), *id, *body),
@@ -101,14 +104,15 @@ void IngredientHandler::Update(http::Request& request, http::Response& response)
 
 void IngredientHandler::Delete(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "IngredientHandler::Delete";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted = service_->DeleteIngredient(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Ingredient deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Ingredient deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -6,9 +6,9 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 #include "internal/util/time_util.h"
 
 namespace handler {
@@ -67,7 +67,7 @@ void AnswerRows(http::Response& response, const http::Request& request,
                 const util::Result<std::vector<contract::InventoryResponse>>& rows,
                 const OperationFailures& failures, std::string_view method_name) {
   if (!rows.ok()) return AnswerFailure(response, request, failures, rows.error(), method_name);
-  util::AnswerSuccess(response, request, contract::ToJson(*rows), method_name);
+  handler::AnswerSuccess(response, request, contract::ToJson(*rows), method_name);
 }
 
 // A bound of the ledger's dates: an RFC 3339 time (with its offset: a time
@@ -95,11 +95,12 @@ void InventoryHandler::CreateInventory(http::Request& request, http::Response& r
   util::Result<contract::CreateInventoryRequest> body =
       contract::CreateInventoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateCreateInventoryRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request,
                service_->CreateInventory(request.context.caller().scope(), Editor(request), *body),
@@ -108,20 +109,20 @@ void InventoryHandler::CreateInventory(http::Request& request, http::Response& r
 
 void InventoryHandler::ListInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::ListInventory";
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   contract::ListInventoryRequest list;
   // Ids that do not parse are ignored; any organization the query names too.
-  list.outlet_id = util::UuidQuery(request, "outlet_id");
-  list.product_id = util::UuidQuery(request, "product_id");
-  list.category_id = util::UuidQuery(request, "category_id");
-  list.low_stock_only = util::BoolQuery(request, "low_stock_only");
-  list.zero_stock_only = util::BoolQuery(request, "zero_stock_only");
-  list.search = util::NonEmptyQuery(request, "search");
+  list.outlet_id = handler::UuidQuery(request, "outlet_id");
+  list.product_id = handler::UuidQuery(request, "product_id");
+  list.category_id = handler::UuidQuery(request, "category_id");
+  list.low_stock_only = handler::BoolQuery(request, "low_stock_only");
+  list.zero_stock_only = handler::BoolQuery(request, "zero_stock_only");
+  list.search = handler::NonEmptyQuery(request, "search");
   list.page = page.page;
   list.limit = page.limit;
   if (const validator::Check check = validator_->ValidateListInventoryRequest(list); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request, service_->ListInventory(request.context.caller().scope(), list),
                kListFailures, kMethod);
@@ -129,7 +130,8 @@ void InventoryHandler::ListInventory(http::Request& request, http::Response& res
 
 void InventoryHandler::GetInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::GetInventory";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetInventoryByID(request.context.caller().scope(), *id),
                kGetFailures, kMethod);
@@ -137,17 +139,18 @@ void InventoryHandler::GetInventory(http::Request& request, http::Response& resp
 
 void InventoryHandler::UpdateInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::UpdateInventory";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateInventoryRequest> body =
       contract::UpdateInventoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateUpdateInventoryRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(
       response, request,
@@ -157,15 +160,16 @@ void InventoryHandler::UpdateInventory(http::Request& request, http::Response& r
 
 void InventoryHandler::DeleteInventory(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::DeleteInventory";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted =
       service_->DeleteInventory(request.context.caller().scope(), Editor(request), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Inventory deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Inventory deleted successfully"}}, kMethod);
 }
 
 void InventoryHandler::AdjustInventory(http::Request& request, http::Response& response) const {
@@ -173,11 +177,12 @@ void InventoryHandler::AdjustInventory(http::Request& request, http::Response& r
   util::Result<contract::AdjustInventoryRequest> body =
       contract::AdjustInventoryRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateAdjustInventoryRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request,
                service_->AdjustInventory(request.context.caller().scope(), Editor(request), *body),
@@ -187,7 +192,7 @@ void InventoryHandler::AdjustInventory(http::Request& request, http::Response& r
 void InventoryHandler::GetLowStockItems(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::GetLowStockItems";
   const std::optional<util::Uuid> outlet_id =
-      util::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
+      handler::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
   if (!outlet_id.has_value()) return;
   AnswerRows(response, request,
              service_->GetLowStockItems(request.context.caller().scope(), *outlet_id),
@@ -197,7 +202,7 @@ void InventoryHandler::GetLowStockItems(http::Request& request, http::Response& 
 void InventoryHandler::GetZeroStockItems(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::GetZeroStockItems";
   const std::optional<util::Uuid> outlet_id =
-      util::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
+      handler::PathUuid(request, response, "outlet_id", kInvalidOutletID, kMethod);
   if (!outlet_id.has_value()) return;
   AnswerRows(response, request,
              service_->GetZeroStockItems(request.context.caller().scope(), *outlet_id),
@@ -208,38 +213,38 @@ void InventoryHandler::ListInventoryMovements(http::Request& request,
                                               http::Response& response) const {
   constexpr std::string_view kMethod = "InventoryHandler::ListInventoryMovements";
   const auto refuse = [&](std::string cause) {
-    util::RefuseAndLog(response, request, constants::kCodeInvalidInput, cause, kMethod,
-                       "request validation failed", cause);
+    handler::RefuseAndLog(response, request, constants::kCodeInvalidInput, cause, kMethod,
+                          "request validation failed", cause);
   };
   contract::ListInventoryMovementsRequest list;
   // Unlike the stock list, a filter that cannot be read is refused: a
   // manager reading the ledger must not get more rows than they asked for.
   for (const auto& [name, target] :
        {std::pair{"outlet_id", &list.outlet_id}, std::pair{"product_id", &list.product_id}}) {
-    if (const std::optional<std::string> text = util::NonEmptyQuery(request, name)) {
+    if (const std::optional<std::string> text = handler::NonEmptyQuery(request, name)) {
       *target = util::Uuid::Parse(*text);
       if (!target->has_value()) return refuse(std::string(name) + " must be a valid UUID");
     }
   }
   for (const auto& [name, target, end_of_day] : {std::tuple{"date_from", &list.date_from, false},
                                                  std::tuple{"date_to", &list.date_to, true}}) {
-    if (const std::optional<std::string> text = util::NonEmptyQuery(request, name)) {
+    if (const std::optional<std::string> text = handler::NonEmptyQuery(request, name)) {
       *target = DateBound(*text, end_of_day);
       if (!target->has_value()) {
         return refuse(std::string(name) + " must be a date (YYYY-MM-DD) or an RFC 3339 time");
       }
     }
   }
-  list.movement_type = util::NonEmptyQuery(request, "movement_type");
-  list.reference_type = util::NonEmptyQuery(request, "reference_type");
-  list.search = util::NonEmptyQuery(request, "search");
-  const util::PageQuery page = util::ReadPageQuery(request);
+  list.movement_type = handler::NonEmptyQuery(request, "movement_type");
+  list.reference_type = handler::NonEmptyQuery(request, "reference_type");
+  list.search = handler::NonEmptyQuery(request, "search");
+  const util::PageQuery page = handler::ReadPageQuery(request);
   list.page = page.page;
   list.limit = page.limit;
   if (const validator::Check check = validator_->ValidateListInventoryMovementsRequest(list);
       !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->ListInventoryMovements(request.context.caller().scope(), list),

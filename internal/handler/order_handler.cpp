@@ -2,9 +2,10 @@
 
 #include <tuple>
 
-#include "internal/util/http_util.h"
+#include "internal/handler/failure_answers.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 #include "internal/util/string_util.h"
 
 namespace handler {
@@ -12,12 +13,23 @@ namespace {
 
 constexpr std::string_view kInvalidRequest = "invalid_request";
 constexpr std::string_view kInvalidID = "invalid_id";
-constexpr std::string_view kInternalError = "internal_error";
+
+// Every failure of the service, a refusal by rule included, answers
+// "internal_error" with the operation as entity and the error's text; the
+// order endpoints log none of them.
+constexpr OperationFailures ServiceFailures(std::string_view method) {
+  const FailureAnswer internal_error{.code = "internal_error", .entity = method};
+  return {.failed = internal_error, .refused = internal_error};
+}
+constexpr OperationFailures kCreateFailures = ServiceFailures("OrderHandler::CreateOrder");
+constexpr OperationFailures kAddFailures = ServiceFailures("OrderHandler::AddToOrder");
+constexpr OperationFailures kListFailures = ServiceFailures("OrderHandler::ListOrders");
+constexpr OperationFailures kGetFailures = ServiceFailures("OrderHandler::GetOrderByID");
 
 void Fail(http::Response& response, const http::Request& request, std::string_view code,
           std::string_view method, std::string cause) {
-  util::AnswerError(response, request, std::string(code), std::string(method), std::move(cause),
-                    method);
+  handler::AnswerError(response, request, std::string(code), std::string(method), std::move(cause),
+                       method);
 }
 
 void Refuse(http::Response& response, const http::Request& request, std::string_view method,
@@ -56,8 +68,7 @@ void OrderHandler::CreateOrder(http::Request& request, http::Response& response)
     return Refuse(response, request, kMethod, check);
   }
   util::Result<contract::OrderResponse> order = service_->CreateOrder(caller.scope(), *body);
-  if (!order.ok()) return Fail(response, request, kInternalError, kMethod, order.error().message);
-  util::AnswerSuccess(response, request, order->ToJson(), kMethod);
+  AnswerResult(response, request, order, kCreateFailures, kMethod);
 }
 
 void OrderHandler::AddToOrder(http::Request& request, http::Response& response) const {
@@ -72,8 +83,7 @@ void OrderHandler::AddToOrder(http::Request& request, http::Response& response) 
   }
   util::Result<contract::AddToOrderResponse> added =
       service_->AddToOrder(request.context.caller().scope(), *id, *body);
-  if (!added.ok()) return Fail(response, request, kInternalError, kMethod, added.error().message);
-  util::AnswerSuccess(response, request, added->ToJson(), kMethod);
+  AnswerResult(response, request, added, kAddFailures, kMethod);
 }
 
 void OrderHandler::ListOrders(http::Request& request, http::Response& response) const {
@@ -82,20 +92,20 @@ void OrderHandler::ListOrders(http::Request& request, http::Response& response) 
   for (const auto& [name, fallback, target] :
        {std::tuple{"page", util::kDefaultPage, &list.page},
         std::tuple{"limit", util::kDefaultLimit, &list.limit}}) {
-    util::Result<int> value = util::StrictIntQuery(request, name, fallback);
+    util::Result<int> value = handler::StrictIntQuery(request, name, fallback);
     if (!value.ok()) {
       return Fail(response, request, "invalid_query_parameters", kMethod, value.error().message);
     }
     *target = *value;
   }
-  list.outlet_id = util::UuidQuery(request, "outlet_id");
-  list.user_id = util::UuidQuery(request, "user_id");
-  list.customer_id = util::UuidQuery(request, "customer_id");
-  list.order_type = util::NonEmptyQuery(request, "order_type");
-  list.status = util::NonEmptyQuery(request, "status");
-  list.payment_status = util::NonEmptyQuery(request, "payment_status");
-  list.is_void = util::BoolQuery(request, "is_void");
-  list.is_refund = util::BoolQuery(request, "is_refund");
+  list.outlet_id = handler::UuidQuery(request, "outlet_id");
+  list.user_id = handler::UuidQuery(request, "user_id");
+  list.customer_id = handler::UuidQuery(request, "customer_id");
+  list.order_type = handler::NonEmptyQuery(request, "order_type");
+  list.status = handler::NonEmptyQuery(request, "status");
+  list.payment_status = handler::NonEmptyQuery(request, "payment_status");
+  list.is_void = handler::BoolQuery(request, "is_void");
+  list.is_refund = handler::BoolQuery(request, "is_refund");
   list.date_from = DateQuery(request, "date_from");
   list.date_to = DateQuery(request, "date_to");
   list.search = request.Query("search").value_or("");
@@ -105,8 +115,7 @@ void OrderHandler::ListOrders(http::Request& request, http::Response& response) 
   // The caller's organization, whatever the query names.
   util::Result<contract::ListOrdersResponse> orders =
       service_->ListOrders(request.context.caller().scope(), list);
-  if (!orders.ok()) return Fail(response, request, kInternalError, kMethod, orders.error().message);
-  util::AnswerSuccess(response, request, orders->ToJson(), kMethod);
+  AnswerResult(response, request, orders, kListFailures, kMethod);
 }
 
 void OrderHandler::GetOrderByID(http::Request& request, http::Response& response) const {
@@ -118,8 +127,7 @@ void OrderHandler::GetOrderByID(http::Request& request, http::Response& response
   }
   util::Result<contract::OrderResponse> order =
       service_->GetOrderByID(request.context.caller().scope(), *id);
-  if (!order.ok()) return Fail(response, request, kInternalError, kMethod, order.error().message);
-  util::AnswerSuccess(response, request, order->ToJson(), kMethod);
+  AnswerResult(response, request, order, kGetFailures, kMethod);
 }
 
 }  // namespace handler

@@ -2,10 +2,10 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/logger/handler_log.h"
-#include "internal/util/http_util.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 
 namespace handler {
 namespace {
@@ -44,11 +44,11 @@ void OrganizationHandler::CreateOrganization(http::Request& request,
       contract::CreateOrganizationRequest::FromJson(request.body);
   if (!body.ok()) {
     logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               body.error().message, kMethod);
+    return handler::RefuseRequest(response, request, constants::kCodeMissingInput,
+                                  body.error().message, kMethod);
   }
   if (const validator::Check check = validator_->ValidateCreateOrganizationRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request, service_->CreateOrganization(*body), kCreateFailures, kMethod);
 }
@@ -56,22 +56,23 @@ void OrganizationHandler::CreateOrganization(http::Request& request,
 void OrganizationHandler::ListOrganizations(http::Request& request,
                                             http::Response& response) const {
   constexpr std::string_view kMethod = "OrganizationHandler::ListOrganizations";
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   contract::ListOrganizationsRequest list;
   list.page = page.page;
   list.limit = page.limit;
-  list.search = util::NonEmptyQuery(request, "search");
-  list.plan_type = util::NonEmptyQuery(request, "plan_type");
+  list.search = handler::NonEmptyQuery(request, "search");
+  list.plan_type = handler::NonEmptyQuery(request, "plan_type");
   if (const validator::Check check = validator_->ValidateListOrganizationsRequest(list); !check) {
     logger::HandlerError(kMethod, "request validation failed", check->message);
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request, service_->ListAllOrganizations(list), kListFailures, kMethod);
 }
 
 void OrganizationHandler::GetOrganization(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrganizationHandler::GetOrganization";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetAnyOrganizationByID(*id), kGetFailures, kMethod);
 }
@@ -79,17 +80,18 @@ void OrganizationHandler::GetOrganization(http::Request& request, http::Response
 void OrganizationHandler::UpdateOrganization(http::Request& request,
                                              http::Response& response) const {
   constexpr std::string_view kMethod = "OrganizationHandler::UpdateOrganization";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateOrganizationRequest> body =
       contract::UpdateOrganizationRequest::FromJson(request.body);
   if (!body.ok()) {
     logger::HandlerError(kMethod, "request binding failed", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeMissingInput,
-                               "Invalid request body", kMethod);
+    return handler::RefuseRequest(response, request, constants::kCodeMissingInput,
+                                  "Invalid request body", kMethod);
   }
   if (const validator::Check check = validator_->ValidateUpdateOrganizationRequest(*body); !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request, service_->UpdateAnyOrganization(*id, *body), kUpdateFailures,
                kMethod);
@@ -98,14 +100,15 @@ void OrganizationHandler::UpdateOrganization(http::Request& request,
 void OrganizationHandler::DeleteOrganization(http::Request& request,
                                              http::Response& response) const {
   constexpr std::string_view kMethod = "OrganizationHandler::DeleteOrganization";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted = service_->DeleteAnyOrganization(*id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Organization deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Organization deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

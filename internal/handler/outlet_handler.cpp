@@ -2,10 +2,10 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/logger/handler_log.h"
-#include "internal/util/http_util.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 
 namespace handler {
 namespace {
@@ -31,16 +31,16 @@ constexpr OperationFailures kUpdateFailures{
 
 void OutletHandler::ListOutlets(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OutletHandler::ListOutlets";
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   contract::ListOutletsRequest list;
   list.page = page.page;
   list.limit = page.limit;
-  list.search = util::NonEmptyQuery(request, "search");
-  list.business_type = util::NonEmptyQuery(request, "business_type");
-  list.is_active = util::BoolQuery(request, "is_active");
+  list.search = handler::NonEmptyQuery(request, "search");
+  list.business_type = handler::NonEmptyQuery(request, "business_type");
+  list.is_active = handler::BoolQuery(request, "is_active");
   if (const validator::Check check = validator_->ValidateListOutletsRequest(list); !check) {
     logger::HandlerError(kMethod, "request validation failed", check->message);
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request, service_->ListOutlets(request.context.caller().scope(), list),
                kListFailures, kMethod);
@@ -48,7 +48,8 @@ void OutletHandler::ListOutlets(http::Request& request, http::Response& response
 
 void OutletHandler::GetOutlet(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OutletHandler::GetOutlet";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetOutletByID(request.context.caller().scope(), *id),
                kGetFailures, kMethod);
@@ -56,18 +57,19 @@ void OutletHandler::GetOutlet(http::Request& request, http::Response& response) 
 
 void OutletHandler::UpdateOutlet(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OutletHandler::UpdateOutlet";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateOutletRequest> body =
       contract::UpdateOutletRequest::FromJson(request.body);
   if (!body.ok()) {
     logger::HandlerError(kMethod, "Failed to bind JSON", body.error().message);
-    return util::RefuseRequest(response, request, constants::kCodeInvalidInput,
-                               "Invalid request body", kMethod);
+    return handler::RefuseRequest(response, request, constants::kCodeInvalidInput,
+                                  "Invalid request body", kMethod);
   }
   if (const validator::Check check = validator_->ValidateUpdateOutletRequest(*body); !check) {
     logger::HandlerError(kMethod, "request validation failed", check->message);
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request,
                service_->UpdateOutlet(request.context.caller().scope(), *id, *body),

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "internal/handler/failure_answers.h"
-#include "internal/util/record_reply.h"
+#include "internal/handler/record_reply.h"
 
 namespace handler {
 namespace {
@@ -19,7 +19,7 @@ constexpr RecordOperationFailures kGetFailures{
 constexpr RecordOperationFailures kUpdateFailures{
     .failed = {.status = 500, .error = "Failed to update printer settings"}};
 
-void Answer(const util::RecordReply& reply,
+void Answer(const handler::RecordReply& reply,
             const util::Result<contract::OutletPrinterSettings>& settings,
             const RecordOperationFailures& failures) {
   if (!settings.ok()) return AnswerRecordFailure(reply, failures, settings.error());
@@ -28,7 +28,7 @@ void Answer(const util::RecordReply& reply,
 
 // The path's outlet id, or nullopt after answering 400.
 std::optional<util::Uuid> OutletIDParam(const http::Request& request,
-                                        const util::RecordReply& reply) {
+                                        const handler::RecordReply& reply) {
   std::optional<util::Uuid> id = util::Uuid::Parse(request.Param("outlet_id"));
   if (!id.has_value()) {
     reply.ErrorWithoutCode(400, "Invalid outlet ID", "Outlet ID must be a valid UUID");
@@ -40,7 +40,7 @@ std::optional<util::Uuid> OutletIDParam(const http::Request& request,
 
 void OutletSettingHandlerImpl::GetPrinterSettings(http::Request& request,
                                                   http::Response& response) const {
-  const util::RecordReply reply(response, std::string(kGetMethod));
+  const handler::RecordReply reply(response, std::string(kGetMethod));
   const std::optional<util::Uuid> outlet_id = OutletIDParam(request, reply);
   if (!outlet_id.has_value()) return;
   Answer(reply, service_->GetPrinterSettings(request.context.caller().scope(), *outlet_id),
@@ -49,7 +49,7 @@ void OutletSettingHandlerImpl::GetPrinterSettings(http::Request& request,
 
 void OutletSettingHandlerImpl::UpdatePrinterSettings(http::Request& request,
                                                      http::Response& response) const {
-  const util::RecordReply reply(response, std::string(kUpdateMethod));
+  const handler::RecordReply reply(response, std::string(kUpdateMethod));
   util::Result<contract::UpdateOutletPrinterSettingsRequest> body =
       contract::DecodeUpdateOutletPrinterSettingsRequest(request.body);
   if (!body.ok()) {

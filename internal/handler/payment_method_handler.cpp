@@ -2,9 +2,9 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 
 namespace handler {
 namespace {
@@ -47,12 +47,13 @@ void PaymentMethodHandler::CreatePaymentMethod(http::Request& request,
   util::Result<contract::CreatePaymentMethodRequest> body =
       contract::CreatePaymentMethodRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateCreatePaymentMethodRequest(*body);
       !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request,
                service_->CreatePaymentMethod(request.context.caller().scope(), *body),
@@ -62,16 +63,16 @@ void PaymentMethodHandler::CreatePaymentMethod(http::Request& request,
 void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
                                               http::Response& response) const {
   constexpr std::string_view kMethod = "PaymentMethodHandler::ListPaymentMethods";
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   contract::ListPaymentMethodsRequest list;
-  list.type = util::NonEmptyQuery(request, "type");
-  list.is_active = util::BoolQuery(request, "is_active");
-  list.search = util::NonEmptyQuery(request, "search");
+  list.type = handler::NonEmptyQuery(request, "type");
+  list.is_active = handler::BoolQuery(request, "is_active");
+  list.search = handler::NonEmptyQuery(request, "search");
   list.page = page.page;
   list.limit = page.limit;
   if (const validator::Check check = validator_->ValidateListPaymentMethodsRequest(list); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->ListPaymentMethods(request.context.caller().scope(), list), kListFailures,
@@ -81,7 +82,8 @@ void PaymentMethodHandler::ListPaymentMethods(http::Request& request,
 void PaymentMethodHandler::GetPaymentMethod(http::Request& request,
                                             http::Response& response) const {
   constexpr std::string_view kMethod = "PaymentMethodHandler::GetPaymentMethod";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request,
                service_->GetPaymentMethodByID(request.context.caller().scope(), *id), kGetFailures,
@@ -91,18 +93,19 @@ void PaymentMethodHandler::GetPaymentMethod(http::Request& request,
 void PaymentMethodHandler::UpdatePaymentMethod(http::Request& request,
                                                http::Response& response) const {
   constexpr std::string_view kMethod = "PaymentMethodHandler::UpdatePaymentMethod";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdatePaymentMethodRequest> body =
       contract::UpdatePaymentMethodRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateUpdatePaymentMethodRequest(*body);
       !check) {
-    return util::RefuseRequest(response, request, check->code, check->message, kMethod);
+    return handler::RefuseRequest(response, request, check->code, check->message, kMethod);
   }
   AnswerResult(response, request,
                service_->UpdatePaymentMethod(request.context.caller().scope(), *id, *body),
@@ -112,14 +115,16 @@ void PaymentMethodHandler::UpdatePaymentMethod(http::Request& request,
 void PaymentMethodHandler::DeletePaymentMethod(http::Request& request,
                                                http::Response& response) const {
   constexpr std::string_view kMethod = "PaymentMethodHandler::DeletePaymentMethod";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted = service_->DeletePaymentMethod(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Payment method deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Payment method deleted successfully"}},
+                         kMethod);
 }
 
 void PaymentMethodHandler::GetActivePaymentMethodsByOrganization(http::Request& request,
@@ -127,14 +132,14 @@ void PaymentMethodHandler::GetActivePaymentMethodsByOrganization(http::Request& 
   constexpr std::string_view kMethod =
       "PaymentMethodHandler::GetActivePaymentMethodsByOrganization";
   // The path's organization must be a UUID, but the caller's is the one listed.
-  if (!util::PathUuid(request, response, "organization_id", kInvalidOrganizationID, kMethod)) {
+  if (!handler::PathUuid(request, response, "organization_id", kInvalidOrganizationID, kMethod)) {
     return;
   }
   const util::Result<std::vector<contract::PaymentMethodResponse>> active =
       service_->GetActivePaymentMethodsByOrganization(request.context.caller().scope());
   if (!active.ok())
     return AnswerFailure(response, request, kActiveFailures, active.error(), kMethod);
-  util::AnswerSuccess(response, request, contract::ToJson(*active), kMethod);
+  handler::AnswerSuccess(response, request, contract::ToJson(*active), kMethod);
 }
 
 }  // namespace handler

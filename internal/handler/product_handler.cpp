@@ -2,9 +2,9 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/reply.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
 
 namespace handler {
 namespace {
@@ -41,12 +41,13 @@ void ProductHandler::CreateProduct(http::Request& request, http::Response& respo
   util::Result<contract::CreateProductRequest> body =
       contract::CreateProductRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateCreateProductRequest(*body); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request, service_->CreateProduct(request.context.caller().scope(), *body),
                kCreateFailures, kMethod);
@@ -54,20 +55,20 @@ void ProductHandler::CreateProduct(http::Request& request, http::Response& respo
 
 void ProductHandler::ListProducts(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::ListProducts";
-  const util::PageQuery page = util::ReadPageQuery(request);
+  const util::PageQuery page = handler::ReadPageQuery(request);
   // Any organization_id of the query is ignored: the caller's is listed.
   contract::ListProductsRequest list;
   list.page = page.page;
   list.limit = page.limit;
-  list.search = util::NonEmptyQuery(request, "search");
-  list.business_type = util::NonEmptyQuery(request, "business_type");
-  list.category_id = util::UuidQuery(request, "category_id");
-  list.is_active = util::BoolQuery(request, "is_active");
-  list.min_price = util::DecimalQuery(request, "min_price");
-  list.max_price = util::DecimalQuery(request, "max_price");
+  list.search = handler::NonEmptyQuery(request, "search");
+  list.business_type = handler::NonEmptyQuery(request, "business_type");
+  list.category_id = handler::UuidQuery(request, "category_id");
+  list.is_active = handler::BoolQuery(request, "is_active");
+  list.min_price = handler::DecimalQuery(request, "min_price");
+  list.max_price = handler::DecimalQuery(request, "max_price");
   if (const validator::Check check = validator_->ValidateListProductsRequest(list); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request, service_->ListProducts(request.context.caller().scope(), list),
                kListFailures, kMethod);
@@ -75,7 +76,8 @@ void ProductHandler::ListProducts(http::Request& request, http::Response& respon
 
 void ProductHandler::GetProduct(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::GetProduct";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetProductByID(request.context.caller().scope(), *id),
                kGetFailures, kMethod);
@@ -83,18 +85,19 @@ void ProductHandler::GetProduct(http::Request& request, http::Response& response
 
 void ProductHandler::UpdateProduct(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::UpdateProduct";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateProductRequest> body =
       contract::UpdateProductRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateUpdateProductRequest(*body); !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->UpdateProduct(request.context.caller().scope(), *id, *body),
@@ -103,14 +106,15 @@ void ProductHandler::UpdateProduct(http::Request& request, http::Response& respo
 
 void ProductHandler::DeleteProduct(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "ProductHandler::DeleteProduct";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted = service_->DeleteProduct(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Product deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Product deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -2,7 +2,7 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/reply.h"
 
 namespace handler {
 namespace {
@@ -41,19 +41,20 @@ void ProductVariantHandler::CreateProductVariant(http::Request& request,
                                                  http::Response& response) const {
   constexpr std::string_view kMethod = "ProductVariantHandler::CreateProductVariant";
   const std::optional<util::Uuid> product_id =
-      util::PathUuid(request, response, "id", kInvalidProductID, kMethod);
+      handler::PathUuid(request, response, "id", kInvalidProductID, kMethod);
   if (!product_id.has_value()) return;
   util::Result<contract::CreateProductVariantRequest> body =
       contract::CreateProductVariantRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   body->product_id = *product_id;
   if (const validator::Check check = validator_->ValidateCreateProductVariantRequest(*body);
       !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->CreateProductVariant(request.context.caller().scope(), *body),
@@ -64,20 +65,21 @@ void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
                                                         http::Response& response) const {
   constexpr std::string_view kMethod = "ProductVariantHandler::GetProductVariantsByProduct";
   const std::optional<util::Uuid> product_id =
-      util::PathUuid(request, response, "id", kInvalidProductID, kMethod);
+      handler::PathUuid(request, response, "id", kInvalidProductID, kMethod);
   if (!product_id.has_value()) return;
   const util::Result<std::vector<contract::ProductVariantResponse>> variants =
       service_->GetProductVariantsByProductID(request.context.caller().scope(), *product_id);
   if (!variants.ok()) {
     return AnswerFailure(response, request, kListFailures, variants.error(), kMethod);
   }
-  util::AnswerSuccess(response, request, contract::ToJson(*variants), kMethod);
+  handler::AnswerSuccess(response, request, contract::ToJson(*variants), kMethod);
 }
 
 void ProductVariantHandler::GetProductVariant(http::Request& request,
                                               http::Response& response) const {
   constexpr std::string_view kMethod = "ProductVariantHandler::GetProductVariant";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request,
                service_->GetProductVariantByID(request.context.caller().scope(), *id), kGetFailures,
@@ -87,19 +89,20 @@ void ProductVariantHandler::GetProductVariant(http::Request& request,
 void ProductVariantHandler::UpdateProductVariant(http::Request& request,
                                                  http::Response& response) const {
   constexpr std::string_view kMethod = "ProductVariantHandler::UpdateProductVariant";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateProductVariantRequest> body =
       contract::UpdateProductVariantRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   if (const validator::Check check = validator_->ValidateUpdateProductVariantRequest(*body);
       !check) {
-    return util::RefuseAndLog(response, request, check->code, check->message, kMethod,
-                              "request validation failed", check->message);
+    return handler::RefuseAndLog(response, request, check->code, check->message, kMethod,
+                                 "request validation failed", check->message);
   }
   AnswerResult(response, request,
                service_->UpdateProductVariant(request.context.caller().scope(), *id, *body),
@@ -109,15 +112,17 @@ void ProductVariantHandler::UpdateProductVariant(http::Request& request,
 void ProductVariantHandler::DeleteProductVariant(http::Request& request,
                                                  http::Response& response) const {
   constexpr std::string_view kMethod = "ProductVariantHandler::DeleteProductVariant";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted =
       service_->DeleteProductVariant(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request,
-                      contract::Json{{"message", "Product variant deleted successfully"}}, kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Product variant deleted successfully"}},
+                         kMethod);
 }
 
 }  // namespace handler

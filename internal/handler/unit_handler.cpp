@@ -5,7 +5,7 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/reply.h"
 
 namespace handler {
 namespace {
@@ -46,8 +46,9 @@ void UnitHandler::Create(http::Request& request, http::Response& response) const
   util::Result<contract::CreateUnitRequest> body =
       contract::CreateUnitRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                              kMethod, "request binding failed", body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 body.error().message, kMethod, "request binding failed",
+                                 body.error().message);
   }
   AnswerResult(response, request, service_->CreateUnit(request.context.caller().scope(), *body),
                kCreateFailures, kMethod);
@@ -55,8 +56,8 @@ void UnitHandler::Create(http::Request& request, http::Response& response) const
 
 void UnitHandler::GetAll(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::GetAll";
-  const std::optional<util::StrictListQuery> query =
-      util::ReadStrictListQuery(request, response, kMethod);
+  const std::optional<handler::StrictListQuery> query =
+      handler::ReadStrictListQuery(request, response, kMethod);
   if (!query.has_value()) return;
   AnswerResult(response, request,
                service_->ListUnits(request.context.caller().scope(), query->outlet_id,
@@ -66,7 +67,8 @@ void UnitHandler::GetAll(http::Request& request, http::Response& response) const
 
 void UnitHandler::GetByID(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::GetByID";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   AnswerResult(response, request, service_->GetUnitByID(request.context.caller().scope(), *id),
                kGetFailures, kMethod);
@@ -74,14 +76,15 @@ void UnitHandler::GetByID(http::Request& request, http::Response& response) cons
 
 void UnitHandler::Update(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::Update";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Result<contract::UpdateUnitRequest> body =
       contract::UpdateUnitRequest::FromJson(request.body);
   if (!body.ok()) {
-    return util::RefuseAndLog(response, request, constants::kCodeMissingInput,
-                              "Invalid request body", kMethod, "request binding failed",
-                              body.error().message);
+    return handler::RefuseAndLog(response, request, constants::kCodeMissingInput,
+                                 "Invalid request body", kMethod, "request binding failed",
+                                 body.error().message);
   }
   AnswerResult(response, request,
                service_->UpdateUnit(request.context.caller().scope(), *id, *body), kUpdateFailures,
@@ -90,14 +93,15 @@ void UnitHandler::Update(http::Request& request, http::Response& response) const
 
 void UnitHandler::Delete(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "UnitHandler::Delete";
-  const std::optional<util::Uuid> id = util::PathUuid(request, response, "id", kInvalidID, kMethod);
+  const std::optional<util::Uuid> id =
+      handler::PathUuid(request, response, "id", kInvalidID, kMethod);
   if (!id.has_value()) return;
   const util::Status deleted = service_->DeleteUnit(request.context.caller().scope(), *id);
   if (!deleted.ok()) {
     return AnswerFailure(response, request, kDeleteFailures, deleted.error(), kMethod);
   }
-  util::AnswerSuccess(response, request, contract::Json{{"message", "Unit deleted successfully"}},
-                      kMethod);
+  handler::AnswerSuccess(response, request,
+                         contract::Json{{"message", "Unit deleted successfully"}}, kMethod);
 }
 
 }  // namespace handler

@@ -4,10 +4,10 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/handler/failure_answers.h"
-#include "internal/util/http_util.h"
+#include "internal/handler/query_params.h"
+#include "internal/handler/record_reply.h"
+#include "internal/handler/reply.h"
 #include "internal/util/paging.h"
-#include "internal/util/query_util.h"
-#include "internal/util/record_reply.h"
 
 namespace handler {
 namespace {
@@ -33,26 +33,26 @@ constexpr RecordOperationFailures kDeactivateFailures{
 constexpr RecordOperationFailures kChangePasswordFailures{
     .failed = {.status = 500, .log_text = "Failed to change password from service", .coded = true}};
 
-util::RecordReply ReplyOf(http::Response& response, std::string_view method) {
-  return util::RecordReply(response, "UserHandler::" + std::string(method));
+handler::RecordReply ReplyOf(http::Response& response, std::string_view method) {
+  return handler::RecordReply(response, "UserHandler::" + std::string(method));
 }
 
 // A refused request: the status follows the check's code.
-void Refuse(const util::RecordReply& reply, std::string_view log_text,
+void Refuse(const handler::RecordReply& reply, std::string_view log_text,
             const validator::ValidationFailure& failure, const util::Error& cause) {
   reply.LogError(log_text, cause);
   reply.Error(constants::HttpStatusForCode(failure.code), failure.message, {},
               contract::Json{{"entity", kValidatorEntity}, {"error_code", failure.code}});
 }
 
-void Refuse(const util::RecordReply& reply, std::string_view log_text,
+void Refuse(const handler::RecordReply& reply, std::string_view log_text,
             const validator::ValidationFailure& failure) {
   Refuse(reply, log_text, failure, util::Error(failure.message));
 }
 
 // Decodes the body; on failure the answer is written and nullopt returned.
 template <typename Body>
-std::optional<Body> DecodeBody(const http::Request& request, const util::RecordReply& reply) {
+std::optional<Body> DecodeBody(const http::Request& request, const handler::RecordReply& reply) {
   util::Result<Body> body = Body::FromJson(request.body);
   if (!body.ok()) {
     Refuse(reply, "request binding failed",
@@ -65,7 +65,7 @@ std::optional<Body> DecodeBody(const http::Request& request, const util::RecordR
 // The checked path id; on failure the answer is written and nullopt returned.
 std::optional<util::Uuid> ReadUserID(const http::Request& request,
                                      const validator::UserValidator& validator,
-                                     const util::RecordReply& reply) {
+                                     const handler::RecordReply& reply) {
   const std::string text = request.Param("id");
   const std::optional<util::Uuid> id = util::Uuid::Parse(text);
   if (!id.has_value()) {
@@ -82,7 +82,7 @@ std::optional<util::Uuid> ReadUserID(const http::Request& request,
 }
 
 contract::ListUsersRequest ReadListQuery(const http::Request& request) {
-  const util::PageQuery paging = util::ReadPageQuery(request);
+  const util::PageQuery paging = handler::ReadPageQuery(request);
   contract::ListUsersRequest query;
   query.page = paging.page;
   query.limit = paging.limit;
@@ -93,7 +93,7 @@ contract::ListUsersRequest ReadListQuery(const http::Request& request) {
     const std::optional<util::Uuid> outlet_id = util::Uuid::Parse(*outlet);
     if (outlet_id && !outlet_id->IsNil()) query.outlet_id = outlet_id;
   }
-  query.is_active = util::BoolQuery(request, "is_active");
+  query.is_active = handler::BoolQuery(request, "is_active");
   return query;
 }
 
@@ -109,7 +109,7 @@ std::string Describe(const contract::UserResponse& user) {
 }  // namespace
 
 void UserHandler::CreateUser(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "CreateUser");
+  const handler::RecordReply reply = ReplyOf(response, "CreateUser");
   const std::optional<contract::CreateUserRequest> body =
       DecodeBody<contract::CreateUserRequest>(request, reply);
   if (!body) return;
@@ -124,7 +124,7 @@ void UserHandler::CreateUser(http::Request& request, http::Response& response) c
 }
 
 void UserHandler::ListUsers(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "ListUsers");
+  const handler::RecordReply reply = ReplyOf(response, "ListUsers");
   const contract::ListUsersRequest query = ReadListQuery(request);
   if (const validator::Check check = validator_->ValidateListUsers(query); !check) {
     return Refuse(reply, "request validation failed", check.failure());
@@ -133,12 +133,12 @@ void UserHandler::ListUsers(http::Request& request, http::Response& response) co
       service_->ListUsers(request.context.caller().scope(), query);
   if (!list.ok()) return AnswerRecordFailure(reply, kListFailures, list.error());
   reply.LogInfo("Successfully listed users");
-  util::HandleResponse(response, request, contract::Response::Success(list->ToJson()),
-                       reply.label());
+  handler::HandleResponse(response, request, contract::Response::Success(list->ToJson()),
+                          reply.label());
 }
 
 void UserHandler::GetUser(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "GetUser");
+  const handler::RecordReply reply = ReplyOf(response, "GetUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const util::Result<contract::UserResponse> user =
@@ -149,7 +149,7 @@ void UserHandler::GetUser(http::Request& request, http::Response& response) cons
 }
 
 void UserHandler::UpdateUser(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "UpdateUser");
+  const handler::RecordReply reply = ReplyOf(response, "UpdateUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const std::optional<contract::UpdateUserRequest> body =
@@ -166,7 +166,7 @@ void UserHandler::UpdateUser(http::Request& request, http::Response& response) c
 }
 
 void UserHandler::DeleteUser(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "DeleteUser");
+  const handler::RecordReply reply = ReplyOf(response, "DeleteUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const util::Status deleted = service_->DeleteUser(request.context.caller().scope(), *id);
@@ -176,7 +176,7 @@ void UserHandler::DeleteUser(http::Request& request, http::Response& response) c
 }
 
 void UserHandler::ActivateUser(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "ActivateUser");
+  const handler::RecordReply reply = ReplyOf(response, "ActivateUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const util::Status activated = service_->ActivateUser(request.context.caller().scope(), *id);
@@ -186,7 +186,7 @@ void UserHandler::ActivateUser(http::Request& request, http::Response& response)
 }
 
 void UserHandler::DeactivateUser(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "DeactivateUser");
+  const handler::RecordReply reply = ReplyOf(response, "DeactivateUser");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const util::Status deactivated = service_->DeactivateUser(request.context.caller().scope(), *id);
@@ -197,7 +197,7 @@ void UserHandler::DeactivateUser(http::Request& request, http::Response& respons
 }
 
 void UserHandler::ChangePassword(http::Request& request, http::Response& response) const {
-  const util::RecordReply reply = ReplyOf(response, "ChangePassword");
+  const handler::RecordReply reply = ReplyOf(response, "ChangePassword");
   const std::optional<util::Uuid> id = ReadUserID(request, *validator_, reply);
   if (!id) return;
   const std::optional<contract::ChangePasswordRequest> body =

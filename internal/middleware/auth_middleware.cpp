@@ -2,10 +2,10 @@
 
 #include "internal/contract/response.h"
 #include "internal/entities/user.h"
+#include "internal/handler/record_reply.h"
+#include "internal/handler/reply.h"
 #include "internal/logger/app_logger.h"
 #include "internal/util/bearer_token.h"
-#include "internal/util/http_util.h"
-#include "internal/util/record_reply.h"
 
 namespace middleware {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kTooManySignUps = "too many sign-ups from this address, try again later";
 
 void WriteAuthError(http::Response& response, int status, std::string error, std::string message) {
-  util::RecordReply(response, "AuthMiddleware")
+  handler::RecordReply(response, "AuthMiddleware")
       .Error(status, std::move(error), std::move(message),
              contract::Json{{"entity", "auth_handler"}});
 }
@@ -24,9 +24,9 @@ void WriteAuthError(http::Response& response, int status, std::string message) {
 
 }  // namespace
 
-router::Middleware AuthMiddleware::RequireAuth() const {
+http::Middleware AuthMiddleware::RequireAuth() const {
   return [service = auth_service_](http::Request& request, http::Response& response,
-                                   const router::Next& next) {
+                                   const http::Next& next) {
     const std::optional<std::string> token =
         util::ExtractBearerToken(request.headers.Get("Authorization"));
     if (!token.has_value()) {
@@ -66,9 +66,9 @@ router::Middleware AuthMiddleware::RequireAuth() const {
   };
 }
 
-router::Middleware AuthMiddleware::LimitSignUps() const {
+http::Middleware AuthMiddleware::LimitSignUps() const {
   return [limiter = sign_ups_per_address_](http::Request& request, http::Response& response,
-                                           const router::Next& next) {
+                                           const http::Next& next) {
     const util::RateLimiter::Admission admission = request.remote_address.empty()
                                                        ? util::RateLimiter::Admission{}
                                                        : limiter->Take(request.remote_address);
@@ -76,18 +76,19 @@ router::Middleware AuthMiddleware::LimitSignUps() const {
       logger::NonContext().Error("AuthMiddleware::LimitSignUps -> Too many sign-ups from " +
                                  request.remote_address);
       response.headers.Set("Retry-After", std::to_string(admission.retry_after.count()));
-      util::WriteResponse(response, request,
-                          contract::BuildRequestErrorResponse("429", std::string(kTooManySignUps)),
-                          429, "AuthMiddleware::LimitSignUps");
+      handler::WriteResponse(
+          response, request,
+          contract::BuildRequestErrorResponse("429", std::string(kTooManySignUps)), 429,
+          "AuthMiddleware::LimitSignUps");
       return;
     }
     next();
   };
 }
 
-router::Middleware AuthMiddleware::RequireRole(std::vector<std::string> roles) const {
+http::Middleware AuthMiddleware::RequireRole(std::vector<std::string> roles) const {
   return [roles = std::move(roles)](http::Request& request, http::Response& response,
-                                    const router::Next& next) {
+                                    const http::Next& next) {
     const appcontext::Caller& caller = request.context.caller();
     for (const std::string& role : roles) {
       if (caller.role == role) {
@@ -99,11 +100,11 @@ router::Middleware AuthMiddleware::RequireRole(std::vector<std::string> roles) c
   };
 }
 
-router::Middleware AuthMiddleware::RequireAdminOrManager() const {
+http::Middleware AuthMiddleware::RequireAdminOrManager() const {
   return RequireRole({entities::kRoleAdmin, entities::kRoleManager});
 }
 
-router::Middleware AuthMiddleware::RequireSuperAdmin() const {
+http::Middleware AuthMiddleware::RequireSuperAdmin() const {
   return RequireRole({entities::kRoleSuperAdmin});
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/router/router.h"
+#include "internal/http/handler_chain.h"
 #include "internal/service/auth_service.h"
 #include "internal/util/rate_limiter.h"
 
@@ -20,13 +20,13 @@ class AuthMiddleware {
       : auth_service_(std::move(auth_service)),
         sign_ups_per_address_(std::move(sign_ups_per_address)) {}
 
-  router::Middleware RequireAuth() const;
+  http::Middleware RequireAuth() const;
   // Every sign-up request counts; a request without a known address passes.
-  router::Middleware LimitSignUps() const;
+  http::Middleware LimitSignUps() const;
   // Roles compare exactly, letter case included.
-  router::Middleware RequireRole(std::vector<std::string> roles) const;
-  router::Middleware RequireAdminOrManager() const;
-  router::Middleware RequireSuperAdmin() const;
+  http::Middleware RequireRole(std::vector<std::string> roles) const;
+  http::Middleware RequireAdminOrManager() const;
+  http::Middleware RequireSuperAdmin() const;
 
  private:
   std::shared_ptr<service::AuthService> auth_service_;

@@ -2,8 +2,8 @@
 
 namespace middleware {
 
-router::Middleware PopulateContext() {
-  return [](http::Request& request, http::Response& /*response*/, const router::Next& next) {
+http::Middleware PopulateContext() {
+  return [](http::Request& request, http::Response& /*response*/, const http::Next& next) {
     using Key = appcontext::RequestContext::Key;
     const http::Headers& headers = request.headers;
     auto& context = request.context;

@@ -3,8 +3,8 @@
 
 namespace middleware {
 
-router::Middleware CorrelationID() {
-  return [](http::Request& request, http::Response& response, const router::Next& next) {
+http::Middleware CorrelationID() {
+  return [](http::Request& request, http::Response& response, const http::Next& next) {
     // The client's value is echoed unchanged.
     std::string id(request.headers.Get("debug-id"));
     if (id.empty()) id = util::Uuid::NewV4().ToString();

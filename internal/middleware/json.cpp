@@ -2,8 +2,8 @@
 
 namespace middleware {
 
-router::Middleware JsonAPI() {
-  return [](http::Request& request, http::Response& response, const router::Next& next) {
+http::Middleware JsonAPI() {
+  return [](http::Request& request, http::Response& response, const http::Next& next) {
     (void)request;
     response.headers.Set("Content-Type", "application/json");
     next();

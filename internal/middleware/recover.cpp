@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "internal/handler/reply.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/global_middleware.h"
 #include "internal/middleware/throw_trace.h"
-#include "internal/util/http_util.h"
 
 namespace middleware {
 namespace {
@@ -16,15 +16,16 @@ void AnswerFailure(http::Request& request, http::Response& response, const std::
   std::fprintf(stderr, "%s", stack.c_str());
   response.body.clear();
   response.headers.Set("Content-Type", "application/json");
-  util::WriteResponse(response, request,
-                      contract::BuildErrorResponse({contract::NewResponseError("900", "", stack)}),
-                      500, "Middleware::Recover");
+  handler::WriteResponse(
+      response, request,
+      contract::BuildErrorResponse({contract::NewResponseError("900", "", stack)}), 500,
+      "Middleware::Recover");
 }
 
 }  // namespace
 
-router::Middleware Recover() {
-  return [](http::Request& request, http::Response& response, const router::Next& next) {
+http::Middleware Recover() {
+  return [](http::Request& request, http::Response& response, const http::Next& next) {
     try {
       next();
     } catch (const std::exception& e) {

@@ -8,8 +8,8 @@
 
 namespace middleware {
 
-router::Middleware HTTPStatLogger() {
-  return [](http::Request& request, http::Response& response, const router::Next& next) {
+http::Middleware HTTPStatLogger() {
+  return [](http::Request& request, http::Response& response, const http::Next& next) {
     if (request.path == "/health") {
       next();
       return;

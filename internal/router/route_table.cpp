@@ -7,8 +7,8 @@ namespace {
 
 // A route handler calling a const method of a handler object built at start-up.
 template <typename Handler>
-HandlerFunc Bind(std::shared_ptr<Handler> handler,
-                 void (Handler::*method)(http::Request&, http::Response&) const) {
+http::HandlerFunc Bind(std::shared_ptr<Handler> handler,
+                       void (Handler::*method)(http::Request&, http::Response&) const) {
   return [handler = std::move(handler), method](http::Request& request, http::Response& response) {
     ((*handler).*method)(request, response);
   };

@@ -30,8 +30,8 @@ std::string JoinPath(std::string_view prefix, std::string_view relative) {
   return path.empty() ? "/" : path;
 }
 
-void RunFrom(const std::vector<Middleware>& steps, std::size_t index, const HandlerFunc& handler,
-             http::Request& request, http::Response& response) {
+void RunFrom(const std::vector<http::Middleware>& steps, std::size_t index,
+             const http::HandlerFunc& handler, http::Request& request, http::Response& response) {
   if (index == steps.size()) {
     handler(request, response);
     return;
@@ -43,8 +43,8 @@ void RunFrom(const std::vector<Middleware>& steps, std::size_t index, const Hand
 
 struct Router::Route {
   std::vector<std::string> param_names;  // by position of the ":name" segments
-  std::vector<Middleware> guards;
-  HandlerFunc handler;
+  std::vector<http::Middleware> guards;
+  http::HandlerFunc handler;
 };
 
 struct Router::Node {
@@ -73,14 +73,14 @@ struct Router::Node {
 Router::Router() : root_(std::make_unique<Node>()) {}
 Router::~Router() = default;
 
-void Router::Use(Middleware global_step) { global_.push_back(std::move(global_step)); }
+void Router::Use(http::Middleware global_step) { global_.push_back(std::move(global_step)); }
 
-RouteGroup Router::Group(std::string prefix, std::vector<Middleware> guards) {
+RouteGroup Router::Group(std::string prefix, std::vector<http::Middleware> guards) {
   return RouteGroup(*this, std::move(prefix), std::move(guards));
 }
 
-void Router::Handle(std::string_view method, std::string_view path, std::vector<Middleware> guards,
-                    HandlerFunc handler) {
+void Router::Handle(std::string_view method, std::string_view path,
+                    std::vector<http::Middleware> guards, http::HandlerFunc handler) {
   Node* node = root_.get();
   Route route{{}, std::move(guards), std::move(handler)};
   for (const std::string_view segment : SplitPath(path)) {
@@ -142,7 +142,7 @@ void Router::Route404OrRedirect(http::Request& request, http::Response& response
 }
 
 void Router::Dispatch(http::Request& request, http::Response& response) const {
-  const HandlerFunc route_step = [this](http::Request& req, http::Response& resp) {
+  const http::HandlerFunc route_step = [this](http::Request& req, http::Response& resp) {
     if (const Route* route = Find(req.method, req.path, &req)) {
       RunChain(route->guards, route->handler, req, resp);
     } else {
@@ -152,31 +152,32 @@ void Router::Dispatch(http::Request& request, http::Response& response) const {
   RunChain(global_, route_step, request, response);
 }
 
-RouteGroup RouteGroup::Group(std::string_view relative, std::vector<Middleware> guards) const {
-  std::vector<Middleware> chain = guards_;
+RouteGroup RouteGroup::Group(std::string_view relative,
+                             std::vector<http::Middleware> guards) const {
+  std::vector<http::Middleware> chain = guards_;
   chain.insert(chain.end(), std::make_move_iterator(guards.begin()),
                std::make_move_iterator(guards.end()));
   return RouteGroup(*router_, JoinPath(prefix_, relative), std::move(chain));
 }
 
-void RouteGroup::GET(std::string_view relative, HandlerFunc handler) const {
+void RouteGroup::GET(std::string_view relative, http::HandlerFunc handler) const {
   Handle("GET", relative, std::move(handler));
 }
-void RouteGroup::POST(std::string_view relative, HandlerFunc handler) const {
+void RouteGroup::POST(std::string_view relative, http::HandlerFunc handler) const {
   Handle("POST", relative, std::move(handler));
 }
-void RouteGroup::PUT(std::string_view relative, HandlerFunc handler) const {
+void RouteGroup::PUT(std::string_view relative, http::HandlerFunc handler) const {
   Handle("PUT", relative, std::move(handler));
 }
-void RouteGroup::DELETE(std::string_view relative, HandlerFunc handler) const {
+void RouteGroup::DELETE(std::string_view relative, http::HandlerFunc handler) const {
   Handle("DELETE", relative, std::move(handler));
 }
 void RouteGroup::Handle(std::string_view method, std::string_view relative,
-                        HandlerFunc handler) const {
+                        http::HandlerFunc handler) const {
   router_->Handle(method, JoinPath(prefix_, relative), guards_, std::move(handler));
 }
 
-void RunChain(const std::vector<Middleware>& steps, const HandlerFunc& handler,
+void RunChain(const std::vector<http::Middleware>& steps, const http::HandlerFunc& handler,
               http::Request& request, http::Response& response) {
   RunFrom(steps, 0, handler, request, response);
 }

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "internal/http/handler_chain.h"
 #include "internal/http/http_types.h"
 
 namespace router {
-
-using Next = std::function<void()>;
-// A step in front of a handler: it may answer and stop, or call next.
-using Middleware = std::function<void(http::Request&, http::Response&, const Next&)>;
-using HandlerFunc = std::function<void(http::Request&, http::Response&)>;
 
 class RouteGroup;
 
@@ -29,10 +24,10 @@ class Router {
   Router(const Router&) = delete;
   Router& operator=(const Router&) = delete;
 
-  void Use(Middleware global_step);
-  RouteGroup Group(std::string prefix, std::vector<Middleware> guards = {});
-  void Handle(std::string_view method, std::string_view path, std::vector<Middleware> guards,
-              HandlerFunc handler);
+  void Use(http::Middleware global_step);
+  RouteGroup Group(std::string prefix, std::vector<http::Middleware> guards = {});
+  void Handle(std::string_view method, std::string_view path, std::vector<http::Middleware> guards,
+              http::HandlerFunc handler);
 
   void Dispatch(http::Request& request, http::Response& response) const;
 
@@ -42,32 +37,32 @@ class Router {
   void Route404OrRedirect(http::Request& request, http::Response& response) const;
   const Route* Find(std::string_view method, std::string_view path, http::Request* request) const;
 
-  std::vector<Middleware> global_;
+  std::vector<http::Middleware> global_;
   std::unique_ptr<Node> root_;
 };
 
 class RouteGroup {
  public:
-  RouteGroup(Router& router, std::string prefix, std::vector<Middleware> guards)
+  RouteGroup(Router& router, std::string prefix, std::vector<http::Middleware> guards)
       : router_(&router), prefix_(std::move(prefix)), guards_(std::move(guards)) {}
 
   // A nested group; its guards run after this group's.
-  RouteGroup Group(std::string_view relative, std::vector<Middleware> guards = {}) const;
+  RouteGroup Group(std::string_view relative, std::vector<http::Middleware> guards = {}) const;
 
-  void GET(std::string_view relative, HandlerFunc handler) const;
-  void POST(std::string_view relative, HandlerFunc handler) const;
-  void PUT(std::string_view relative, HandlerFunc handler) const;
-  void DELETE(std::string_view relative, HandlerFunc handler) const;
-  void Handle(std::string_view method, std::string_view relative, HandlerFunc handler) const;
+  void GET(std::string_view relative, http::HandlerFunc handler) const;
+  void POST(std::string_view relative, http::HandlerFunc handler) const;
+  void PUT(std::string_view relative, http::HandlerFunc handler) const;
+  void DELETE(std::string_view relative, http::HandlerFunc handler) const;
+  void Handle(std::string_view method, std::string_view relative, http::HandlerFunc handler) const;
 
  private:
   Router* router_;
   std::string prefix_;
-  std::vector<Middleware> guards_;
+  std::vector<http::Middleware> guards_;
 };
 
 // Runs steps in order, then the handler; a step that does not call next stops the chain.
-void RunChain(const std::vector<Middleware>& steps, const HandlerFunc& handler,
+void RunChain(const std::vector<http::Middleware>& steps, const http::HandlerFunc& handler,
               http::Request& request, http::Response& response);
 
 }  // namespace router

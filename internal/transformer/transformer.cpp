@@ -1,6 +1,6 @@
 #include "internal/transformer/transformer.h"
 
-#include "internal/util/http_util.h"
+#include "internal/http/json_body.h"
 
 namespace transformer {
 
@@ -10,7 +10,7 @@ void ResponseTransformer::Success(http::Response& response, int status, const st
   body["success"] = true;
   body["message"] = message;
   body["data"] = data;
-  util::WriteJson(response, status, body, "ResponseTransformer::Success");
+  http::WriteJson(response, status, body, "ResponseTransformer::Success");
 }
 
 void ResponseTransformer::Error(http::Response& response, int status, const std::string& message,
@@ -19,7 +19,7 @@ void ResponseTransformer::Error(http::Response& response, int status, const std:
   body["success"] = false;
   body["message"] = message;
   if (error.has_value()) body["error"] = error->message;
-  util::WriteJson(response, status, body, "ResponseTransformer::Error");
+  http::WriteJson(response, status, body, "ResponseTransformer::Error");
 }
 
 }  // namespace transformer

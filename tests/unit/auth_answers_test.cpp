@@ -324,7 +324,7 @@ TEST_F(AuthAnswersTest, FailedSignInsPerAddressAreLimitedWhenTurnedOn) {
 
 TEST_F(AuthAnswersTest, SignUpsPerAddressAreLimitedWhenTurnedOn) {
   Build(/*per_email=*/10, /*per_address=*/0, /*sign_ups=*/1);
-  const router::Middleware limit = guard_->LimitSignUps();
+  const http::Middleware limit = guard_->LimitSignUps();
   const auto sign_up = [&](const std::string& address) {
     http::Request request;
     request.remote_address = address;
@@ -347,7 +347,7 @@ TEST_F(AuthAnswersTest, SignUpsPerAddressAreLimitedWhenTurnedOn) {
 }
 
 TEST_F(AuthAnswersTest, SignUpsAreNotLimitedByDefault) {
-  const router::Middleware limit = guard_->LimitSignUps();
+  const http::Middleware limit = guard_->LimitSignUps();
   for (int i = 0; i < 100; ++i) {
     http::Request request;
     request.remote_address = "192.0.2.1";

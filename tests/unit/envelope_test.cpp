@@ -9,9 +9,10 @@
 
 #include "internal/constants/error_codes.h"
 #include "internal/contract/response.h"
+#include "internal/handler/reply.h"
 #include "internal/http/http_types.h"
+#include "internal/http/json_body.h"
 #include "internal/transformer/transformer.h"
-#include "internal/util/http_util.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(HandleResponse, StatusFollowsTheEnvelope) {
   for (const auto& c : cases) {
     http::Request request;
     http::Response response;
-    util::HandleResponse(response, request, c.envelope, "Test::HandleResponse");
+    handler::HandleResponse(response, request, c.envelope, "Test::HandleResponse");
     EXPECT_EQ(response.status, c.status) << c.name;
     EXPECT_EQ(response.body, c.envelope.ToJson().dump()) << c.name;
   }
@@ -150,7 +151,8 @@ TEST(HandleResponse, StatusFollowsTheEnvelope) {
 TEST(WriteResponse, UsesTheGivenStatus) {
   http::Request request;
   http::Response response;
-  util::WriteResponse(response, request, contract::Response::Success(), 201, "Test::WriteResponse");
+  handler::WriteResponse(response, request, contract::Response::Success(), 201,
+                         "Test::WriteResponse");
   EXPECT_EQ(response.status, 201);
   EXPECT_EQ(response.body, R"({"success":true,"data":null,"errors":null})");
 }
@@ -158,7 +160,7 @@ TEST(WriteResponse, UsesTheGivenStatus) {
 TEST(WriteJson, InvalidUtf8IsWrittenAsReplacementCharacters) {
   http::Response response;
   response.body = "stale";
-  util::WriteJson(response, 200, Json{{"bad", std::string("a\xff\xfe")}}, "Test::WriteJson");
+  http::WriteJson(response, 200, Json{{"bad", std::string("a\xff\xfe")}}, "Test::WriteJson");
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "{\"bad\":\"a\xef\xbf\xbd\xef\xbf\xbd\"}");
 }

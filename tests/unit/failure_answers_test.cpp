@@ -78,7 +78,7 @@ TEST(FailureAnswers, RecordRowsByKind) {
   };
   for (const Case& c : cases) {
     http::Response response;
-    const util::RecordReply reply(response, "OutletSettingHandler::GetPrinterSettings");
+    const handler::RecordReply reply(response, "OutletSettingHandler::GetPrinterSettings");
     handler::AnswerRecordFailure(reply, kRead, c.error);
     EXPECT_EQ(response.status, c.status) << c.error.message;
     EXPECT_EQ(response.body, c.body) << c.error.message;
@@ -121,7 +121,7 @@ TEST(FailureAnswers, RecordRowsNameTheirTextsAndCode) {
   };
   for (const Case& c : cases) {
     http::Response response;
-    const util::RecordReply reply(response, "AuthHandler::Login");
+    const handler::RecordReply reply(response, "AuthHandler::Login");
     handler::AnswerRecordFailure(reply, c.failures, c.error);
     EXPECT_EQ(response.status, c.status) << c.error.message;
     EXPECT_EQ(response.body, c.body) << c.error.message;

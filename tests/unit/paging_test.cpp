@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/contract/pagination.h"
+#include "internal/handler/query_params.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(PagingTest, ReadsPageAndLimitOnlyWhenTheyParseAsIntegers) {
       {"page=%2B-5&limit=--5", 1, 10},
   };
   for (const Case& c : cases) {
-    const util::PageQuery query = util::ReadPageQuery(RequestWithQuery(c.query));
+    const util::PageQuery query = handler::ReadPageQuery(RequestWithQuery(c.query));
     EXPECT_EQ(query.page, c.page) << c.query;
     EXPECT_EQ(query.limit, c.limit) << c.query;
   }
@@ -56,7 +57,7 @@ TEST(PagingTest, StrictReadingRefusesWhatIsNotAnInteger) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
-    const util::Result<int> page = util::StrictIntQuery(RequestWithQuery(c.query), "page", 7);
+    const util::Result<int> page = handler::StrictIntQuery(RequestWithQuery(c.query), "page", 7);
     if (c.page.has_value()) {
       ASSERT_TRUE(page.ok()) << page.error().message;
       EXPECT_EQ(*page, *c.page);

@@ -212,7 +212,7 @@ TEST_F(PipelineTest, NoAccessLogLineBelowInfo) {
 TEST_F(PipelineTest, RecoverTurnsAnEscapedFailureInto900AndKeepsServing) {
   const struct {
     const char* name;
-    router::HandlerFunc failing;
+    http::HandlerFunc failing;
     const char* message;
   } cases[] = {
       {"runtime_error",
@@ -275,8 +275,7 @@ TEST_F(PipelineTest, RecoverTurnsAnEscapedFailureInto900AndKeepsServing) {
 TEST_F(PipelineTest, RecoverCatchesFailuresOfGuards) {
   router::Router router;
   UseGlobalSteps(router);
-  const router::Middleware failing_guard = [](http::Request&, http::Response&,
-                                              const router::Next&) {
+  const http::Middleware failing_guard = [](http::Request&, http::Response&, const http::Next&) {
     throw std::logic_error("guard broke");
   };
   router.Group("/api", {failing_guard}).GET("/x", [](http::Request&, http::Response&) {});

@@ -23,7 +23,7 @@ http::Request MakeRequest(std::string method, std::string_view target) {
 }
 
 // A handler that answers with its own name, so a test sees which route won.
-router::HandlerFunc Named(std::string name) {
+http::HandlerFunc Named(std::string name) {
   return [name](http::Request&, http::Response& response) {
     response.status = 200;
     response.body = name;
@@ -173,13 +173,13 @@ TEST_F(RouterMatching, NoRouteIsAnswered404) {
 TEST(RouterGlobalSteps, RunForMatchedRedirectedAndUnmatchedRequests) {
   std::vector<std::string> trace;
   router::Router router;
-  router.Use([&](http::Request&, http::Response& response, const router::Next& next) {
+  router.Use([&](http::Request&, http::Response& response, const http::Next& next) {
     trace.push_back("first");
     response.headers.Set("Content-Type", "application/json");
     next();
     trace.push_back("first-after");
   });
-  router.Use([&](http::Request&, http::Response&, const router::Next& next) {
+  router.Use([&](http::Request&, http::Response&, const http::Next& next) {
     trace.push_back("second");
     next();
   });
@@ -211,8 +211,8 @@ TEST(RouterGlobalSteps, RunForMatchedRedirectedAndUnmatchedRequests) {
   EXPECT_EQ(response.headers.Get("Content-Type"), "text/plain");
 }
 
-router::Middleware Recording(std::vector<std::string>& trace, std::string name) {
-  return [&trace, name](http::Request&, http::Response&, const router::Next& next) {
+http::Middleware Recording(std::vector<std::string>& trace, std::string name) {
+  return [&trace, name](http::Request&, http::Response&, const http::Next& next) {
     trace.push_back(name);
     next();
   };
@@ -254,13 +254,12 @@ TEST(RouterGuards, RunOuterGroupFirstThenInnerThenHandler) {
 TEST(RouterGuards, AGuardThatDoesNotCallNextStopsTheChain) {
   std::vector<std::string> trace;
   router::Router router;
-  router.Use([&](http::Request&, http::Response&, const router::Next& next) {
+  router.Use([&](http::Request&, http::Response&, const http::Next& next) {
     trace.push_back("global");
     next();
     trace.push_back("global-after");
   });
-  const router::Middleware deny = [&](http::Request&, http::Response& response,
-                                      const router::Next&) {
+  const http::Middleware deny = [&](http::Request&, http::Response& response, const http::Next&) {
     trace.push_back("deny");
     response.status = 401;
     response.body = "denied";
@@ -280,8 +279,8 @@ TEST(RouterGuards, AGuardThatDoesNotCallNextStopsTheChain) {
 TEST(RouterGuards, GuardsSeeThePathParameters) {
   std::string seen;
   router::Router router;
-  const router::Middleware peek = [&](http::Request& request, http::Response&,
-                                      const router::Next& next) {
+  const http::Middleware peek = [&](http::Request& request, http::Response&,
+                                    const http::Next& next) {
     seen = request.Param("id");
     next();
   };

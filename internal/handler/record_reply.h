@@ -8,11 +8,11 @@
 #include "internal/http/http_types.h"
 #include "internal/util/result.h"
 
-namespace util {
+namespace handler {
 
 // Writes the record kind of answers, contract::ErrorResponse and
 // contract::SuccessResponse bodies (the envelope goes through
-// util::HandleResponse), for one handler method, whose label names the writer
+// handler::HandleResponse), for one handler method, whose label names the writer
 // of the answer and starts its log lines ("<label> -> <text>").
 class RecordReply {
  public:
@@ -44,4 +44,4 @@ class RecordReply {
   std::string label_;
 };
 
-}  // namespace util
+}  // namespace handler

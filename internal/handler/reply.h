@@ -9,11 +9,7 @@
 #include "internal/util/paging.h"
 #include "internal/util/uuid.h"
 
-namespace util {
-
-// Writes a JSON document with the given status.
-void WriteJson(http::Response& response, int status, const contract::Json& document,
-               std::string_view method_name);
+namespace handler {
 
 // Status 200 for a successful envelope, else the status of the first error's code.
 void HandleResponse(http::Response& response, const http::Request& request,
@@ -33,15 +29,15 @@ void RefuseAndLog(http::Response& response, const http::Request& request, std::s
                   std::string error);
 // The path parameter param as a UUID. Otherwise logs "<method_name> -> <cause>",
 // answers code "310" with cause, and gives nullopt.
-std::optional<Uuid> PathUuid(const http::Request& request, http::Response& response,
-                             std::string_view param, std::string_view cause,
-                             std::string_view method_name);
+std::optional<util::Uuid> PathUuid(const http::Request& request, http::Response& response,
+                                   std::string_view param, std::string_view cause,
+                                   std::string_view method_name);
 // The query of the lists that refuse what they cannot read instead of
 // defaulting it: page and limit (absent: 1 and 10), outlet_id (absent or
 // empty: none) and search (absent: empty).
 struct StrictListQuery {
-  PageQuery paging;
-  std::optional<Uuid> outlet_id;
+  util::PageQuery paging;
+  std::optional<util::Uuid> outlet_id;
   std::string search;
 };
 // A page or limit that is not an integer (the empty text included) or an
@@ -57,10 +53,5 @@ std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
 // the operation as entity); the status follows from the code.
 void AnswerError(http::Response& response, const http::Request& request, std::string code,
                  std::string entity, std::string cause, std::string_view method_name);
-// HandleResponse for a service's envelope; a failed one is first logged as
-// "<method_name> -> <failure_text>" with its first error attached.
-void HandleServiceResponse(http::Response& response, const http::Request& request,
-                           const contract::Response& envelope, std::string_view method_name,
-                           std::string_view failure_text);
 
-}  // namespace util
+}  // namespace handler

@@ -1,12 +1,12 @@
-#include "internal/util/record_reply.h"
+#include "internal/handler/record_reply.h"
 
+#include "internal/http/json_body.h"
 #include "internal/logger/app_logger.h"
-#include "internal/util/http_util.h"
 
-namespace util {
+namespace handler {
 
 void RecordReply::Json(int status, const contract::Json& body) const {
-  WriteJson(response_, status, body, label_);
+  http::WriteJson(response_, status, body, label_);
 }
 
 void RecordReply::Success(int status, std::string message,
@@ -39,4 +39,4 @@ std::string RecordReply::Line(std::string_view text) const {
   return label_ + " -> " + std::string(text);
 }
 
-}  // namespace util
+}  // namespace handler

@@ -1,5 +1,5 @@
 // Query parameters read as numbers.
-#include "internal/util/query_util.h"
+#include "internal/handler/query_params.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(DecimalQuery, ReadsFiniteDecimalNumbersOnly) {
     SCOPED_TRACE(c.query);
     http::Request request;
     ASSERT_TRUE(request.SetTarget("/api/v1/products?" + c.query));
-    EXPECT_EQ(util::DecimalQuery(request, "min_price"), c.value);
+    EXPECT_EQ(handler::DecimalQuery(request, "min_price"), c.value);
   }
 }
 

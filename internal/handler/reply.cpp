@@ -1,20 +1,12 @@
-#include "internal/util/http_util.h"
+#include "internal/handler/reply.h"
 
 #include "internal/constants/error_codes.h"
+#include "internal/handler/query_params.h"
+#include "internal/http/json_body.h"
 #include "internal/logger/handler_log.h"
-#include "internal/util/query_util.h"
 #include "internal/util/string_util.h"
 
-namespace util {
-
-void WriteJson(http::Response& response, int status, const contract::Json& document,
-               std::string_view method_name) {
-  response.status = status;
-  response.writer = method_name;
-  // Invalid UTF-8 in a text (a parser message quoting the client's bytes,
-  // say) is written as U+FFFD, so encoding cannot fail.
-  response.body = document.dump(-1, ' ', false, contract::Json::error_handler_t::replace);
-}
+namespace handler {
 
 void HandleResponse(http::Response& response, const http::Request& request,
                     const contract::Response& envelope, std::string_view method_name) {
@@ -29,7 +21,7 @@ void HandleResponse(http::Response& response, const http::Request& request,
 
 void WriteResponse(http::Response& response, const http::Request& /*request*/,
                    const contract::Response& envelope, int status, std::string_view method_name) {
-  WriteJson(response, status, envelope.ToJson(), method_name);
+  http::WriteJson(response, status, envelope.ToJson(), method_name);
 }
 
 void AnswerSuccess(http::Response& response, const http::Request& request, contract::Json data,
@@ -59,11 +51,11 @@ void RefuseAndLog(http::Response& response, const http::Request& request, std::s
   RefuseRequest(response, request, code, std::move(cause), method_name);
 }
 
-std::optional<Uuid> PathUuid(const http::Request& request, http::Response& response,
-                             std::string_view param, std::string_view cause,
-                             std::string_view method_name) {
+std::optional<util::Uuid> PathUuid(const http::Request& request, http::Response& response,
+                                   std::string_view param, std::string_view cause,
+                                   std::string_view method_name) {
   const std::string text = request.Param(param);
-  std::optional<Uuid> id = Uuid::Parse(text);
+  std::optional<util::Uuid> id = util::Uuid::Parse(text);
   if (!id.has_value()) {
     RefuseAndLog(response, request, constants::kCodeInvalidInput, std::string(cause), method_name,
                  cause, "invalid UUID: " + text);
@@ -83,28 +75,19 @@ std::optional<StrictListQuery> ReadStrictListQuery(const http::Request& request,
                  cause, std::move(error));
     return std::nullopt;
   };
-  const Result<int> page = StrictIntQuery(request, "page", kDefaultPage);
+  const util::Result<int> page = StrictIntQuery(request, "page", util::kDefaultPage);
   if (!page.ok()) return refuse(kInvalidPage, page.error().message);
-  const Result<int> limit = StrictIntQuery(request, "limit", kDefaultLimit);
+  const util::Result<int> limit = StrictIntQuery(request, "limit", util::kDefaultLimit);
   if (!limit.ok()) return refuse(kInvalidLimit, limit.error().message);
   StrictListQuery query{{*page, *limit}, std::nullopt, request.Query("search").value_or("")};
   if (const std::optional<std::string> outlet = NonEmptyQuery(request, "outlet_id")) {
-    query.outlet_id = Uuid::Parse(*outlet);
+    query.outlet_id = util::Uuid::Parse(*outlet);
     if (!query.outlet_id.has_value()) return refuse(kInvalidOutletID, "invalid UUID: " + *outlet);
   }
-  if (!IsDatabaseText(query.search)) {
+  if (!util::IsDatabaseText(query.search)) {
     return refuse(kInvalidSearch, "not UTF-8 text, or holds a NUL character");
   }
   return query;
 }
 
-void HandleServiceResponse(http::Response& response, const http::Request& request,
-                           const contract::Response& envelope, std::string_view method_name,
-                           std::string_view failure_text) {
-  if (envelope.HasErrors()) {
-    logger::HandlerError(method_name, failure_text, envelope.GetErrors().front().Error());
-  }
-  HandleResponse(response, request, envelope, method_name);
-}
-
-}  // namespace util
+}  // namespace handler
