@@ -198,6 +198,13 @@ bench_stop_stack() {
     fi
 }
 
+# bench_memory LABEL: the server's VmRSS and VmHWM in MiB, on one line.
+bench_memory() {
+    awk -v label="$1" '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
+        END { printf "%-22s VmRSS %6.0f MiB   VmHWM %6.0f MiB\n", label, rss / 1024, hwm / 1024 }' \
+        "/proc/$BENCH_SERVER_PID/status"
+}
+
 # bench_wrk_summary NAME < wrk-output: requests/s, latency percentiles and
 # any error lines of a `wrk --latency` run.
 bench_wrk_summary() {

@@ -37,16 +37,9 @@ trap 'exit 143' TERM
 
 bench_start_stack
 
-# memory LABEL: the server's VmRSS and VmHWM in MiB.
-memory() {
-    awk -v label="$1" '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
-        END { printf "%-22s VmRSS %6.0f MiB   VmHWM %6.0f MiB\n", label, rss / 1024, hwm / 1024 }' \
-        "/proc/$BENCH_SERVER_PID/status"
-}
-
 echo "server: $BENCH_SERVER_BIN (threads: ${BENCH_SERVER_THREADS:-0}, MALLOC_ARENA_MAX: ${MALLOC_ARENA_MAX:-unset})"
 echo "catalogue: $PRODUCTS products x $VARIANTS variants; $PAGES pages of $LIMIT, $CONCURRENCY at a time"
-memory "at start"
+bench_memory "at start"
 
 bench_sign_up
 bench_sql -q -v org="$BENCH_ORG_ID" -v products="$PRODUCTS" -v variants="$VARIANTS" <<'SQL'
@@ -61,7 +54,7 @@ FROM products p CROSS JOIN generate_series(1, :variants) AS v
 WHERE p.organization_id = :'org';
 VACUUM ANALYZE;
 SQL
-memory "after the sign-up"
+bench_memory "after the sign-up"
 
 answers="$BENCH_WORK_DIR/pages.txt"
 seq "$PAGES" | xargs -P "$CONCURRENCY" -I{} curl -s -o /dev/null \
@@ -72,6 +65,6 @@ awk '{ n++; bytes += $2; time += $3; if ($3 > worst) worst = $3; statuses[$1]++ 
         printf "pages: %d, status", n; for (s in statuses) printf " %s x%d", s, statuses[s]
         printf ", %.1f MB each, %.2f s mean, %.2f s worst\n", bytes / n / 1e6, time / n, worst
     }' "$answers"
-memory "after the pages"
+bench_memory "after the pages"
 sleep "$IDLE_SECONDS"
-memory "after ${IDLE_SECONDS} s idle"
+bench_memory "after ${IDLE_SECONDS} s idle"

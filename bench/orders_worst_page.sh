@@ -30,13 +30,6 @@ trap 'exit 143' TERM
 
 bench_start_stack
 
-# memory LABEL: the server's VmRSS and VmHWM in MiB.
-memory() {
-    awk -v label="$1" '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
-        END { printf "%-22s VmRSS %6.0f MiB   VmHWM %6.0f MiB\n", label, rss / 1024, hwm / 1024 }' \
-        "/proc/$BENCH_SERVER_PID/status"
-}
-
 bench_sign_up
 bench_seed_catalogue 1 >/dev/null
 bench_sql -q -v org="$BENCH_ORG_ID" -v outlet="$BENCH_OUTLET_ID" -v user="$BENCH_ADMIN_ID" \
@@ -67,7 +60,7 @@ SQL
 echo "server: $BENCH_SERVER_BIN (threads: ${BENCH_SERVER_THREADS:-0})"
 echo "orders: $ORDERS x $LINES lines; line text per order $line_bytes bytes (cap 262144)," \
     "order metadata $order_bytes bytes (cap 16384); $PAGES pages of $ORDERS"
-memory "after seeding"
+bench_memory "after seeding"
 
 answers="$BENCH_WORK_DIR/pages.txt"
 for ((i = 0; i < PAGES; i++)); do
@@ -79,6 +72,6 @@ awk '{ n++; bytes += $2; time += $3; if ($3 > worst) worst = $3; statuses[$1]++ 
         printf "pages: %d, status", n; for (s in statuses) printf " %s x%d", s, statuses[s]
         printf ", %.1f MB each, %.2f s mean, %.2f s worst\n", bytes / n / 1e6, time / n, worst
     }' "$answers"
-memory "after the pages"
+bench_memory "after the pages"
 sleep "$IDLE_SECONDS"
-memory "after ${IDLE_SECONDS} s idle"
+bench_memory "after ${IDLE_SECONDS} s idle"
