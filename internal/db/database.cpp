@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -84,11 +85,24 @@ std::int64_t Rows::affected() const {
   return text == nullptr || *text == '\0' ? 0 : std::stoll(text);
 }
 
+namespace {
+
+// Exact names: PQfnumber would fold unquoted names to lower case.
+bool IsNamed(const pg_result* result, int index, std::string_view column) {
+  const char* name = PQfname(result, index);
+  return std::strncmp(name, column.data(), column.size()) == 0 && name[column.size()] == '\0';
+}
+
+}  // namespace
+
 int Row::Column(std::string_view column) const {
-  // Exact names: PQfnumber would fold unquoted names to lower case.
   const int count = PQnfields(result_);
+  if (next_column_ < count && IsNamed(result_, next_column_, column)) return next_column_++;
   for (int i = 0; i < count; ++i) {
-    if (column == PQfname(result_, i)) return i;
+    if (IsNamed(result_, i, column)) {
+      next_column_ = i + 1;
+      return i;
+    }
   }
   throw std::logic_error("column not in result: " + std::string(column));
 }
@@ -164,14 +178,15 @@ util::Rate Row::Rate(std::string_view column) const {
 
 Json Row::JsonObject(std::string_view column) const {
   const char* raw = Raw(column);
-  if (raw == nullptr) return Json::object();
+  // jsonb writes an empty object as "{}": most rows hold one, and it needs no parser.
+  if (raw == nullptr || std::strcmp(raw, "{}") == 0) return Json::object();
   Json value = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
   return value.is_discarded() || value.is_null() ? Json::object() : value;
 }
 
 Json Row::JsonArray(std::string_view column) const {
   const char* raw = Raw(column);
-  if (raw == nullptr) return Json::array();
+  if (raw == nullptr || std::strcmp(raw, "[]") == 0) return Json::array();
   Json value = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
   return value.is_discarded() || value.is_null() ? Json::array() : value;
 }
@@ -238,34 +253,47 @@ util::Error NoAnswer(Connection& c, std::chrono::milliseconds waited) {
                      util::ErrorKind::kUnavailable);
 }
 
-// Sends what libpq has buffered, then collects the statement's result.
-util::Result<Rows> AwaitResult(Connection& c, util::Deadline deadline,
-                               std::chrono::milliseconds budget) {
+// Sends what libpq has buffered.
+util::Status Flush(Connection& c, util::Deadline deadline, std::chrono::milliseconds budget) {
   util::SocketWaiter& waiter = util::CurrentWaiter();
   while (true) {
     const int flushed = PQflush(c.raw);
-    if (flushed == 0) break;
+    if (flushed == 0) return util::Ok();
     if (flushed < 0) {
       c.broken = true;
       return StatementError(c.raw, nullptr);
     }
     if (!waiter.Wait(c.socket, util::Readiness::kWritable, deadline)) return NoAnswer(c, budget);
   }
+}
+
+// Waits until libpq holds the next result (or the end of one statement's).
+util::Status AwaitInput(Connection& c, util::Deadline deadline, std::chrono::milliseconds budget,
+                        bool& read_before) {
+  util::SocketWaiter& waiter = util::CurrentWaiter();
+  while (PQisBusy(c.raw)) {
+    // libpq reads at most what its buffer holds, and the waiter reports only
+    // input that arrives later: after a read, wait only for an empty socket.
+    const bool more_now = read_before && HasInput(c.socket.fd());
+    if (!more_now && !waiter.Wait(c.socket, util::Readiness::kReadable, deadline)) {
+      return NoAnswer(c, budget);
+    }
+    read_before = true;
+    if (PQconsumeInput(c.raw) == 0) {
+      c.broken = true;
+      return StatementError(c.raw, nullptr);
+    }
+  }
+  return util::Ok();
+}
+
+// Collects one statement's result, all of it sent.
+util::Result<Rows> CollectResult(Connection& c, util::Deadline deadline,
+                                 std::chrono::milliseconds budget, bool& read_before) {
   std::shared_ptr<PGresult> first;
-  bool read_before = false;
   while (true) {
-    while (PQisBusy(c.raw)) {
-      // libpq reads at most what its buffer holds, and the waiter reports only
-      // input that arrives later: after a read, wait only for an empty socket.
-      const bool more_now = read_before && HasInput(c.socket.fd());
-      if (!more_now && !waiter.Wait(c.socket, util::Readiness::kReadable, deadline)) {
-        return NoAnswer(c, budget);
-      }
-      read_before = true;
-      if (PQconsumeInput(c.raw) == 0) {
-        c.broken = true;
-        return StatementError(c.raw, nullptr);
-      }
+    if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
+      return ready.error();
     }
     PGresult* next = PQgetResult(c.raw);
     if (next == nullptr) break;
@@ -281,6 +309,14 @@ util::Result<Rows> AwaitResult(Connection& c, util::Deadline deadline,
     return StatementError(c.raw, first.get());
   }
   return Rows(std::move(first));
+}
+
+// Sends what libpq has buffered, then collects the statement's result.
+util::Result<Rows> AwaitResult(Connection& c, util::Deadline deadline,
+                               std::chrono::milliseconds budget) {
+  if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
+  bool read_before = false;
+  return CollectResult(c, deadline, budget, read_before);
 }
 
 // The name sql is prepared under on c, preparing it first if needed; nullptr
@@ -302,36 +338,75 @@ util::Result<const std::string*> PreparedName(Connection& c, std::string_view sq
   return &c.prepared.emplace(text, std::move(name)).first->second;
 }
 
+// Runs sql on c; with begin, BEGIN goes first. When sql is prepared on c
+// already, BEGIN and sql travel together in one pipeline, one round trip for
+// both; a statement still to be prepared is prepared after BEGIN, so a text
+// the server refuses aborts the transaction as any failed statement does.
 util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
-                       std::chrono::milliseconds statement_timeout) {
+                       std::chrono::milliseconds statement_timeout, bool begin = false) {
   std::vector<const char*> values;
   values.reserve(params.size());
+  bool holds_nul = false;
   for (const Param& param : params) {
     // Parameters travel as C strings and PostgreSQL text cannot hold NUL:
     // refuse such a value rather than store it cut short.
-    if (param && param->find('\0') != std::string::npos) {
-      return util::Error("invalid text value: contains a NUL character");
-    }
+    holds_nul = holds_nul || (param && param->find('\0') != std::string::npos);
     values.push_back(param ? param->c_str() : nullptr);
   }
+  const bool needs_prepare =
+      !c.prepared.contains(sql) && c.prepared.size() < kMaxPreparedPerConnection;
+  if (begin && (holds_nul || needs_prepare)) {
+    if (util::Result<Rows> begun = Run(c, "BEGIN", {}, statement_timeout); !begun.ok()) {
+      return begun.error();
+    }
+    begin = false;
+  }
+  if (holds_nul) return util::Error("invalid text value: contains a NUL character");
   const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
   const util::Deadline deadline = Clock::now() + budget;
   const int count = static_cast<int>(values.size());
   util::Result<const std::string*> name = PreparedName(c, sql, count, deadline, budget);
   if (!name.ok()) return name.error();
-  int sent = 0;
-  if (*name != nullptr) {
-    sent = PQsendQueryPrepared(c.raw, (*name)->c_str(), count, values.data(), nullptr, nullptr, 0);
-  } else {
+  bool sent = true;
+  if (begin) {
+    sent = PQenterPipelineMode(c.raw) == 1 &&
+           PQsendQueryParams(c.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  }
+  if (sent && *name != nullptr) {
+    sent = PQsendQueryPrepared(c.raw, (*name)->c_str(), count, values.data(), nullptr, nullptr,
+                               0) == 1;
+  } else if (sent) {
     const std::string text(sql);
     sent = PQsendQueryParams(c.raw, text.c_str(), count, nullptr, values.data(), nullptr, nullptr,
-                             0);
+                             0) == 1;
   }
-  if (sent == 0) {
-    c.broken = PQstatus(c.raw) != CONNECTION_OK;
+  if (sent && begin) sent = PQpipelineSync(c.raw) == 1;
+  if (!sent) {
+    // A pipeline sent in part leaves the connection in no known state.
+    c.broken = begin || PQstatus(c.raw) != CONNECTION_OK;
     return StatementError(c.raw, nullptr);
   }
-  return AwaitResult(c, deadline, budget);
+  if (!begin) return AwaitResult(c, deadline, budget);
+
+  if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
+  bool read_before = false;
+  util::Result<Rows> begun = CollectResult(c, deadline, budget, read_before);
+  if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  util::Result<Rows> done = CollectResult(c, deadline, budget, read_before);
+  if (c.broken) return done;
+  // The pipeline's end; after it the connection leaves pipeline mode.
+  if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
+    return ready.error();
+  }
+  PGresult* end = PQgetResult(c.raw);
+  const bool synced = end != nullptr && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+  PQclear(end);
+  if (!synced || PQexitPipelineMode(c.raw) != 1) {
+    c.broken = true;
+    return util::Error("database pipeline did not end");
+  }
+  if (!begun.ok()) return begun.error();
+  return done;
 }
 
 class ConnectionExecutor final : public Executor {
@@ -339,12 +414,20 @@ class ConnectionExecutor final : public Executor {
   ConnectionExecutor(Connection& c, std::chrono::milliseconds statement_timeout)
       : c_(c), statement_timeout_(statement_timeout) {}
   util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
-    return Run(c_, sql, params, statement_timeout_);
+    const bool begin = begin_pending_;
+    begin_pending_ = false;
+    return Run(c_, sql, params, statement_timeout_, begin);
   }
+
+  // The transaction begins with the first statement, which carries the BEGIN.
+  void BeginWithFirstStatement() { begin_pending_ = true; }
+  // False while no statement has carried the BEGIN: there is nothing to end.
+  bool begun() const { return !begin_pending_; }
 
  private:
   Connection& c_;
   std::chrono::milliseconds statement_timeout_;
+  bool begin_pending_ = false;
 };
 
 }  // namespace
@@ -541,7 +624,7 @@ util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(E
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
   ConnectionExecutor tx(lease.get(), pool_->options.statement_timeout);
-  if (auto begun = tx.Exec("BEGIN", {}); !begun.ok()) return begun.error();
+  tx.BeginWithFirstStatement();
 
   // Rolls back on every way out that is not a successful commit. A rollback
   // that fails leaves the connection out of the idle state, and the pool
@@ -550,13 +633,14 @@ util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(E
     ConnectionExecutor& tx;
     bool done = false;
     ~RollbackGuard() {
-      if (!done) (void)tx.Exec("ROLLBACK", {});
+      if (!done && tx.begun()) (void)tx.Exec("ROLLBACK", {});
     }
   } guard{tx};
 
   util::Status outcome = body(tx);
   if (!outcome.ok()) return outcome;
   guard.done = true;
+  if (!tx.begun()) return util::Ok();  // the body ran no statement
   util::Result<Rows> committed = tx.Exec("COMMIT", {});
   if (!committed.ok()) {
     guard.done = false;

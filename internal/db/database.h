@@ -55,6 +55,9 @@ class Row {
 
   const pg_result* result_;
   int index_;
+  // Where the next column is looked for first: mappers read columns in the
+  // order the statement selects them, so most lookups compare one name.
+  mutable int next_column_ = 0;
 };
 
 class Rows {
