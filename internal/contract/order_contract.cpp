@@ -23,6 +23,15 @@ void ReadItems(FieldDecoder& fields, std::vector<CreateOrderItemRequest>& items)
   fields.Objects("order_items", [&items](FieldDecoder& item) { items.push_back(ReadItem(item)); });
 }
 
+// An object with room for its fields, so adding them never regrows it. The
+// answers are built field by field: a value passed through an initializer
+// list is copied, a whole page of orders with it.
+Json ObjectWithRoom(std::size_t fields) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(fields);
+  return object;
+}
+
 void PutUnlessEmpty(Json& object, const char* key, const Json& value) {
   if (!value.empty()) object[key] = value;
 }
@@ -63,11 +72,12 @@ util::Result<AddToOrderRequest> AddToOrderRequest::FromJson(std::string_view bod
 }
 
 Json OrderItemResponse::ToJson() const {
-  Json item{{"id", id},
-            {"order_id", order_id},
-            {"product_id", product_id},
-            {"product_name", product_name},
-            {"product_variant_id", TextOrNull(product_variant_id)}};
+  Json item = ObjectWithRoom(15);
+  item["id"] = id;
+  item["order_id"] = order_id;
+  item["product_id"] = product_id;
+  item["product_name"] = product_name;
+  item["product_variant_id"] = TextOrNull(product_variant_id);
   PutIfPresent(item, "product_variant_name", product_variant_name);
   item["quantity"] = quantity;
   item["unit_price"] = unit_price;
@@ -82,23 +92,25 @@ Json OrderItemResponse::ToJson() const {
 }
 
 Json OrderResponse::ToJson() const {
-  Json order{{"id", id},
-             {"order_number", order_number},
-             {"outlet_id", outlet_id},
-             {"user_id", user_id},
-             {"table_number", TextOrNull(table_number)},
-             {"order_type", order_type},
-             {"status", status},
-             {"subtotal", subtotal},
-             {"tax_amount", tax_amount},
-             {"discount_amount", discount_amount},
-             {"total_amount", total_amount},
-             {"notes", nullptr}};
+  Json order = ObjectWithRoom(16);
+  order["id"] = id;
+  order["order_number"] = order_number;
+  order["outlet_id"] = outlet_id;
+  order["user_id"] = user_id;
+  order["table_number"] = TextOrNull(table_number);
+  order["order_type"] = order_type;
+  order["status"] = status;
+  order["subtotal"] = subtotal;
+  order["tax_amount"] = tax_amount;
+  order["discount_amount"] = discount_amount;
+  order["total_amount"] = total_amount;
+  order["notes"] = nullptr;
   PutUnlessEmpty(order, "metadata", metadata);
   order["created_at"] = created_at;
   order["updated_at"] = updated_at;
   if (!order_items.empty()) {
     Json items = Json::array();
+    items.get_ref<Json::array_t&>().reserve(order_items.size());
     for (const OrderItemResponse& item : order_items) items.push_back(item.ToJson());
     order["order_items"] = std::move(items);
   }
@@ -140,20 +152,25 @@ Json PaymentResponse::ToJson() const {
 Json AddToOrderResponse::ToJson() const {
   Json added = Json::array();
   for (const OrderItemResponse& item : added_items) added.push_back(item.ToJson());
-  return Json{{"order_id", order_id},
-              {"order_number", order_number},
-              {"added_items", std::move(added)},
-              {"updated_order", updated_order.ToJson()}};
+  Json out = ObjectWithRoom(4);
+  out["order_id"] = order_id;
+  out["order_number"] = order_number;
+  out["added_items"] = std::move(added);
+  out["updated_order"] = updated_order.ToJson();
+  return out;
 }
 
 Json ListOrdersResponse::ToJson() const {
   Json items = Json::array();
+  items.get_ref<Json::array_t&>().reserve(orders.size());
   for (const OrderResponse& order : orders) items.push_back(order.ToJson());
-  return Json{{"orders", std::move(items)},
-              {"total_count", total_count},
-              {"page", page},
-              {"limit", limit},
-              {"total_pages", total_pages}};
+  Json out = ObjectWithRoom(5);
+  out["orders"] = std::move(items);
+  out["total_count"] = total_count;
+  out["page"] = page;
+  out["limit"] = limit;
+  out["total_pages"] = total_pages;
+  return out;
 }
 
 }  // namespace contract

@@ -38,10 +38,12 @@ Response BuildServiceErrorResponse(std::string entity, std::string cause) {
                                               std::move(entity), std::move(cause))});
 }
 
-Json Response::ToJson() const {
+Json Response::ToJson() const& { return Response(*this).ToJson(); }
+
+Json Response::ToJson() && {
   Json out = Json::object();
   out["success"] = success_;
-  out["data"] = data_;
+  out["data"] = std::move(data_);
   if (errors_.empty()) {
     out["errors"] = nullptr;
   } else {

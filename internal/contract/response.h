@@ -45,7 +45,9 @@ class Response {
   const std::vector<ResponseError>& GetErrors() const { return errors_; }
   bool HasErrors() const { return !errors_.empty(); }
 
-  Json ToJson() const;
+  Json ToJson() const&;
+  // Moves the data into the document instead of copying it.
+  Json ToJson() &&;
 
  private:
   friend Response BuildErrorResponse(std::vector<ResponseError> errors);

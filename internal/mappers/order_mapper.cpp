@@ -85,6 +85,7 @@ models::OrderResponse OrderEntityToResponse(const entities::Order& order) {
   out.metadata = order.metadata;
   out.created_at = order.created_at;
   out.updated_at = order.updated_at;
+  out.order_items.reserve(order.order_items.size());
   for (const entities::OrderItem& item : order.order_items) {
     out.order_items.push_back(OrderItemEntityToResponse(item));
   }

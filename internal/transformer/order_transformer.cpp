@@ -83,6 +83,7 @@ contract::OrderResponse OrderModelToContract(const models::OrderResponse& order)
   out.metadata = order.metadata;
   out.created_at = util::FormatRfc3339(order.created_at);
   out.updated_at = util::FormatRfc3339(order.updated_at);
+  out.order_items.reserve(order.order_items.size());
   for (const models::OrderItemResponse& item : order.order_items) {
     out.order_items.push_back(OrderItemModelToContract(item));
   }
@@ -129,6 +130,7 @@ contract::AddToOrderResponse AddToOrderModelToContract(const models::AddToOrderR
 
 contract::ListOrdersResponse ListOrdersModelToContract(const models::ListOrdersResponse& list) {
   contract::ListOrdersResponse out;
+  out.orders.reserve(list.items.size());
   for (const models::OrderResponse& order : list.items) {
     out.orders.push_back(OrderModelToContract(order));
   }
