@@ -20,6 +20,8 @@
 #   bench/orders.sh               # 10 s per run
 #   DURATION=30s bench/orders.sh
 #   POS_BUILD_DIR=/path/to/build bench/orders.sh   # that build's pos-server
+#   BEFORE_BIN=/path/to/old/pos-server bench/orders.sh   # each case on that
+#       binary too (on the same database), a row "(before)" under the case's
 set -euo pipefail
 
 # shellcheck source=lib.sh
@@ -38,9 +40,19 @@ ORDER_TYPE=dine_in
 REF_ROLE=pos_bench_ref # pgbench's role, so its statements count apart
 REF_PASSWORD=pos-bench-ref-password
 
+if [[ -n "${BEFORE_BIN:-}" && ! -x "$BEFORE_BIN" ]]; then
+    echo "orders: BEFORE_BIN is not an executable: $BEFORE_BIN" >&2
+    exit 1
+fi
+
 bench_prepare --target pos-server
 
-trap bench_stop_stack EXIT
+BEFORE_PID=""
+stop_all() {
+    if [[ -n "$BEFORE_PID" ]]; then stop_pid "$BEFORE_PID"; fi
+    bench_stop_stack
+}
+trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -298,14 +310,14 @@ shapes_line() {
     awk -F '\t' '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $1, $2 }' "$1"
 }
 
-# run_wrk PATH LUA: sets WRK_CELLS (req/s, p50, p99) and writes the server's
-# statement shapes to $WORK/server.shapes.
+# run_wrk URL PATH LUA: sets WRK_CELLS (req/s, p50, p99) and writes the
+# server's statement shapes to $WORK/server.shapes.
 run_wrk() {
     local out="$WORK/wrk.out" requests
-    wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$2" "$BENCH_URL$1" >/dev/null
+    wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$3" "$1$2" >/dev/null
     bench_reset_statements
     # Queued on one counter, a request can wait longer than wrk's 2 s default.
-    wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$2" "$BENCH_URL$1" >"$out"
+    wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$3" "$1$2" >"$out"
     requests=$(awk '/ requests in / { print $1 }' "$out")
     bench_statement_shapes "$BENCH_PG_USER" "$requests" >"$WORK/server.shapes"
     WRK_CELLS=$(bench_wrk_cells "$out")
@@ -336,23 +348,43 @@ run_pgbench() {
     PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")$'\t'$cpu
 }
 
-# measure CASE PATH LUA PGBENCH_ARGS...: the server, then pgbench on the same statements.
+# ratio_to_pgbench WRK_CELLS: the server's req/s over pgbench's tps.
+ratio_to_pgbench() {
+    awk -v a="${1%%$'\t'*}" -v b="${PGBENCH_CELLS%%$'\t'*}" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# measure CASE PATH LUA PGBENCH_ARGS...: the before server (when given), the
+# server, then pgbench on the same statements.
 measure() {
     CASE=$1
-    local path=$2 lua=$3 ratio
+    local path=$2 lua=$3 before_cells=""
     shift 3
     echo "orders: $CASE" >&2
-    run_wrk "$path" "$lua"
+    if [[ -n "$BEFORE_PID" ]]; then
+        run_wrk "$BEFORE_URL" "$path" "$lua"
+        before_cells=$WRK_CELLS
+    fi
+    run_wrk "$BENCH_URL" "$path" "$lua"
     run_pgbench "$@"
-    ratio=$(awk -v a="${WRK_CELLS%%$'\t'*}" -v b="${PGBENCH_CELLS%%$'\t'*}" \
-        'BEGIN { printf "%.2f", a / b }')
-    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$ratio")
+    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(ratio_to_pgbench "$WRK_CELLS")")
+    if [[ -n "$before_cells" ]]; then
+        ROWS+=("$CASE (before)"$'\t'"$before_cells"$'\t'"$PGBENCH_CELLS"$'\t'"$(ratio_to_pgbench "$before_cells")")
+    fi
     NOTES+=("$CASE, the server's statements per request: $(shapes_line "$WORK/server.shapes")")
     local warning
     while IFS= read -r warning; do
         NOTES+=("$warning")
     done < <(bench_statement_drift "$CASE" "$WORK/server.shapes" "$WORK/pgbench.shapes")
 }
+
+if [[ -n "${BEFORE_BIN:-}" ]]; then
+    before_port=$(free_port)
+    BEFORE_URL="http://127.0.0.1:$before_port"
+    mkdir -p "$WORK/before"
+    bench_launch_server "$BEFORE_BIN" "$WORK/before" "$before_port"
+    BEFORE_PID=$BENCH_LAUNCHED_PID
+    wait_http "before pos-server" "$BEFORE_PID" "$BEFORE_URL/health" "$WORK/before/server.log"
+fi
 
 load_before=$(cut -d ' ' -f 1 /proc/loadavg)
 measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \
