@@ -1,5 +1,7 @@
 #include "internal/handler/reply.h"
 
+#include <utility>
+
 #include "internal/constants/error_codes.h"
 #include "internal/handler/query_params.h"
 #include "internal/http/json_body.h"
@@ -9,19 +11,20 @@
 namespace handler {
 
 void HandleResponse(http::Response& response, const http::Request& request,
-                    const contract::Response& envelope, std::string_view method_name) {
+                    contract::Response envelope, std::string_view method_name) {
   int status = 200;
   if (!envelope.GetSuccess()) {
     status = envelope.GetErrors().empty()
                  ? 500
                  : constants::HttpStatusForCode(envelope.GetErrors().front().GetCode());
   }
-  WriteResponse(response, request, envelope, status, method_name);
+  WriteResponse(response, request, std::move(envelope), status, method_name);
 }
 
 void WriteResponse(http::Response& response, const http::Request& /*request*/,
-                   const contract::Response& envelope, int status, std::string_view method_name) {
-  http::WriteJson(response, status, envelope.ToJson(), method_name);
+                   contract::Response envelope, int status, std::string_view method_name) {
+  // Moved, so an answer's data is not copied on its way into the document.
+  http::WriteJson(response, status, std::move(envelope).ToJson(), method_name);
 }
 
 void AnswerSuccess(http::Response& response, const http::Request& request, contract::Json data,

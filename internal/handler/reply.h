@@ -13,9 +13,9 @@ namespace handler {
 
 // Status 200 for a successful envelope, else the status of the first error's code.
 void HandleResponse(http::Response& response, const http::Request& request,
-                    const contract::Response& envelope, std::string_view method_name);
+                    contract::Response envelope, std::string_view method_name);
 void WriteResponse(http::Response& response, const http::Request& request,
-                   const contract::Response& envelope, int status, std::string_view method_name);
+                   contract::Response envelope, int status, std::string_view method_name);
 // Answers the successful envelope around data.
 void AnswerSuccess(http::Response& response, const http::Request& request, contract::Json data,
                    std::string_view method_name);

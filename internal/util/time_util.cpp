@@ -85,18 +85,43 @@ std::string FormatRfc3339(Timestamp t) {
   const auto day = floor<days>(t);
   const year_month_day ymd{day};
   const hh_mm_ss<microseconds> tod{t - day};
-  std::string text =
-      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  tod.hours().count(), tod.minutes().count(), tod.seconds().count());
+  const int year = static_cast<int>(ymd.year());
+  // Every answer carries several of these: digits are written in place
+  // rather than formatted, "YYYY-MM-DDTHH:MM:SS[.ffffff]Z" with the
+  // fraction's trailing zeros left out.
+  char text[28];
+  const auto put = [&text](int at, long value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) {
+      text[at + i] = static_cast<char>('0' + value % 10);
+    }
+  };
+  const bool four_digit_year = year >= 0 && year <= 9999;
+  if (four_digit_year) put(0, year, 4);
+  text[4] = '-';
+  put(5, static_cast<unsigned>(ymd.month()), 2);
+  text[7] = '-';
+  put(8, static_cast<unsigned>(ymd.day()), 2);
+  text[10] = 'T';
+  put(11, tod.hours().count(), 2);
+  text[13] = ':';
+  put(14, tod.minutes().count(), 2);
+  text[16] = ':';
+  put(17, tod.seconds().count(), 2);
+  int length = 19;
   long micros = static_cast<long>(tod.subseconds().count());
   if (micros != 0) {
-    std::string fraction = fmt::format("{:06}", micros);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
+    int digits = 6;
+    while (micros % 10 == 0) {
+      micros /= 10;
+      --digits;
+    }
+    text[length] = '.';
+    put(length + 1, micros, digits);
+    length += 1 + digits;
   }
-  text += "Z";
-  return text;
+  text[length++] = 'Z';
+  if (!four_digit_year) return fmt::format("{:04}", year) + std::string(text + 4, length - 4);
+  return std::string(text, length);
 }
 
 std::string FormatLocalRfc3339(std::chrono::system_clock::time_point t) {
