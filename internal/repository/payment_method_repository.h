@@ -17,11 +17,11 @@ namespace repository {
 
 // The payment methods a list matches, within the scope it is listed in.
 struct PaymentMethodFilter {
-  std::optional<std::string> type;
-  std::optional<bool> is_active;
+  std::optional<std::string> type = std::nullopt;
+  std::optional<bool> is_active = std::nullopt;
   // Matches anywhere in the name or processor, any letter case; its % and _
   // keep their pattern meaning.
-  std::optional<std::string> search;
+  std::optional<std::string> search = std::nullopt;
 };
 
 // Every operation runs on the executor it is given, inside the caller's

@@ -836,9 +836,9 @@ TEST_F(OrdersTest, SimultaneousAddItemsAtTheCapCannotBothPass) {
       ordered_json{{"order_items", {Line(product, 1), Line(product, 1)}}}.dump();
   const std::vector<HttpAnswer> answers =
       testsupport::SendAtOnce(2, [&](int) { return Call("POST", AddItemsTo(id), two_lines); });
-  std::vector<int> statuses = {answers[0].status, answers[1].status};
+  std::vector<long> statuses = {answers[0].status, answers[1].status};
   std::sort(statuses.begin(), statuses.end());
-  EXPECT_EQ(statuses, (std::vector<int>{200, 500}));
+  EXPECT_EQ(statuses, (std::vector<long>{200, 500}));
   EXPECT_EQ(ItemsOf(id), 500);
   EXPECT_EQ(StoredColumn(id, "subtotal"), "500.00");
 }

@@ -47,7 +47,9 @@ class OutletsTest : public testsupport::ApiTest {
     entities::Outlet outlet;
     outlet.name = name;
     EXPECT_TRUE(outlets.Create(*db_, scope, outlet).ok());
-    if (!is_active) EXPECT_TRUE(outlets.UpdateActiveStatus(*db_, scope, outlet.id, false).ok());
+    if (!is_active) {
+      EXPECT_TRUE(outlets.UpdateActiveStatus(*db_, scope, outlet.id, false).ok());
+    }
     return outlet.id;
   }
   // The stored row as "name|address|tax_rate|is_active".

@@ -111,7 +111,9 @@ TEST(Money, ScalesByWholeQuantitiesOrSaysItOverflows) {
     SCOPED_TRACE(std::to_string(c.cents) + " x " + std::to_string(c.quantity));
     const std::optional<Money> product = Money::FromCents(c.cents).Times(c.quantity);
     ASSERT_EQ(product.has_value(), c.product.has_value());
-    if (product.has_value()) EXPECT_EQ(product->cents(), *c.product);
+    if (product.has_value()) {
+      EXPECT_EQ(product->cents(), *c.product);
+    }
   }
   EXPECT_EQ((-Money::FromCents(250)).ToString(), "-2.50");
   EXPECT_EQ(Rate::FromDouble(0.0825).units(), 825);

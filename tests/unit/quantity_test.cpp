@@ -33,7 +33,9 @@ TEST(Quantity, FromWholeUnitsOrSaysItOverflows) {
     SCOPED_TRACE(c.units);
     const std::optional<Quantity> quantity = Quantity::FromUnits(c.units);
     ASSERT_EQ(quantity.has_value(), c.thousandths.has_value());
-    if (quantity.has_value()) EXPECT_EQ(quantity->thousandths(), *c.thousandths);
+    if (quantity.has_value()) {
+      EXPECT_EQ(quantity->thousandths(), *c.thousandths);
+    }
   }
   EXPECT_EQ(Quantity::FromThousandths(-12'345).ToString(), "-12.345");
 }
@@ -86,7 +88,9 @@ TEST(StockCost, ReadsDatabaseText) {
     SCOPED_TRACE(c.text);
     const std::optional<StockCost> cost = StockCost::Parse(c.text);
     ASSERT_EQ(cost.has_value(), c.read.has_value());
-    if (cost.has_value()) EXPECT_EQ(cost->ToString(), *c.read);
+    if (cost.has_value()) {
+      EXPECT_EQ(cost->ToString(), *c.read);
+    }
   }
   EXPECT_EQ(StockCost::Parse("99999999890000000.01")->ToDouble(), 99999999890000000.01);
 }
