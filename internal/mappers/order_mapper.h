@@ -5,12 +5,12 @@
 
 namespace mappers {
 
-// Every column; the product name is empty and the variant name absent when
+// Every column, its texts and objects moved out of the row; the product name is empty and the variant name absent when
 // those relations were not loaded.
-models::OrderItemResponse OrderItemEntityToResponse(const entities::OrderItem& item);
+models::OrderItemResponse OrderItemEntityToResponse(entities::OrderItem item);
 models::PaymentResponse PaymentEntityToResponse(const entities::Payment& payment);
 // Every column with the loaded items and payments, in the order loaded; notes
 // stays absent.
-models::OrderResponse OrderEntityToResponse(const entities::Order& order);
+models::OrderResponse OrderEntityToResponse(entities::Order order);
 
 }  // namespace mappers

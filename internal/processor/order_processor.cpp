@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "internal/constants/metadata_limits.h"
 #include "internal/constants/order_limits.h"
@@ -86,7 +87,7 @@ models::OrderItemResponse AddedItem(entities::OrderItem item) {
   // Answered as inserted: the catalogue rows are not read again for them.
   item.product.reset();
   item.product_variant.reset();
-  return mappers::OrderItemEntityToResponse(item);
+  return mappers::OrderItemEntityToResponse(std::move(item));
 }
 
 // The products and variants a request names, by id.
@@ -219,7 +220,7 @@ util::Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(
   // The stored order is what was just written: its items carry the names of
   // the products and variants they were priced from.
   stored->order_items = std::move(*items);
-  return mappers::OrderEntityToResponse(*stored);
+  return mappers::OrderEntityToResponse(std::move(*stored));
 }
 
 util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
@@ -267,8 +268,11 @@ util::Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(
     models::AddToOrderResponse answer;
     answer.order_id = order->id();
     answer.order_number = row.order_number;
-    for (const entities::OrderItem& item : *items) answer.added_items.push_back(AddedItem(item));
-    answer.updated_order = mappers::OrderEntityToResponse(*updated);
+    answer.added_items.reserve(items->size());
+    for (entities::OrderItem& item : *items) {
+      answer.added_items.push_back(AddedItem(std::move(item)));
+    }
+    answer.updated_order = mappers::OrderEntityToResponse(std::move(*updated));
     return answer;
   });
 }
@@ -277,7 +281,7 @@ util::Result<models::OrderResponse> OrderProcessorImpl::GetOrderByID(
     const util::OrganizationScope& scope, const util::Uuid& order_id) {
   util::Result<entities::Order> order = orders_->GetForAnswer(*db_, scope, order_id);
   if (!order.ok()) return order.error().Wrap("order not found");
-  return mappers::OrderEntityToResponse(*order);
+  return mappers::OrderEntityToResponse(std::move(*order));
 }
 
 util::Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(

@@ -1,5 +1,7 @@
 #include "internal/transformer/order_transformer.h"
 
+#include <utility>
+
 namespace transformer {
 namespace {
 
@@ -15,7 +17,7 @@ models::CreateOrderItemRequest ItemToModel(const contract::CreateOrderItemReques
   out.quantity = item.quantity;
   out.unit_price = util::MoneyFromDouble(item.unit_price);
   out.modifiers = item.modifiers.value_or(models::Json::array());
-  out.notes = item.notes;
+  out.notes = std::move(item.notes);
   out.metadata = item.metadata.value_or(models::Json::object());
   return out;
 }
@@ -47,45 +49,45 @@ models::AddToOrderRequest AddToOrderRequestToModel(const contract::AddToOrderReq
   return {ItemsToModel(request.order_items), request.notes, request.metadata};
 }
 
-contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResponse& item) {
+contract::OrderItemResponse OrderItemModelToContract(models::OrderItemResponse item) {
   contract::OrderItemResponse out;
   out.id = item.id.ToString();
   out.order_id = item.order_id.ToString();
   out.product_id = item.product_id.ToString();
-  out.product_name = item.product_name;
+  out.product_name = std::move(item.product_name);
   out.product_variant_id = util::ToOptionalString(item.product_variant_id);
-  out.product_variant_name = item.product_variant_name;
+  out.product_variant_name = std::move(item.product_variant_name);
   out.quantity = item.quantity;
   out.unit_price = item.unit_price.ToDouble();
   out.total_price = item.total_price.ToDouble();
-  out.modifiers = item.modifiers;
-  out.notes = item.notes;
-  out.metadata = item.metadata;
-  out.status = item.status;
+  out.modifiers = std::move(item.modifiers);
+  out.notes = std::move(item.notes);
+  out.metadata = std::move(item.metadata);
+  out.status = std::move(item.status);
   out.created_at = util::FormatRfc3339(item.created_at);
   out.updated_at = util::FormatRfc3339(item.updated_at);
   return out;
 }
 
-contract::OrderResponse OrderModelToContract(const models::OrderResponse& order) {
+contract::OrderResponse OrderModelToContract(models::OrderResponse order) {
   contract::OrderResponse out;
   out.id = order.id.ToString();
-  out.order_number = order.order_number;
+  out.order_number = std::move(order.order_number);
   out.outlet_id = order.outlet_id.ToString();
   out.user_id = order.user_id.ToString();
-  out.table_number = order.table_number;
-  out.order_type = order.order_type;
-  out.status = order.status;
+  out.table_number = std::move(order.table_number);
+  out.order_type = std::move(order.order_type);
+  out.status = std::move(order.status);
   out.subtotal = order.subtotal.ToDouble();
   out.tax_amount = order.tax_amount.ToDouble();
   out.discount_amount = order.discount_amount.ToDouble();
   out.total_amount = order.total_amount.ToDouble();
-  out.metadata = order.metadata;
+  out.metadata = std::move(order.metadata);
   out.created_at = util::FormatRfc3339(order.created_at);
   out.updated_at = util::FormatRfc3339(order.updated_at);
   out.order_items.reserve(order.order_items.size());
-  for (const models::OrderItemResponse& item : order.order_items) {
-    out.order_items.push_back(OrderItemModelToContract(item));
+  for (models::OrderItemResponse& item : order.order_items) {
+    out.order_items.push_back(OrderItemModelToContract(std::move(item)));
   }
   return out;
 }
@@ -117,22 +119,23 @@ contract::PaymentResponse PaymentModelToContract(const models::PaymentResponse& 
   return out;
 }
 
-contract::AddToOrderResponse AddToOrderModelToContract(const models::AddToOrderResponse& added) {
+contract::AddToOrderResponse AddToOrderModelToContract(models::AddToOrderResponse added) {
   contract::AddToOrderResponse out;
   out.order_id = added.order_id.ToString();
-  out.order_number = added.order_number;
-  for (const models::OrderItemResponse& item : added.added_items) {
-    out.added_items.push_back(OrderItemModelToContract(item));
+  out.order_number = std::move(added.order_number);
+  out.added_items.reserve(added.added_items.size());
+  for (models::OrderItemResponse& item : added.added_items) {
+    out.added_items.push_back(OrderItemModelToContract(std::move(item)));
   }
-  out.updated_order = OrderModelToContract(added.updated_order);
+  out.updated_order = OrderModelToContract(std::move(added.updated_order));
   return out;
 }
 
-contract::ListOrdersResponse ListOrdersModelToContract(const models::ListOrdersResponse& list) {
+contract::ListOrdersResponse ListOrdersModelToContract(models::ListOrdersResponse list) {
   contract::ListOrdersResponse out;
   out.orders.reserve(list.items.size());
-  for (const models::OrderResponse& order : list.items) {
-    out.orders.push_back(OrderModelToContract(order));
+  for (models::OrderResponse& order : list.items) {
+    out.orders.push_back(OrderModelToContract(std::move(order)));
   }
   out.total_count = list.total;
   out.page = list.page;

@@ -9,10 +9,11 @@ namespace transformer {
 models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request);
 models::AddToOrderRequest AddToOrderRequestToModel(const contract::AddToOrderRequest& request);
 
-contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResponse& item);
-contract::OrderResponse OrderModelToContract(const models::OrderResponse& order);
+// The answers take their texts and objects from the models they are given.
+contract::OrderItemResponse OrderItemModelToContract(models::OrderItemResponse item);
+contract::OrderResponse OrderModelToContract(models::OrderResponse order);
 contract::PaymentResponse PaymentModelToContract(const models::PaymentResponse& payment);
-contract::AddToOrderResponse AddToOrderModelToContract(const models::AddToOrderResponse& added);
-contract::ListOrdersResponse ListOrdersModelToContract(const models::ListOrdersResponse& list);
+contract::AddToOrderResponse AddToOrderModelToContract(models::AddToOrderResponse added);
+contract::ListOrdersResponse ListOrdersModelToContract(models::ListOrdersResponse list);
 
 }  // namespace transformer
