@@ -1,5 +1,7 @@
 #include "internal/contract/order_contract.h"
 
+#include <utility>
+
 #include "internal/contract/json_decode.h"
 
 namespace contract {
@@ -36,8 +38,16 @@ void PutUnlessEmpty(Json& object, const char* key, const Json& value) {
   if (!value.empty()) object[key] = value;
 }
 
+void PutUnlessEmpty(Json& object, const char* key, Json&& value) {
+  if (!value.empty()) object[key] = std::move(value);
+}
+
 void PutIfPresent(Json& object, const char* key, const std::optional<std::string>& value) {
   if (value.has_value()) object[key] = *value;
+}
+
+void PutIfPresent(Json& object, const char* key, std::optional<std::string>&& value) {
+  if (value.has_value()) object[key] = std::move(*value);
 }
 
 }  // namespace
@@ -71,47 +81,49 @@ util::Result<AddToOrderRequest> AddToOrderRequest::FromJson(std::string_view bod
   return request;
 }
 
-Json OrderItemResponse::ToJson() const {
+// An answer's texts and objects move into its document: a page of orders is
+// written once, not copied first.
+Json OrderItemResponse::ToJson() && {
   Json item = ObjectWithRoom(15);
-  item["id"] = id;
-  item["order_id"] = order_id;
-  item["product_id"] = product_id;
-  item["product_name"] = product_name;
-  item["product_variant_id"] = TextOrNull(product_variant_id);
-  PutIfPresent(item, "product_variant_name", product_variant_name);
+  item["id"] = std::move(id);
+  item["order_id"] = std::move(order_id);
+  item["product_id"] = std::move(product_id);
+  item["product_name"] = std::move(product_name);
+  item["product_variant_id"] = TextOrNull(std::move(product_variant_id));
+  PutIfPresent(item, "product_variant_name", std::move(product_variant_name));
   item["quantity"] = quantity;
   item["unit_price"] = unit_price;
   item["total_price"] = total_price;
-  item["modifiers"] = modifiers;
-  PutIfPresent(item, "notes", notes);
-  PutUnlessEmpty(item, "metadata", metadata);
-  item["status"] = status;
-  item["created_at"] = created_at;
-  item["updated_at"] = updated_at;
+  item["modifiers"] = std::move(modifiers);
+  PutIfPresent(item, "notes", std::move(notes));
+  PutUnlessEmpty(item, "metadata", std::move(metadata));
+  item["status"] = std::move(status);
+  item["created_at"] = std::move(created_at);
+  item["updated_at"] = std::move(updated_at);
   return item;
 }
 
-Json OrderResponse::ToJson() const {
+Json OrderResponse::ToJson() && {
   Json order = ObjectWithRoom(16);
-  order["id"] = id;
-  order["order_number"] = order_number;
-  order["outlet_id"] = outlet_id;
-  order["user_id"] = user_id;
-  order["table_number"] = TextOrNull(table_number);
-  order["order_type"] = order_type;
-  order["status"] = status;
+  order["id"] = std::move(id);
+  order["order_number"] = std::move(order_number);
+  order["outlet_id"] = std::move(outlet_id);
+  order["user_id"] = std::move(user_id);
+  order["table_number"] = TextOrNull(std::move(table_number));
+  order["order_type"] = std::move(order_type);
+  order["status"] = std::move(status);
   order["subtotal"] = subtotal;
   order["tax_amount"] = tax_amount;
   order["discount_amount"] = discount_amount;
   order["total_amount"] = total_amount;
   order["notes"] = nullptr;
-  PutUnlessEmpty(order, "metadata", metadata);
-  order["created_at"] = created_at;
-  order["updated_at"] = updated_at;
+  PutUnlessEmpty(order, "metadata", std::move(metadata));
+  order["created_at"] = std::move(created_at);
+  order["updated_at"] = std::move(updated_at);
   if (!order_items.empty()) {
     Json items = Json::array();
     items.get_ref<Json::array_t&>().reserve(order_items.size());
-    for (const OrderItemResponse& item : order_items) items.push_back(item.ToJson());
+    for (OrderItemResponse& item : order_items) items.push_back(std::move(item).ToJson());
     order["order_items"] = std::move(items);
   }
   return order;
@@ -149,21 +161,22 @@ Json PaymentResponse::ToJson() const {
   return payment;
 }
 
-Json AddToOrderResponse::ToJson() const {
+Json AddToOrderResponse::ToJson() && {
   Json added = Json::array();
-  for (const OrderItemResponse& item : added_items) added.push_back(item.ToJson());
+  added.get_ref<Json::array_t&>().reserve(added_items.size());
+  for (OrderItemResponse& item : added_items) added.push_back(std::move(item).ToJson());
   Json out = ObjectWithRoom(4);
-  out["order_id"] = order_id;
-  out["order_number"] = order_number;
+  out["order_id"] = std::move(order_id);
+  out["order_number"] = std::move(order_number);
   out["added_items"] = std::move(added);
-  out["updated_order"] = updated_order.ToJson();
+  out["updated_order"] = std::move(updated_order).ToJson();
   return out;
 }
 
-Json ListOrdersResponse::ToJson() const {
+Json ListOrdersResponse::ToJson() && {
   Json items = Json::array();
   items.get_ref<Json::array_t&>().reserve(orders.size());
-  for (const OrderResponse& order : orders) items.push_back(order.ToJson());
+  for (OrderResponse& order : orders) items.push_back(std::move(order).ToJson());
   Json out = ObjectWithRoom(5);
   out["orders"] = std::move(items);
   out["total_count"] = total_count;

@@ -63,7 +63,7 @@ struct OrderItemResponse {
   std::string created_at;
   std::string updated_at;
 
-  Json ToJson() const;
+  Json ToJson() &&;  // moves the fields out
 };
 
 // No organization, customer, cost, payment status, refund or void fields and
@@ -85,7 +85,7 @@ struct OrderResponse {
   std::string updated_at;
   std::vector<OrderItemResponse> order_items;  // left out when empty
 
-  Json ToJson() const;  // "notes" is always null
+  Json ToJson() &&;  // moves the fields out; "notes" is always null
 };
 
 struct PaymentOrderItemResponse {
@@ -128,7 +128,7 @@ struct AddToOrderResponse {
   std::vector<OrderItemResponse> added_items;
   OrderResponse updated_order;
 
-  Json ToJson() const;
+  Json ToJson() &&;  // moves the fields out
 };
 
 struct ListOrdersResponse {
@@ -138,7 +138,7 @@ struct ListOrdersResponse {
   int limit = 10;
   int total_pages = 0;
 
-  Json ToJson() const;
+  Json ToJson() &&;  // moves the fields out
 };
 
 }  // namespace contract

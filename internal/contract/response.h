@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace contract {
@@ -12,6 +13,9 @@ using Json = nlohmann::ordered_json;
 // A text as JSON, null when absent.
 inline Json TextOrNull(const std::optional<std::string>& text) {
   return text.has_value() ? Json(*text) : Json(nullptr);
+}
+inline Json TextOrNull(std::optional<std::string>&& text) {
+  return text.has_value() ? Json(std::move(*text)) : Json(nullptr);
 }
 
 // One error of the envelope; its text form (for logs) is "code: entity: cause".

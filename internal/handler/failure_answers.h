@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "internal/handler/record_reply.h"
 #include "internal/handler/reply.h"
@@ -49,6 +50,15 @@ void AnswerResult(http::Response& response, const http::Request& request,
                   std::string_view method_name) {
   if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
   handler::AnswerSuccess(response, request, record->ToJson(), method_name);
+}
+
+// The same for a record given up by its caller: its fields move into the answer.
+template <typename Record>
+void AnswerResult(http::Response& response, const http::Request& request,
+                  util::Result<Record>&& record, const OperationFailures& failures,
+                  std::string_view method_name) {
+  if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
+  handler::AnswerSuccess(response, request, std::move(record).value().ToJson(), method_name);
 }
 
 // How one operation answers a failure of its service with the ErrorResponse

@@ -1,6 +1,7 @@
 #include "internal/handler/order_handler.h"
 
 #include <tuple>
+#include <utility>
 
 #include "internal/handler/failure_answers.h"
 #include "internal/handler/query_params.h"
@@ -68,7 +69,7 @@ void OrderHandler::CreateOrder(http::Request& request, http::Response& response)
     return Refuse(response, request, kMethod, check);
   }
   util::Result<contract::OrderResponse> order = service_->CreateOrder(caller.scope(), *body);
-  AnswerResult(response, request, order, kCreateFailures, kMethod);
+  AnswerResult(response, request, std::move(order), kCreateFailures, kMethod);
 }
 
 void OrderHandler::AddToOrder(http::Request& request, http::Response& response) const {
@@ -83,7 +84,7 @@ void OrderHandler::AddToOrder(http::Request& request, http::Response& response) 
   }
   util::Result<contract::AddToOrderResponse> added =
       service_->AddToOrder(request.context.caller().scope(), *id, *body);
-  AnswerResult(response, request, added, kAddFailures, kMethod);
+  AnswerResult(response, request, std::move(added), kAddFailures, kMethod);
 }
 
 void OrderHandler::ListOrders(http::Request& request, http::Response& response) const {
@@ -115,7 +116,7 @@ void OrderHandler::ListOrders(http::Request& request, http::Response& response) 
   // The caller's organization, whatever the query names.
   util::Result<contract::ListOrdersResponse> orders =
       service_->ListOrders(request.context.caller().scope(), list);
-  AnswerResult(response, request, orders, kListFailures, kMethod);
+  AnswerResult(response, request, std::move(orders), kListFailures, kMethod);
 }
 
 void OrderHandler::GetOrderByID(http::Request& request, http::Response& response) const {
@@ -127,7 +128,7 @@ void OrderHandler::GetOrderByID(http::Request& request, http::Response& response
   }
   util::Result<contract::OrderResponse> order =
       service_->GetOrderByID(request.context.caller().scope(), *id);
-  AnswerResult(response, request, order, kGetFailures, kMethod);
+  AnswerResult(response, request, std::move(order), kGetFailures, kMethod);
 }
 
 }  // namespace handler
