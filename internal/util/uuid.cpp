@@ -1,18 +1,30 @@
 #include "internal/util/uuid.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 
 namespace util {
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Each character's hex value, -1 for anything else: an id is parsed for every
+// id column of every row read.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<std::int8_t>(c - 'A' + 10);
+  return values;
+}();
+
+int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
+
+// Where each byte's two digits start in the canonical text.
+constexpr std::array<std::size_t, 16> kByteOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                      19, 21, 24, 26, 28, 30, 32, 34};
 
 }  // namespace
 
@@ -27,19 +39,15 @@ Uuid Uuid::NewV4() {
 
 std::optional<Uuid> Uuid::Parse(std::string_view text) {
   if (text.size() != 36) return std::nullopt;
+  if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+    return std::nullopt;
+  }
   Uuid id;
-  std::size_t byte = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (text[i] != '-') return std::nullopt;
-      ++i;
-      continue;
-    }
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+  for (std::size_t byte = 0; byte < kByteOffsets.size(); ++byte) {
+    const int high = HexValue(text[kByteOffsets[byte]]);
+    const int low = HexValue(text[kByteOffsets[byte] + 1]);
     if (high < 0 || low < 0) return std::nullopt;
-    id.bytes_[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-    i += 2;
+    id.bytes_[byte] = static_cast<std::uint8_t>(high * 16 + low);
   }
   return id;
 }
@@ -58,12 +66,10 @@ bool Uuid::IsNil() const {
 
 std::string Uuid::ToString() const {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(36);
-  for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(kDigits[bytes_[i] >> 4]);
-    text.push_back(kDigits[bytes_[i] & 0x0f]);
+  std::string text(36, '-');
+  for (std::size_t byte = 0; byte < bytes_.size(); ++byte) {
+    text[kByteOffsets[byte]] = kDigits[bytes_[byte] >> 4];
+    text[kByteOffsets[byte] + 1] = kDigits[bytes_[byte] & 0x0f];
   }
   return text;
 }
