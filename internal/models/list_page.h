@@ -24,14 +24,23 @@ enum class EmptyListPages { kZero, kOne };
 
 // The list answer of one page of rows (anything with .rows and .total, such
 // as repository::Page), each row converted, the counts taken from the query
-// the page was read with.
+// the page was read with. A page given up by its caller hands each row over
+// to the conversion as an rvalue, so its texts can move.
 template <typename RowPage, typename Convert>
-auto BuildListPage(const RowPage& rows, util::PageQuery query, EmptyListPages empty,
-                   Convert convert)
-    -> ListPage<std::invoke_result_t<Convert&, const typename decltype(rows.rows)::value_type&>> {
-  ListPage<std::invoke_result_t<Convert&, const typename decltype(rows.rows)::value_type&>> list;
+auto BuildListPage(RowPage&& rows, util::PageQuery query, EmptyListPages empty, Convert convert)
+    -> ListPage<std::invoke_result_t<
+        Convert&, const typename decltype(std::remove_cvref_t<RowPage>::rows)::value_type&>> {
+  ListPage<std::invoke_result_t<
+      Convert&, const typename decltype(std::remove_cvref_t<RowPage>::rows)::value_type&>>
+      list;
   list.items.reserve(rows.rows.size());
-  for (const auto& row : rows.rows) list.items.push_back(convert(row));
+  for (auto& row : rows.rows) {
+    if constexpr (std::is_rvalue_reference_v<RowPage&&>) {
+      list.items.push_back(convert(std::move(row)));
+    } else {
+      list.items.push_back(convert(row));
+    }
+  }
   list.total = rows.total;
   list.page = query.page;
   list.limit = query.limit;

@@ -303,7 +303,7 @@ util::Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(
   util::Result<repository::Page<entities::Order>> found =
       orders_->List(*db_, filter, page.limit, page.Offset());
   if (!found.ok()) return found.error().Wrap("failed to list orders");
-  return models::BuildListPage(*found, page, models::EmptyListPages::kZero,
+  return models::BuildListPage(std::move(*found), page, models::EmptyListPages::kZero,
                                mappers::OrderEntityToResponse);
 }
 
