@@ -198,6 +198,31 @@ bench_stop_stack() {
     fi
 }
 
+# bench_start_before_server DIR: when BEFORE_BIN names a binary, starts it in
+# DIR on a free port against the same database and waits for it; sets
+# BEFORE_URL and BEFORE_PID (left as they are without BEFORE_BIN).
+bench_start_before_server() {
+    [[ -n "${BEFORE_BIN:-}" ]] || return 0
+    local dir=$1 port
+    port=$(free_port)
+    BEFORE_URL="http://127.0.0.1:$port"
+    mkdir -p "$dir"
+    bench_launch_server "$BEFORE_BIN" "$dir" "$port"
+    BEFORE_PID=$BENCH_LAUNCHED_PID
+    wait_http "before pos-server" "$BEFORE_PID" "$BEFORE_URL/health" "$dir/server.log"
+}
+
+# bench_page_summary FILE: one line over the pages whose "status bytes
+# seconds" FILE lists, a page a line (curl -w "%{http_code} %{size_download}
+# %{time_total}\n").
+bench_page_summary() {
+    awk '{ n++; bytes += $2; time += $3; if ($3 > worst) worst = $3; statuses[$1]++ }
+        END {
+            printf "pages: %d, status", n; for (s in statuses) printf " %s x%d", s, statuses[s]
+            printf ", %.1f MB each, %.2f s mean, %.2f s worst\n", bytes / n / 1e6, time / n, worst
+        }' "$1"
+}
+
 # bench_memory LABEL: the server's VmRSS and VmHWM in MiB, on one line.
 bench_memory() {
     awk -v label="$1" '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }

@@ -377,14 +377,7 @@ measure() {
     done < <(bench_statement_drift "$CASE" "$WORK/server.shapes" "$WORK/pgbench.shapes")
 }
 
-if [[ -n "${BEFORE_BIN:-}" ]]; then
-    before_port=$(free_port)
-    BEFORE_URL="http://127.0.0.1:$before_port"
-    mkdir -p "$WORK/before"
-    bench_launch_server "$BEFORE_BIN" "$WORK/before" "$before_port"
-    BEFORE_PID=$BENCH_LAUNCHED_PID
-    wait_http "before pos-server" "$BEFORE_PID" "$BEFORE_URL/health" "$WORK/before/server.log"
-fi
+bench_start_before_server "$WORK/before"
 
 load_before=$(cut -d ' ' -f 1 /proc/loadavg)
 measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \

@@ -67,11 +67,7 @@ for ((i = 0; i < PAGES; i++)); do
     curl -s -o /dev/null -w '%{http_code} %{size_download} %{time_total}\n' \
         -H "Authorization: Bearer $BENCH_TOKEN" "$BENCH_URL/api/v1/orders?limit=$ORDERS"
 done >"$answers"
-awk '{ n++; bytes += $2; time += $3; if ($3 > worst) worst = $3; statuses[$1]++ }
-    END {
-        printf "pages: %d, status", n; for (s in statuses) printf " %s x%d", s, statuses[s]
-        printf ", %.1f MB each, %.2f s mean, %.2f s worst\n", bytes / n / 1e6, time / n, worst
-    }' "$answers"
+bench_page_summary "$answers"
 bench_memory "after the pages"
 sleep "$IDLE_SECONDS"
 bench_memory "after ${IDLE_SECONDS} s idle"

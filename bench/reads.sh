@@ -371,14 +371,7 @@ EOF
     wait_http nginx "$NGINX_PID" "http://127.0.0.1:$NGINX_PORT/health" "$dir/error.log"
 }
 
-if [[ -n "${BEFORE_BIN:-}" ]]; then
-    before_port=$(free_port)
-    BEFORE_URL="http://127.0.0.1:$before_port"
-    mkdir -p "$WORK/before"
-    bench_launch_server "$BEFORE_BIN" "$WORK/before" "$before_port"
-    BEFORE_PID=$BENCH_LAUNCHED_PID
-    wait_http "before pos-server" "$BEFORE_PID" "$BEFORE_URL/health" "$WORK/before/server.log"
-fi
+bench_start_before_server "$WORK/before"
 if [[ -n "$NGINX_BIN" ]]; then
     start_nginx
 else
