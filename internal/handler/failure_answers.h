@@ -35,30 +35,21 @@ struct OperationFailures {
 const FailureAnswer& ChooseFailureAnswer(const OperationFailures& failures,
                                          const util::Error& error);
 
-// Logs "<method_name> -> <log_text>" with the error's own message (when the row has a
-// log text), then writes the envelope answer
-// of a failed service call.
+// Logs "<method_name> -> <log_text>" with the error's own message (when the
+// row has a log text), then writes the envelope answer of a failed service call.
 void AnswerFailure(http::Response& response, const http::Request& request,
                    const OperationFailures& failures, const util::Error& error,
                    std::string_view method_name);
 
 // Answers a service's wire record: its JSON on success, otherwise the
-// operation's failure row.
-template <typename Record>
-void AnswerResult(http::Response& response, const http::Request& request,
-                  const util::Result<Record>& record, const OperationFailures& failures,
-                  std::string_view method_name) {
+// operation's failure row. A record given up by its caller (an rvalue) moves
+// its fields into the answer.
+template <typename ResultOfRecord>
+void AnswerResult(http::Response& response, const http::Request& request, ResultOfRecord&& record,
+                  const OperationFailures& failures, std::string_view method_name) {
   if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
-  handler::AnswerSuccess(response, request, record->ToJson(), method_name);
-}
-
-// The same for a record given up by its caller: its fields move into the answer.
-template <typename Record>
-void AnswerResult(http::Response& response, const http::Request& request,
-                  util::Result<Record>&& record, const OperationFailures& failures,
-                  std::string_view method_name) {
-  if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
-  handler::AnswerSuccess(response, request, std::move(record).value().ToJson(), method_name);
+  handler::AnswerSuccess(response, request, std::forward<ResultOfRecord>(record).value().ToJson(),
+                         method_name);
 }
 
 // How one operation answers a failure of its service with the ErrorResponse
