@@ -222,7 +222,9 @@ bool StillOpen(PGconn* conn) {
 
 struct TransparentHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 
 }  // namespace
@@ -321,8 +323,8 @@ util::Result<Rows> AwaitResult(Connection& c, util::Deadline deadline,
 
 // The name sql is prepared under on c, preparing it first if needed; nullptr
 // when c keeps no more prepared statements.
-util::Result<const std::string*> PreparedName(Connection& c, std::string_view sql,
-                                              int param_count, util::Deadline deadline,
+util::Result<const std::string*> PreparedName(Connection& c, std::string_view sql, int param_count,
+                                              util::Deadline deadline,
                                               std::chrono::milliseconds budget) {
   if (auto found = c.prepared.find(sql); found != c.prepared.end()) return &found->second;
   if (c.prepared.size() >= kMaxPreparedPerConnection) return nullptr;

@@ -20,9 +20,9 @@ std::variant<SignInBrake::Attempt, std::chrono::seconds, util::Error> SignInBrak
       return limited->retry_after;
     }
     if (std::holds_alternative<util::AttemptGate::TimedOut>(entered)) {
-      return util::Error("sign-in checks busy: no slot within " +
-                             std::to_string(slot_wait_.count()) + "ms",
-                         util::ErrorKind::kUnavailable);
+      return util::Error(
+          "sign-in checks busy: no slot within " + std::to_string(slot_wait_.count()) + "ms",
+          util::ErrorKind::kUnavailable);
     }
     *pass = std::move(std::get<util::AttemptGate::Pass>(entered));
   }

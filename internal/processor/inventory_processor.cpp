@@ -34,8 +34,7 @@ util::Error AlreadyExists(const util::Uuid& product_id, const util::Uuid& outlet
 util::Status InventoryProcessorImpl::CheckProductAndOutlet(const util::OrganizationScope& scope,
                                                            const util::Uuid& product_id,
                                                            const util::Uuid& outlet_id) {
-  if (util::Result<entities::Product> product =
-          products_->GetByID(*db_, scope, product_id);
+  if (util::Result<entities::Product> product = products_->GetByID(*db_, scope, product_id);
       !product.ok()) {
     return product.error().Wrap("invalid product");
   }
@@ -79,8 +78,7 @@ util::Status InventoryProcessorImpl::RecordChange(db::Executor& tx,
 util::Status InventoryProcessorImpl::RecordChangeAtProductCost(
     db::Executor& tx, const util::OrganizationScope& scope, const models::StockEditor& editor,
     const entities::Inventory& row, std::int64_t previous, std::string reason) {
-  util::Result<entities::Product> product =
-      products_->GetByID(tx, scope, row.product_id);
+  util::Result<entities::Product> product = products_->GetByID(tx, scope, row.product_id);
   if (!product.ok()) return product.error().Wrap("failed to record inventory movement");
   return RecordChange(tx, scope, editor, row, previous, product->cost, std::move(reason));
 }

@@ -164,9 +164,9 @@ struct HttpServer::Impl {
   tcp::acceptor acceptor;  // on the first loop
   asio::steady_timer accept_retry;
   asio::steady_timer release_timer;  // on the first loop
-  std::size_t next_loop = 0;  // the accepting loop's thread only
+  std::size_t next_loop = 0;         // the accepting loop's thread only
   std::atomic<int> open_sessions{0};
-  int most_open_sessions = 0;  // since the last release; the accepting loop's thread only
+  int most_open_sessions = 0;     // since the last release; the accepting loop's thread only
   std::atomic<int> in_flight{0};  // requests read and not yet answered
   std::atomic<bool> shutting_down{false};
 
@@ -315,9 +315,8 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.expires_never();  // the handler's time is not the client's read time
     asio::spawn(
         loop_.io, std::allocator_arg, LoopStacks{&loop_.stacks},
-        [self = shared_from_this(), request = std::move(request)](asio::yield_context yield) mutable {
-          self->Handle(request, std::move(yield));
-        },
+        [self = shared_from_this(), request = std::move(request)](
+            asio::yield_context yield) mutable { self->Handle(request, std::move(yield)); },
         asio::detached);
   }
 

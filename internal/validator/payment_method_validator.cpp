@@ -48,7 +48,8 @@ class FieldRules {
   }
   // A JSON object beyond constants::kMaxMetadataBytes, with the bound as the parameter.
   void MaxJson(std::string_view field, const std::optional<contract::Json>& value) {
-    if (!MetadataSize(field, value).ok()) Break(field, "max", std::to_string(constants::kMaxMetadataBytes));
+    if (!MetadataSize(field, value).ok())
+      Break(field, "max", std::to_string(constants::kMaxMetadataBytes));
   }
   void OneOfTypes(std::string_view field, std::string_view text) {
     if (!IsType(text)) Break(field, "oneof", std::string(kTypesParam));

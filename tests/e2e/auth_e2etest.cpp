@@ -236,8 +236,8 @@ TEST_F(AuthTest, SignInsSentAtOnceToOneEmailAreRefusedOnlyForFailuresItHasUsedUp
     const SeededUser cashier = Seed("cashier");
     const std::string password = c.right_password ? cashier.password : "not-it";
     std::map<int, int> statuses;
-    for (const HttpAnswer& answer : testsupport::SendAtOnce(
-             kAtOnce, [&](int) { return Login(cashier.email, password); })) {
+    for (const HttpAnswer& answer :
+         testsupport::SendAtOnce(kAtOnce, [&](int) { return Login(cashier.email, password); })) {
       ++statuses[answer.status];
     }
     EXPECT_EQ(statuses, c.statuses);

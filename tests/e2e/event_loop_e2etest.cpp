@@ -45,8 +45,8 @@ const char kPoolLines[] =
 // `postgresql:` settings.
 std::string PoolLines(int connections, const std::string& more) {
   const std::string count = std::to_string(connections);
-  return "  max-idle-connections-in-second: " + count + "\n  max-open-connections-in-second: " +
-         count + "\n" + more;
+  return "  max-idle-connections-in-second: " + count +
+         "\n  max-open-connections-in-second: " + count + "\n" + more;
 }
 
 // Client time-outs: an answer that does not come within them is a hang. The
@@ -60,8 +60,8 @@ std::string RawRequest(const std::string& method, const std::string& path,
   std::string text = method + " " + path + " HTTP/1.1\r\nHost: localhost\r\n";
   if (!token.empty()) text += "Authorization: Bearer " + token + "\r\n";
   if (!body.empty()) {
-    text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-            "\r\n";
+    text +=
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   }
   return text + "\r\n" + body;
 }
@@ -197,9 +197,8 @@ class EventLoopTest : public ::testing::Test {
 
   // The process ids of the server's database sessions.
   std::vector<pid_t> ServerBackends() const {
-    const util::Result<db::Rows> rows =
-        db_->Exec("SELECT pid FROM pg_stat_activity WHERE application_name = $1",
-                  {db::P(SessionName())});
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT pid FROM pg_stat_activity WHERE application_name = $1", {db::P(SessionName())});
     EXPECT_TRUE(rows.ok()) << rows.error().message;
     std::vector<pid_t> pids;
     if (!rows.ok()) return pids;

@@ -588,7 +588,7 @@ TEST_F(StockLockTest, LockStockRowsOfAnotherOrganizationsOutletLocksNothing) {
              {db::P(Named("Stranger"))});
   util::Status run = db_->InTransaction([&](db::Executor& tx) -> util::Status {
     auto locked = inventory_.LockStockRows(tx, util::OrganizationScope(stranger), world_.outlet_id,
-                                          {low_, high_});
+                                           {low_, high_});
     if (!locked.ok()) return locked.error();
     EXPECT_TRUE(locked->empty());
     for (const util::Uuid& product : {low_, high_}) {
