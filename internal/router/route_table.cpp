@@ -141,6 +141,10 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   orders.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
   orders.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
 
+  // Payments.
+  RouteGroup payments = guarded.Group("/payments", {guard.RequireAdminOrManager()});
+  payments.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
+
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
   product_variants.GET(

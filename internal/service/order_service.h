@@ -26,6 +26,9 @@ class OrderService {
                                                              const util::Uuid& order_id) = 0;
   virtual util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  // The request has passed the validator.
+  virtual util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) = 0;
 };
 
 class OrderServiceImpl final : public OrderService {
@@ -42,6 +45,8 @@ class OrderServiceImpl final : public OrderService {
                                                      const util::Uuid& order_id) override;
   util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) override;
 
  private:
   std::shared_ptr<processor::OrderProcessor> processor_;
