@@ -233,6 +233,30 @@ TEST_F(PaymentsTest, TheCompletingPaymentTakesEveryItemOutWithOneSaleMovementEac
     EXPECT_EQ((*rows)[i].Text("line"), expected[i]);
     EXPECT_EQ((*rows)[i].Text("item_product"), expected[i].substr(0, 36));
   }
+
+  // The ledger shows the order and the payment a sale names; an adjustment
+  // names neither and shows neither key.
+  const HttpAnswer sales = Call("GET", "/inventory/movements?movement_type=sale");
+  ASSERT_EQ(sales.status, 200) << sales.body;
+  const ordered_json listed = sales.Json()["data"]["movements"];
+  ASSERT_EQ(listed.size(), 4u);
+  for (const ordered_json& movement : listed) {
+    EXPECT_EQ(movement["order"], (ordered_json{{"id", order},
+                                               {"order_number", number},
+                                               {"status", "completed"},
+                                               {"payment_status", "completed"},
+                                               {"total_amount", 30.0}}));
+    EXPECT_EQ(movement["payment"], (ordered_json{{"id", payment_id},
+                                                 {"payment_method_id", method_},
+                                                 {"amount", 30.0},
+                                                 {"status", "completed"}}));
+  }
+  const HttpAnswer adjustments = Call("GET", "/inventory/movements?movement_type=adjustment");
+  ASSERT_EQ(adjustments.status, 200) << adjustments.body;
+  for (const ordered_json& movement : adjustments.Json()["data"]["movements"]) {
+    EXPECT_FALSE(movement.contains("order"));
+    EXPECT_FALSE(movement.contains("payment"));
+  }
 }
 
 TEST_F(PaymentsTest, RefusedRequestsAnswerTheirRuleOrCheckAndStoreNothing) {
