@@ -89,8 +89,7 @@ util::Result<entities::Payment> OrderProcessorImpl::CreatePaymentWithInventoryMo
       !marked.ok()) {
     return marked.error().Wrap("failed to update order status");
   }
-  util::Result<std::vector<entities::OrderItem>> items =
-      items_->GetByOrderID(tx, order.scope(), order.id());
+  util::Result<std::vector<entities::OrderItem>> items = items_->GetByLockedOrder(tx, order);
   if (!items.ok()) return items.error().Wrap("failed to get order items for inventory adjustment");
   if (util::Status taken =
           TakeOutSoldStock(tx, *inventory_, *ledger_, order, std::move(*items), payment);
