@@ -319,6 +319,17 @@ CHECKOUT_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID" -D "picks=
 ROWS=()
 NOTES=() # lines printed under the table
 
+# db_ms ROLE REQUESTS: the time PostgreSQL spent executing ROLE's statements
+# (lock waits included) since the last reset, per request, in ms.
+db_ms() {
+    bench_sql -At -v role="$1" -v requests="$2" <<'SQL'
+SELECT round((sum(s.total_exec_time) / :requests)::numeric, 2)
+FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid
+WHERE r.rolname = :'role' AND s.query !~ '\mbench_\w'
+  AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database());
+SQL
+}
+
 # The server's CPU time so far (user + system), in clock ticks.
 server_ticks() {
     awk '{ print $14 + $15 }' "/proc/$BENCH_SERVER_PID/stat"
@@ -342,6 +353,7 @@ run_wrk() {
         printf "%.0f%%\t%.0f%%", 100 * ticks / hz / $3, 100 * ($1 + $2) / $3 }' "$WORK/wrk.time")
     read -r checkouts failures < <(awk '$1 == "checkouts" { print $2, $4 }' "$out")
     bench_statement_shapes "$BENCH_PG_USER" "$checkouts" >"$WORK/server.shapes"
+    SERVER_DB_MS=$(db_ms "$BENCH_PG_USER" "$checkouts")
     WRK_CELLS=$(awk -v cpu="$cpu" '$1 == "checkouts" {
         printf "%.0f\t%.2fms\t%.2fms\t%s\n", $2 / $6, $8, $10, cpu }' "$out")
     if ((failures > 0)); then NOTES+=("$CASE: $failures requests not answered 200"); fi
@@ -358,6 +370,10 @@ measure() {
     echo "checkout: $CASE" >&2
     run_wrk "$lua"
     bench_run_pgbench "$@"
+    local transactions
+    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
+        "$WORK/pgbench.out")
+    NOTES+=("$CASE, PostgreSQL's execution time per checkout (lock waits included): server ${SERVER_DB_MS} ms, pgbench $(db_ms "$REF_ROLE" "$transactions") ms")
     ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     NOTES+=("$CASE, the server's statements per checkout: $(bench_shapes_line "$WORK/server.shapes")")
     local warning
