@@ -12,6 +12,7 @@
 #include "internal/repository/order_item_repository.h"
 #include "internal/repository/order_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/repository/payment_method_repository.h"
 #include "internal/repository/payment_repository.h"
 #include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
@@ -41,6 +42,14 @@ class OrderProcessor {
                                                            const util::Uuid& order_id) = 0;
   virtual util::Result<models::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  // Takes a payment of a checked request in one transaction under the
+  // order's row lock: the order's state, the payment method and the balance
+  // (total minus the completed payments, in cents) are checked there, so
+  // concurrent payments of one order queue and never pay more than its total.
+  // The payment that covers the balance completes the order and takes its
+  // stock out with one "sale" movement per item.
+  virtual util::Result<models::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) = 0;
   // Refunds a fully paid order that was not refunded yet, by an amount (at
   // most its total) or by lines (each at most its units not yet refunded or
   // voided), as bookkeeping: payments and stock stay. One transaction under
@@ -66,16 +75,18 @@ class OrderProcessorImpl final : public OrderProcessor {
                      std::shared_ptr<repository::OutletRepository> outlets,
                      std::shared_ptr<repository::CustomerRepository> customers,
                      std::shared_ptr<repository::PaymentRepository> payments,
-                     std::shared_ptr<repository::InventoryRepository> stock,
-                     std::shared_ptr<repository::InventoryMovementRepository> movements)
+                     std::shared_ptr<repository::PaymentMethodRepository> payment_methods,
+                     std::shared_ptr<repository::InventoryRepository> inventory,
+                     std::shared_ptr<repository::InventoryMovementRepository> ledger)
       : db_(std::move(db)),
         orders_(std::move(orders)),
         items_(std::move(items)),
         outlets_(std::move(outlets)),
         customers_(std::move(customers)),
         payments_(std::move(payments)),
-        stock_(std::move(stock)),
-        movements_(std::move(movements)) {}
+        payment_methods_(std::move(payment_methods)),
+        inventory_(std::move(inventory)),
+        ledger_(std::move(ledger)) {}
 
   util::Result<models::OrderResponse> CreateOrder(
       const util::OrganizationScope& scope, const models::CreateOrderRequest& request) override;
@@ -86,6 +97,8 @@ class OrderProcessorImpl final : public OrderProcessor {
                                                    const util::Uuid& order_id) override;
   util::Result<models::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<models::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) override;
   util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
                            const models::RefundOrderRequest& request,
                            const util::Uuid& user_id) override;
@@ -109,6 +122,13 @@ class OrderProcessorImpl final : public OrderProcessor {
   util::Result<std::vector<entities::OrderItem>> PriceItems(
       db::Executor& executor, const util::OrganizationScope& scope,
       const std::vector<models::CreateOrderItemRequest>& requested);
+  // The writes of a checked payment on tx, which holds the order's lock: the
+  // payment with its shares, the order's statuses and, when it covers the
+  // balance, the stock taken out with its movements. Answers the payment as
+  // written.
+  util::Result<entities::Payment> CreatePaymentWithInventoryMovement(
+      db::Executor& tx, repository::LockedOrder& order, const models::CreatePaymentRequest& request,
+      util::Money total_paid);
 
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OrderRepository> orders_;
@@ -116,8 +136,9 @@ class OrderProcessorImpl final : public OrderProcessor {
   std::shared_ptr<repository::OutletRepository> outlets_;
   std::shared_ptr<repository::CustomerRepository> customers_;
   std::shared_ptr<repository::PaymentRepository> payments_;
-  std::shared_ptr<repository::InventoryRepository> stock_;
-  std::shared_ptr<repository::InventoryMovementRepository> movements_;
+  std::shared_ptr<repository::PaymentMethodRepository> payment_methods_;
+  std::shared_ptr<repository::InventoryRepository> inventory_;
+  std::shared_ptr<repository::InventoryMovementRepository> ledger_;
 };
 
 }  // namespace processor

@@ -27,6 +27,9 @@ class OrderService {
                                                              const util::Uuid& order_id) = 0;
   virtual util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  // The request has passed the validator.
+  virtual util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) = 0;
   // user_id is the caller, who refunds.
   virtual util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
                                    const contract::RefundOrderRequest& request,
@@ -51,6 +54,8 @@ class OrderServiceImpl final : public OrderService {
                                                      const util::Uuid& order_id) override;
   util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) override;
   util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
                            const contract::RefundOrderRequest& request,
                            const util::Uuid& user_id) override;
