@@ -4,27 +4,20 @@
 
 #include "internal/contract/order_refund_contract.h"
 #include "internal/handler/failure_answers.h"
+#include "internal/handler/order_answers.h"
 #include "internal/handler/order_handler.h"
 #include "internal/handler/reply.h"
 
 namespace handler {
 namespace {
 
-// As every order operation: any failure of the service answers
-// "internal_error" with the operation as entity and the error's text.
-constexpr FailureAnswer kRefundOrderFailed{.code = "internal_error",
-                                           .entity = "OrderHandler::RefundOrder"};
-constexpr OperationFailures kRefundOrderFailures{.failed = kRefundOrderFailed,
-                                                 .refused = kRefundOrderFailed};
-constexpr FailureAnswer kRefundPaymentFailed{.code = "internal_error",
-                                             .entity = "OrderHandler::RefundPayment"};
-constexpr OperationFailures kRefundPaymentFailures{.failed = kRefundPaymentFailed,
-                                                   .refused = kRefundPaymentFailed};
+using order_answers::Fail;
+using order_answers::Refuse;
 
-void Fail(http::Response& response, const http::Request& request, std::string_view code,
-          std::string_view method, std::string cause) {
-  AnswerError(response, request, std::string(code), std::string(method), std::move(cause), method);
-}
+constexpr OperationFailures kRefundOrderFailures =
+    order_answers::ServiceFailures("OrderHandler::RefundOrder");
+constexpr OperationFailures kRefundPaymentFailures =
+    order_answers::ServiceFailures("OrderHandler::RefundPayment");
 
 // The path id, or nullopt after answering "invalid_id" with the parser's message.
 std::optional<util::Uuid> PathID(const http::Request& request, http::Response& response,
@@ -51,11 +44,12 @@ void OrderHandler::RefundOrder(http::Request& request, http::Response& response)
   if (!id.has_value()) return;
   util::Result<contract::RefundOrderRequest> body =
       contract::RefundOrderRequest::FromJson(request.body);
-  if (!body.ok()) return Fail(response, request, "invalid_request", kMethod, body.error().message);
+  if (!body.ok())
+    return Fail(response, request, order_answers::kInvalidRequest, kMethod, body.error().message);
   const appcontext::Caller& caller = request.context.caller();
   if (validator::Check check = validator_->ValidateRefundOrderRequest(*id, caller.user_id, *body);
       !check.ok()) {
-    return Fail(response, request, check->code, kMethod, check->message);
+    return Refuse(response, request, kMethod, check);
   }
   AnswerDone(response, request, service_->RefundOrder(caller.scope(), *id, *body, caller.user_id),
              kRefundOrderFailures, kMethod);
@@ -67,13 +61,14 @@ void OrderHandler::RefundPayment(http::Request& request, http::Response& respons
   if (!id.has_value()) return;
   util::Result<contract::RefundPaymentRequest> body =
       contract::RefundPaymentRequest::FromJson(request.body);
-  if (!body.ok()) return Fail(response, request, "invalid_request", kMethod, body.error().message);
+  if (!body.ok())
+    return Fail(response, request, order_answers::kInvalidRequest, kMethod, body.error().message);
   const appcontext::Caller& caller = request.context.caller();
   if (caller.user_id.IsNil()) {
     return Fail(response, request, "unauthorized", kMethod, "Invalid User ID in context");
   }
   if (validator::Check check = validator_->ValidateRefundPaymentRequest(*id, *body); !check.ok()) {
-    return Fail(response, request, check->code, kMethod, check->message);
+    return Refuse(response, request, kMethod, check);
   }
   AnswerDone(response, request, service_->RefundPayment(caller.scope(), *id, *body, caller.user_id),
              kRefundPaymentFailures, kMethod);

@@ -207,7 +207,7 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
   const util::OrganizationScope& scope = order.scope();
   const entities::Order& row = order.row();
   util::Result<std::vector<entities::InventoryMovement>> movements =
-      movements_->GetByOrderID(tx, scope, order.id());
+      ledger_->GetByOrderID(tx, scope, order.id());
   if (!movements.ok()) return movements.error().Wrap("failed to get inventory movements of order");
   const std::map<util::Uuid, LineStock> stock = StockByLine(*movements);
   // An order not fully paid never took its stock out: nothing goes back.
@@ -229,18 +229,10 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
     if (units > 0) put_back.push_back({&item, units});
   }
   if (put_back.empty()) return util::Ok();
-  // The stock rows in product order, as every writer of several takes them.
+  // The stock rows in product order, as every writer of several locks them.
   std::sort(put_back.begin(), put_back.end(), [](const PutBack& a, const PutBack& b) {
     return std::tie(a.item->product_id, a.item->id) < std::tie(b.item->product_id, b.item->id);
   });
-  std::vector<util::Uuid> products;
-  for (const PutBack& back : put_back) products.push_back(back.item->product_id);
-  if (util::Result<std::vector<repository::LockedStock>> locked =
-          stock_->LockStockRows(tx, scope, row.outlet_id, products);
-      !locked.ok()) {
-    return locked.error().Wrap("failed to lock stock rows");
-  }
-
   const std::string movement_reason(
       util::CharacterPrefix("Refund: " + reason, kMovementReasonLength));
   const std::string notes = "Order: " + row.order_number + ", Payment: " + payment.id.ToString() +
@@ -250,7 +242,7 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
     const entities::OrderItem& item = *back.item;
     const std::string product = item.product_id.ToString();
     util::Result<repository::AdjustedStock> changed =
-        stock_->AdjustQuantity(tx, scope, row.outlet_id, item.product_id, back.units);
+        inventory_->AdjustQuantity(tx, scope, row.outlet_id, item.product_id, back.units);
     if (!changed.ok())
       return changed.error().Wrap("failed to restore inventory for product " + product);
     if (changed->row.quantity > util::kMaxStockUnits) {
@@ -276,7 +268,7 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
     movement.reason = movement_reason;
     movement.notes = notes;
     movement.metadata = {{"order_item_id", item.id.ToString()}, {"refund_ratio", ratio}};
-    if (util::Status created = movements_->Create(tx, scope, movement); !created.ok()) {
+    if (util::Status created = ledger_->Create(tx, scope, movement); !created.ok()) {
       return created.error().Wrap("failed to create inventory movement for refund product " +
                                   product);
     }

@@ -64,50 +64,9 @@ class RefundsTest : public testsupport::OrderTest {
     return sale;
   }
 
-  // Pays amount on the order as the payment route does, in the database: a
-  // "completed" payment; the order "completed" once its payments cover the
-  // total, and then every line's stock taken out with its "sale" movement;
-  // "partial-refunded" before. Answers the payment's id.
+  // Pays amount on the order through the payment route; answers the payment's id.
   std::string Pay(const std::string& order_id, const std::string& amount) const {
-    const util::Result<db::Rows> paid = db_->Exec(
-        "INSERT INTO payments (id, order_id, payment_method_id, amount, status, split_number, "
-        "split_total, refund_amount, metadata, created_at, updated_at) "
-        "VALUES (gen_random_uuid(), $1, gen_random_uuid(), $2::numeric, 'completed', 1, 1, 0, "
-        "'{}', clock_timestamp(), clock_timestamp()) RETURNING id::text AS id",
-        {db::P(order_id), db::P(amount)});
-    EXPECT_TRUE(paid.ok()) << paid.error().message;
-    if (!paid.ok()) return kZeroID;
-    const std::string payment = (*paid)[0].Text("id");
-    const util::Result<db::Rows> covered = db_->Exec(
-        "UPDATE orders o SET payment_status = CASE WHEN o.total_amount <= "
-        "(SELECT SUM(amount) FROM payments WHERE order_id = o.id AND status = 'completed') "
-        "THEN 'completed' ELSE 'partial-refunded' END WHERE o.id = $1 "
-        "RETURNING o.payment_status",
-        {db::P(order_id)});
-    EXPECT_TRUE(covered.ok()) << covered.error().message;
-    if (!covered.ok() || (*covered)[0].Text("payment_status") != "completed") return payment;
-    SetOrder(order_id, "status = 'completed'");
-    const util::Status sold = db::ExecOnly(
-        *db_,
-        "WITH lines AS (SELECT i.id, i.product_id, i.quantity, i.unit_cost, o.organization_id, "
-        "o.outlet_id, o.user_id, o.order_number FROM order_items i JOIN orders o "
-        "ON o.id = i.order_id WHERE o.id = $1), "
-        "changed AS (UPDATE inventory v SET quantity = GREATEST(v.quantity - l.quantity, 0) "
-        "FROM lines l WHERE v.outlet_id = l.outlet_id AND v.product_id = l.product_id "
-        "RETURNING v.product_id, v.quantity) "
-        "INSERT INTO inventory_movements (id, organization_id, outlet_id, item_id, item_type, "
-        "movement_type, quantity, previous_quantity, new_quantity, unit_cost, total_cost, "
-        "reference_type, reference_id, order_id, payment_id, user_id, reason, notes, metadata, "
-        "created_at) "
-        "SELECT gen_random_uuid(), l.organization_id, l.outlet_id, l.product_id, 'PRODUCT', "
-        "'sale', -l.quantity, c.quantity + l.quantity, c.quantity, l.unit_cost, "
-        "l.quantity * l.unit_cost, 'payment', $2::uuid, $1, $2::uuid, l.user_id, "
-        "'Sale from order payment', 'Order: ' || l.order_number || ', Payment: ' || $2::text, "
-        "jsonb_build_object('order_item_id', l.id), clock_timestamp() "
-        "FROM lines l JOIN changed c ON c.product_id = l.product_id",
-        {db::P(order_id), db::P(util::Uuid::Parse(payment).value_or(util::Uuid()))});
-    EXPECT_TRUE(sold.ok()) << sold.error().message;
-    return payment;
+    return Paid(admin_, PaymentBody(order_id, method_, std::stod(amount)))["id"];
   }
 
   HttpAnswer RefundOrder(const std::string& order_id, const ordered_json& body) const {
@@ -171,7 +130,10 @@ class RefundsTest : public testsupport::OrderTest {
   void SetUp() override {
     OrderTest::SetUp();
     SetTaxRate(admin_, outlet_, 0);
+    method_ = NewPaymentMethod(admin_);
   }
+
+  std::string method_;  // the admin's payment method
 };
 
 TEST_F(RefundsTest, AnOrderRefundByAmountMarksTheOrderOnce) {
@@ -576,8 +538,9 @@ TEST_F(RefundsTest, AnotherOrganizationsIdsAnswerLikeUnknownOnes) {
   const ordered_json foreign = NewOrder(other, foreign_product, 2);
   const std::string foreign_order = foreign["id"];
   const std::string foreign_item = foreign["order_items"][0]["id"];
-  const std::string foreign_payment = Pay(foreign_order, "0");
-  SetOrder(foreign_order, "payment_status = 'completed', status = 'completed'");
+  const std::string foreign_payment =
+      Paid(other, PaymentBody(foreign_order, NewPaymentMethod(other),
+                              foreign["total_amount"].get<double>()))["id"];
   const std::string foreign_stored = StoredOrder(foreign_order);
   const std::string unknown = util::Uuid::NewV4().ToString();
   const auto items = [](const std::string& id) {
