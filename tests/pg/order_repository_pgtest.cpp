@@ -1141,6 +1141,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                return items_->Delete(tx, locked, item.id);
              });
            }},
+          {"item RefundOrderItem",
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->RefundOrderItem(tx, locked, item.id, 1, "x", Cents(100), user_id_);
+             });
+           }},
           // The lock of one order changes only its own lines.
           {"item Update under another order's lock",
            [&] {
@@ -1158,6 +1164,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
            [&] {
              return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
                return items_->Delete(tx, locked, item.id);
+             });
+           }},
+          {"item RefundOrderItem under another order's lock",
+           [&] {
+             return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->RefundOrderItem(tx, locked, item.id, 1, "x", Cents(100), user_id_);
              });
            }},
           {"payment Create on the order",
