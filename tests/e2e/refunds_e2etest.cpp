@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -502,6 +503,63 @@ TEST_F(RefundsTest, SimultaneousRefundsOfAnOrdersPaymentsPutBackWhatWasSold) {
   EXPECT_EQ(StoredColumn(sale.order, "refund_amount"), "100.00");
   EXPECT_EQ(Stock(sale.dear), 10);
   EXPECT_EQ(Stock(sale.cheap), 10);
+}
+
+// Two refunds that read their payments while the order's row is locked both
+// wait for it; the payment each one checks is the one read under the lock.
+TEST_F(RefundsTest, RefundsWaitingForTheOrderCheckThePaymentUnderItsLock) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> payments;  // paid, each refunded in full
+    std::vector<int> refunded;          // the payment each of the two refunds names
+    int accepted;
+    std::int64_t dear;  // stock of the 4-unit product afterwards
+  };
+  const Case cases[] = {
+      {"one payment twice", {"100"}, {0, 0}, 1, 10},
+      {"two payments", {"50", "50"}, {0, 1}, 2, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Sale sale = NewSale();
+    std::vector<std::string> payments;
+    for (const std::string& amount : c.payments) payments.push_back(Pay(sale.order, amount));
+    std::vector<HttpAnswer> answers(c.refunded.size());
+    std::vector<std::thread> refunds;
+    const util::Status held = db_->InTransaction([&](db::Executor& tx) -> util::Status {
+      if (util::Status locked = db::ExecOnly(tx, "SELECT id FROM orders WHERE id = $1 FOR UPDATE",
+                                             {db::P(sale.order)});
+          !locked.ok()) {
+        return locked;
+      }
+      const std::int64_t pid = testsupport::BackendPid(tx);
+      for (std::size_t i = 0; i < c.refunded.size(); ++i) {
+        const std::string& payment = payments[c.refunded[i]];
+        refunds.emplace_back(
+            [&, i, payment] { answers[i] = RefundPayment(payment, c.payments[c.refunded[i]]); });
+      }
+      EXPECT_TRUE(
+          testsupport::WaitForQueue(*db_, pid, static_cast<std::int64_t>(c.refunded.size())))
+          << "the refunds never waited for the order";
+      return util::Ok();
+    });
+    for (std::thread& refund : refunds) refund.join();
+    ASSERT_TRUE(held.ok()) << held.error().message;
+    int accepted = 0;
+    for (const HttpAnswer& answer : answers) {
+      if (answer.status == 200) {
+        ++accepted;
+        continue;
+      }
+      EXPECT_EQ(answer.Json(),
+                OrderError("internal_error", "RefundPayment",
+                           "failed to refund payment: payment is not completed, cannot refund"));
+    }
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(StoredColumn(sale.order, "refund_amount"), "100.00");
+    EXPECT_EQ(Stock(sale.dear), c.dear);
+    EXPECT_EQ(Stock(sale.cheap), 10);
+  }
 }
 
 TEST_F(RefundsTest, SimultaneousOrderRefundsRefundItOnce) {
