@@ -216,8 +216,7 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
       payments_->GetByOrderID(tx, scope.organization_id(), order.id());
   if (!payments.ok()) return payments.error().Wrap("failed to get payments of order");
   const util::Money kept = Kept(*payments);
-  util::Result<std::vector<entities::OrderItem>> items =
-      items_->GetByOrderID(tx, scope, order.id());
+  util::Result<std::vector<entities::OrderItem>> items = items_->GetByLockedOrder(tx, order);
   if (!items.ok()) return items.error().Wrap("failed to get order items for inventory adjustment");
 
   std::vector<PutBack> put_back;
