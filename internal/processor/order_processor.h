@@ -111,9 +111,10 @@ class OrderProcessorImpl final : public OrderProcessor {
   util::Status RefundItems(db::Executor& tx, repository::LockedOrder& order,
                            const models::RefundOrderRequest& request, const std::string& reason,
                            const util::Uuid& user_id);
-  // Puts back the stock the order's payments no longer pay for, after the
-  // refund of amount from payment, with its "refund" movements.
+  // Puts back the stock the order's payments (as they are after the refund
+  // of amount from payment) no longer pay for, with its "refund" movements.
   util::Status PutStockBack(db::Executor& tx, const repository::LockedOrder& order,
+                            const std::vector<entities::Payment>& payments,
                             const entities::Payment& payment, util::Money amount,
                             const std::string& reason, const util::Uuid& user_id);
 

@@ -173,14 +173,20 @@ util::Status OrderProcessorImpl::RefundPayment(const util::OrganizationScope& sc
   return db_->InTransaction([&](db::Executor& tx) -> util::Status {
     util::Result<entities::Payment> named = payments_->GetByID(tx, organization_id, payment_id);
     if (!named.ok()) return named.error().Wrap("payment not found");
-    // A payment changes only under its order's lock, so the payment is read
-    // again under it: of two refunds of one payment the second finds it
-    // refunded, and refunds of one order's payments run one after the other.
+    // A payment changes only under its order's lock, so the order's payments
+    // are read again under it: of two refunds of one payment the second
+    // finds it refunded, and refunds of one order's payments run one after
+    // the other.
     util::Result<repository::LockedOrder> order =
         orders_->GetByIDForUpdate(tx, scope, named->order_id);
     if (!order.ok()) return order.error().Wrap("failed to get order");
-    util::Result<entities::Payment> payment = payments_->GetByID(tx, organization_id, payment_id);
-    if (!payment.ok()) return payment.error().Wrap("payment not found");
+    util::Result<std::vector<entities::Payment>> payments =
+        payments_->GetByOrderID(tx, organization_id, order->id());
+    if (!payments.ok()) return payments.error().Wrap("payment not found");
+    const auto payment =
+        std::find_if(payments->begin(), payments->end(),
+                     [&](const entities::Payment& paid) { return paid.id == payment_id; });
+    if (payment == payments->end()) return util::NotFoundError().Wrap("payment not found");
     if (!payment->CanBeRefunded()) return Refused("payment is not completed, cannot refund");
     if (amount > payment->amount) return Refused("refund amount cannot exceed payment amount");
 
@@ -189,18 +195,21 @@ util::Status OrderProcessorImpl::RefundPayment(const util::OrganizationScope& sc
         !refunded.ok()) {
       return refunded.error().Wrap("failed to refund payment");
     }
+    payment->status = std::string(entities::kPaymentTransactionRefunded);
+    payment->refund_amount = amount;
     entities::Order& row = order->row();
     row.refund_amount += amount;
     if (!util::FitsAmountColumn(row.refund_amount)) return PastTheAmountColumn();
     if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {
       return updated.error().Wrap("failed to update order refund amount");
     }
-    return PutStockBack(tx, *order, *payment, amount, reason, user_id);
+    return PutStockBack(tx, *order, *payments, *payment, amount, reason, user_id);
   });
 }
 
 util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
                                               const repository::LockedOrder& order,
+                                              const std::vector<entities::Payment>& payments,
                                               const entities::Payment& payment, util::Money amount,
                                               const std::string& reason,
                                               const util::Uuid& user_id) {
@@ -212,10 +221,7 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
   const std::map<util::Uuid, LineStock> stock = StockByLine(*movements);
   // An order not fully paid never took its stock out: nothing goes back.
   if (stock.empty()) return util::Ok();
-  util::Result<std::vector<entities::Payment>> payments =
-      payments_->GetByOrderID(tx, scope.organization_id(), order.id());
-  if (!payments.ok()) return payments.error().Wrap("failed to get payments of order");
-  const util::Money kept = Kept(*payments);
+  const util::Money kept = Kept(payments);
   util::Result<std::vector<entities::OrderItem>> items = items_->GetByLockedOrder(tx, order);
   if (!items.ok()) return items.error().Wrap("failed to get order items for inventory adjustment");
 
