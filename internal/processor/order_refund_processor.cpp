@@ -248,8 +248,9 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
     const std::string product = item.product_id.ToString();
     util::Result<repository::AdjustedStock> changed =
         inventory_->AdjustQuantity(tx, scope, row.outlet_id, item.product_id, back.units);
-    if (!changed.ok())
+    if (!changed.ok()) {
       return changed.error().Wrap("failed to restore inventory for product " + product);
+    }
     if (changed->row.quantity > util::kMaxStockUnits) {
       return Refused("the stock of product " + product + " would pass " +
                      std::to_string(util::kMaxStockUnits));
