@@ -5,6 +5,7 @@
 
 #include "internal/db/database.h"
 #include "internal/models/order_model.h"
+#include "internal/models/order_refund_model.h"
 #include "internal/repository/customer_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
@@ -49,6 +50,21 @@ class OrderProcessor {
   // stock out with one "sale" movement per item.
   virtual util::Result<models::PaymentResponse> CreatePayment(
       const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) = 0;
+  // Refunds a fully paid order that was not refunded yet, by an amount (at
+  // most its total) or by lines (each at most its units not yet refunded or
+  // voided), as bookkeeping: payments and stock stay. One transaction under
+  // the order's row lock, so a failing line leaves nothing written.
+  virtual util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
+                                   const models::RefundOrderRequest& request,
+                                   const util::Uuid& user_id) = 0;
+  // Refunds amount (at most the payment's) from a completed payment, adds it
+  // to the order's refund amount and puts stock back in proportion to the
+  // order's total, never more of a line than its sale took out and no
+  // refund put back yet. One transaction: the order row first, then the
+  // stock rows in product order; the payment is checked under that lock.
+  virtual util::Status RefundPayment(const util::OrganizationScope& scope,
+                                     const util::Uuid& payment_id, util::Money amount,
+                                     const std::string& reason, const util::Uuid& user_id) = 0;
 };
 
 class OrderProcessorImpl final : public OrderProcessor {
@@ -83,8 +99,25 @@ class OrderProcessorImpl final : public OrderProcessor {
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
   util::Result<models::PaymentResponse> CreatePayment(
       const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) override;
+  util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
+                           const models::RefundOrderRequest& request,
+                           const util::Uuid& user_id) override;
+  util::Status RefundPayment(const util::OrganizationScope& scope, const util::Uuid& payment_id,
+                             util::Money amount, const std::string& reason,
+                             const util::Uuid& user_id) override;
 
  private:
+  // The refund's lines, each with what it refunds, in one transaction.
+  util::Status RefundItems(db::Executor& tx, repository::LockedOrder& order,
+                           const models::RefundOrderRequest& request, const std::string& reason,
+                           const util::Uuid& user_id);
+  // Puts back the stock the order's payments (as they are after the refund
+  // of amount from payment) no longer pay for, with its "refund" movements.
+  util::Status PutStockBack(db::Executor& tx, const repository::LockedOrder& order,
+                            const std::vector<entities::Payment>& payments,
+                            const entities::Payment& payment, util::Money amount,
+                            const std::string& reason, const util::Uuid& user_id);
+
   // The requested lines priced from the catalogue, in request order; the
   // first line whose product or variant is unknown stops it.
   util::Result<std::vector<entities::OrderItem>> PriceItems(

@@ -70,6 +70,18 @@ constexpr std::string_view kUpdate =
 constexpr std::string_view kUpdateStatus =
     "UPDATE order_items i SET status = $4, updated_at = $5 FROM orders o "
     "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
+// $4 units and $5 money more; the right-hand sides read the row as it was.
+// The last condition keeps a line from being refunded past its quantity,
+// whatever its caller checked.
+constexpr std::string_view kRefund =
+    "UPDATE order_items i SET refund_quantity = i.refund_quantity + $4, "
+    "refund_amount = i.refund_amount + $5, "
+    "is_partially_refunded = (i.refund_quantity + $4 > 0 "
+    "AND i.refund_quantity + $4 < i.quantity), "
+    "is_fully_refunded = (i.refund_quantity + $4 >= i.quantity), refund_reason = $6, "
+    "refunded_at = $8, refunded_by = $7, updated_at = $8 FROM orders o "
+    "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2 "
+    "AND i.refund_quantity + $4 <= i.quantity";
 constexpr std::string_view kDelete =
     "DELETE FROM order_items i USING orders o "
     "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
@@ -351,6 +363,16 @@ util::Status OrderItemRepositoryImpl::UpdateStatus(db::Executor& tx, const Locke
   return db::UpdateOne(tx, kUpdateStatus,
                        {db::P(id), db::P(order.scope().organization_id()), db::P(order.id()),
                         db::P(status), db::P(clock_->Now())});
+}
+
+util::Status OrderItemRepositoryImpl::RefundOrderItem(db::Executor& tx, const LockedOrder& order,
+                                                      const util::Uuid& id, std::int64_t quantity,
+                                                      const std::string& reason, util::Money amount,
+                                                      const util::Uuid& user_id) {
+  return db::UpdateOne(
+      tx, kRefund,
+      {db::P(id), db::P(order.scope().organization_id()), db::P(order.id()), db::P(quantity),
+       db::PMoney(amount), db::P(reason), db::P(user_id), db::P(clock_->Now())});
 }
 
 util::Status OrderItemRepositoryImpl::Delete(db::Executor& tx, const LockedOrder& order,

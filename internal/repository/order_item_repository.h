@@ -67,6 +67,14 @@ class OrderItemRepository {
                               entities::OrderItem& item) = 0;
   virtual util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order,
                                     const util::Uuid& id, const std::string& status) = 0;
+  // Adds quantity and amount to the line's refunded ones in one statement,
+  // sets its two refund flags from the new quantity, the reason, refunded_at
+  // (now), refunded_by and updated_at; the status stays. A quantity that
+  // would take the line past its own changes nothing: "record not found".
+  virtual util::Status RefundOrderItem(db::Executor& tx, const LockedOrder& order,
+                                       const util::Uuid& id, std::int64_t quantity,
+                                       const std::string& reason, util::Money amount,
+                                       const util::Uuid& user_id) = 0;
   virtual util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) = 0;
 };
 
@@ -93,6 +101,9 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
                       entities::OrderItem& item) override;
   util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
                             const std::string& status) override;
+  util::Status RefundOrderItem(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
+                               std::int64_t quantity, const std::string& reason, util::Money amount,
+                               const util::Uuid& user_id) override;
   util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) override;
 
  private:

@@ -140,10 +140,12 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   orders.GET("/:id", Bind(handlers.order, &handler::OrderHandler::GetOrderByID));
   orders.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
   orders.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
+  orders.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundOrder));
 
   // Payments.
   RouteGroup payments = guarded.Group("/payments", {guard.RequireAdminOrManager()});
   payments.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
+  payments.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundPayment));
 
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
