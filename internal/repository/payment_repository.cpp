@@ -19,8 +19,11 @@ std::string SelectPayments(std::string_view organization, std::string_view rest)
          std::string(organization) + " " + std::string(rest);
 }
 const std::string kSelectByID = SelectPayments("$2", "WHERE p.id = $1");
-const std::string kSelectOfOrders =
-    SelectPayments("$1", "WHERE p.order_id = ANY($2::uuid[]) ORDER BY p.created_at, p.id");
+// The orders are named twice (join and filter) so the planner reads only them,
+// by key, even while its row counts are stale.
+const std::string kSelectOfOrders = SelectPayments(
+    "$1",
+    "AND o.id = ANY($2::uuid[]) WHERE p.order_id = ANY($2::uuid[]) ORDER BY p.created_at, p.id");
 const std::string kSelectByIDs = SelectPayments("$1", "WHERE p.id = ANY($2::uuid[])");
 // The payments are already the organization's.
 constexpr std::string_view kSelectSharesOfPayments =
