@@ -9,6 +9,7 @@
 #include "internal/repository/order_item_repository.h"
 #include "internal/repository/order_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/repository/payment_repository.h"
 #include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
@@ -37,6 +38,28 @@ class OrderProcessor {
                                                            const util::Uuid& order_id) = 0;
   virtual util::Result<models::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  // The changes below each run in one transaction under the order's row
+  // lock, so a failure leaves the order as it was and concurrent changes of
+  // one order queue. A voided order is never changed; no total falls below 0
+  // or below what the order's completed payments took.
+  //
+  // Table number, status text, discount (the total follows it) and metadata
+  // (merged, within constants::kMaxMetadataBytes). The discount of a fully
+  // paid order stays as it is.
+  virtual util::Result<models::OrderResponse> UpdateOrder(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::UpdateOrderRequest& request) = 0;
+  // The customer of a "pending" order; another organization's order answers
+  // "order does not belong to the organization", its customer as unknown.
+  virtual util::Result<models::SetOrderCustomerResponse> SetOrderCustomer(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::SetOrderCustomerRequest& request) = 0;
+  // Voids an order that is not fully paid, as a whole ("ALL") or by units of
+  // its lines ("ITEM"), counting only the units not yet voided; voiding the
+  // last units voids the order. user_id is the caller.
+  virtual util::Status VoidOrder(const util::OrganizationScope& scope,
+                                 const models::VoidOrderRequest& request,
+                                 const util::Uuid& user_id) = 0;
 };
 
 class OrderProcessorImpl final : public OrderProcessor {
@@ -45,12 +68,14 @@ class OrderProcessorImpl final : public OrderProcessor {
                      std::shared_ptr<repository::OrderRepository> orders,
                      std::shared_ptr<repository::OrderItemRepository> items,
                      std::shared_ptr<repository::OutletRepository> outlets,
-                     std::shared_ptr<repository::CustomerRepository> customers)
+                     std::shared_ptr<repository::CustomerRepository> customers,
+                     std::shared_ptr<repository::PaymentRepository> payments)
       : db_(std::move(db)),
         orders_(std::move(orders)),
         items_(std::move(items)),
         outlets_(std::move(outlets)),
-        customers_(std::move(customers)) {}
+        customers_(std::move(customers)),
+        payments_(std::move(payments)) {}
 
   util::Result<models::OrderResponse> CreateOrder(
       const util::OrganizationScope& scope, const models::CreateOrderRequest& request) override;
@@ -61,6 +86,15 @@ class OrderProcessorImpl final : public OrderProcessor {
                                                    const util::Uuid& order_id) override;
   util::Result<models::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<models::OrderResponse> UpdateOrder(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::UpdateOrderRequest& request) override;
+  util::Result<models::SetOrderCustomerResponse> SetOrderCustomer(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::SetOrderCustomerRequest& request) override;
+  util::Status VoidOrder(const util::OrganizationScope& scope,
+                         const models::VoidOrderRequest& request,
+                         const util::Uuid& user_id) override;
 
  private:
   // The requested lines priced from the catalogue, in request order; the
@@ -69,11 +103,15 @@ class OrderProcessorImpl final : public OrderProcessor {
       db::Executor& executor, const util::OrganizationScope& scope,
       const std::vector<models::CreateOrderItemRequest>& requested);
 
+  // The sum of the locked order's completed payments.
+  util::Result<util::Money> PaidOn(db::Executor& tx, const repository::LockedOrder& order);
+
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OrderRepository> orders_;
   std::shared_ptr<repository::OrderItemRepository> items_;
   std::shared_ptr<repository::OutletRepository> outlets_;
   std::shared_ptr<repository::CustomerRepository> customers_;
+  std::shared_ptr<repository::PaymentRepository> payments_;
 };
 
 }  // namespace processor

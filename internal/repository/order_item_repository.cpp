@@ -69,6 +69,17 @@ constexpr std::string_view kUpdateStatus =
 constexpr std::string_view kDelete =
     "DELETE FROM order_items i USING orders o "
     "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
+// $3 the locked order, $4 the units voided, $5 their amount, $8 now; the
+// right-hand sides read the row as it was. The last condition keeps a line
+// from being voided past its quantity, whatever its caller checked.
+constexpr std::string_view kVoidOrderItem =
+    "UPDATE order_items i SET refund_quantity = i.refund_quantity + $4, "
+    "refund_amount = i.refund_amount + $5, "
+    "is_partially_refunded = i.refund_quantity + $4 < i.quantity, "
+    "is_fully_refunded = i.refund_quantity + $4 >= i.quantity, "
+    "refund_reason = $6, refunded_at = $8, refunded_by = $7, status = $9, updated_at = $8 "
+    "FROM orders o WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id "
+    "AND o.organization_id = $2 AND i.refund_quantity + $4 <= i.quantity";
 // Products ($2) and variants ($3) of the organization ($1) as one list of
 // priced rows; a variant's product_id is its product's.
 constexpr std::string_view kSelectPricing =
@@ -344,6 +355,17 @@ util::Status OrderItemRepositoryImpl::Delete(db::Executor& tx, const LockedOrder
                                              const util::Uuid& id) {
   return db::UpdateOne(tx, kDelete,
                        {db::P(id), db::P(order.scope().organization_id()), db::P(order.id())});
+}
+
+util::Status OrderItemRepositoryImpl::VoidOrderItem(db::Executor& tx, const LockedOrder& order,
+                                                    const util::Uuid& id, std::int64_t quantity,
+                                                    util::Money amount, const std::string& reason,
+                                                    const util::Uuid& user_id) {
+  return db::UpdateOne(
+      tx, kVoidOrderItem,
+      {db::P(id), db::P(order.scope().organization_id()), db::P(order.id()), db::P(quantity),
+       db::PMoney(amount), db::P(reason), db::P(user_id), db::P(clock_->Now()),
+       db::P(std::string(entities::kOrderItemStatusCancelled))});
 }
 
 }  // namespace repository

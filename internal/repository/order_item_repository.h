@@ -9,6 +9,7 @@
 #include "internal/entities/order.h"
 #include "internal/repository/order_repository.h"
 #include "internal/util/clock.h"
+#include "internal/util/money.h"
 #include "internal/util/result.h"
 
 namespace repository {
@@ -64,6 +65,15 @@ class OrderItemRepository {
   virtual util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order,
                                     const util::Uuid& id, const std::string& status) = 0;
   virtual util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) = 0;
+  // Records quantity more units of the locked order's line as voided, in one
+  // statement: refund_quantity and refund_amount (by amount) grow, the two
+  // flags follow, the reason, time (now), user and status "cancelled" are
+  // set. A line that has fewer units left than quantity is not changed:
+  // "record not found", as for a line of another order.
+  virtual util::Status VoidOrderItem(db::Executor& tx, const LockedOrder& order,
+                                     const util::Uuid& id, std::int64_t quantity,
+                                     util::Money amount, const std::string& reason,
+                                     const util::Uuid& user_id) = 0;
 };
 
 class OrderItemRepositoryImpl final : public OrderItemRepository {
@@ -88,6 +98,9 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
   util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
                             const std::string& status) override;
   util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) override;
+  util::Status VoidOrderItem(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
+                             std::int64_t quantity, util::Money amount, const std::string& reason,
+                             const util::Uuid& user_id) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;

@@ -140,6 +140,9 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   orders.GET("/:id", Bind(handlers.order, &handler::OrderHandler::GetOrderByID));
   orders.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
   orders.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
+  orders.PUT("/:id", Bind(handlers.order, &handler::OrderHandler::UpdateOrder));
+  orders.PUT("/:id/customer", Bind(handlers.order, &handler::OrderHandler::SetOrderCustomer));
+  orders.POST("/void", Bind(handlers.order, &handler::OrderHandler::VoidOrder));
 
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});

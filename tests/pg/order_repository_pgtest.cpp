@@ -1153,6 +1153,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                return items_->Delete(tx, locked, item.id);
              });
            }},
+          {"item VoidOrderItem",
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->VoidOrderItem(tx, locked, item.id, 1, Cents(450), "x", user_id_);
+             });
+           }},
           // The lock of one order changes only its own lines.
           {"item Update under another order's lock",
            [&] {
@@ -1170,6 +1176,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
            [&] {
              return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
                return items_->Delete(tx, locked, item.id);
+             });
+           }},
+          {"item VoidOrderItem under another order's lock",
+           [&] {
+             return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->VoidOrderItem(tx, locked, item.id, 1, Cents(450), "x", user_id_);
              });
            }},
           {"payment Create on the order",
@@ -1210,6 +1222,42 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
           {"payment Delete", [&] { return payments_->Delete(*db_, them, payment.id); }},
       },
       "record not found", unchanged);
+}
+
+// ---- voids -------------------------------------------------------------------
+
+TEST_F(OrderRepositoryTest, ALineIsVoidedUnitByUnitAndNeverPastItsQuantity) {
+  const Shop shop = SeedShop();
+  const entities::Order order = CreatedOrder(shop);
+  const entities::OrderItem item =
+      CreatedItems(shop.organization_id, {NewItem(order, shop.product_id)}).front();
+  const auto void_units = [&](std::int64_t units, const std::string& reason) {
+    return WithLocked(shop.organization_id, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+      return items_->VoidOrderItem(tx, locked, item.id, units, Cents(450 * units), reason,
+                                   user_id_);
+    });
+  };
+  const auto voided = [&]() -> std::string {
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT concat_ws('|', quantity, refund_quantity, refund_amount, "
+        "is_partially_refunded::text, is_fully_refunded::text, status, refund_reason, "
+        "refunded_by) AS line FROM order_items WHERE id = $1",
+        {db::P(item.id)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.ok() && !rows->empty() ? (*rows)[0].Text("line") : "<missing>";
+  };
+  const std::string user = user_id_.ToString();
+
+  ASSERT_TRUE(void_units(1, "first").ok());
+  EXPECT_EQ(voided(), "2|1|4.50|true|false|cancelled|first|" + user);
+  // One unit is left: two are refused in the statement itself, and nothing changes.
+  const util::Status past = void_units(2, "second");
+  ASSERT_FALSE(past.ok());
+  EXPECT_TRUE(past.error().IsNotFound()) << past.error().message;
+  EXPECT_EQ(voided(), "2|1|4.50|true|false|cancelled|first|" + user);
+  ASSERT_TRUE(void_units(1, "last").ok());
+  EXPECT_EQ(voided(), "2|2|9.00|false|true|cancelled|last|" + user);
+  EXPECT_FALSE(void_units(1, "again").ok());
 }
 
 // ---- payments ----------------------------------------------------------------
