@@ -150,7 +150,8 @@ util::Status App::Initialize(const config::Config& config) {
       std::make_shared<processor::PaymentMethodProcessorImpl>(db_, payment_method_repository);
   auto order_processor = std::make_shared<processor::OrderProcessorImpl>(
       db_, order_repository, order_item_repository, outlet_repository, customer_repository,
-      payment_repository);
+      payment_repository, payment_method_repository, inventory_repository,
+      inventory_movement_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(

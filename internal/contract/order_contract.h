@@ -46,6 +46,28 @@ struct AddToOrderRequest {
   static util::Result<AddToOrderRequest> FromJson(std::string_view body);
 };
 
+// One payment's share of one order item.
+struct CreatePaymentOrderItemRequest {
+  util::Uuid order_item_id;
+  double amount = 0;
+};
+
+// A payment of an order with one payment method; the split fields are
+// stored as sent (1 when absent or 0) and compared with nothing.
+struct CreatePaymentRequest {
+  util::Uuid order_id;
+  util::Uuid payment_method_id;
+  double amount = 0;
+  std::optional<std::string> transaction_id;
+  std::int64_t split_number = 0;
+  std::int64_t split_total = 0;
+  std::optional<std::string> split_description;
+  std::vector<CreatePaymentOrderItemRequest> payment_order_items;
+  std::optional<Json> metadata;
+
+  static util::Result<CreatePaymentRequest> FromJson(std::string_view body);
+};
+
 struct OrderItemResponse {
   std::string id;
   std::string order_id;

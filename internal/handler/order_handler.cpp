@@ -24,12 +24,6 @@ constexpr OperationFailures kAddFailures = ServiceFailures("OrderHandler::AddToO
 constexpr OperationFailures kListFailures = ServiceFailures("OrderHandler::ListOrders");
 constexpr OperationFailures kGetFailures = ServiceFailures("OrderHandler::GetOrderByID");
 
-using order_answers::Fail;
-using order_answers::kInvalidRequest;
-using order_answers::OrderID;
-using order_answers::Refuse;
-using order_answers::ServiceFailures;
-
 // A YYYY-MM-DD query date as midnight UTC at the start of that day; any other text is ignored.
 std::optional<util::Timestamp> DateQuery(const http::Request& request, std::string_view name) {
   const std::optional<std::string> text = request.Query(name);

@@ -25,6 +25,7 @@ class OrderHandler final {
   void UpdateOrder(http::Request& request, http::Response& response) const;
   void SetOrderCustomer(http::Request& request, http::Response& response) const;
   void VoidOrder(http::Request& request, http::Response& response) const;
+  void CreatePayment(http::Request& request, http::Response& response) const;
 
  private:
   std::shared_ptr<service::OrderService> service_;

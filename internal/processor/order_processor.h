@@ -6,9 +6,12 @@
 #include "internal/db/database.h"
 #include "internal/models/order_model.h"
 #include "internal/repository/customer_repository.h"
+#include "internal/repository/inventory_movement_repository.h"
+#include "internal/repository/inventory_repository.h"
 #include "internal/repository/order_item_repository.h"
 #include "internal/repository/order_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/repository/payment_method_repository.h"
 #include "internal/repository/payment_repository.h"
 #include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
@@ -60,6 +63,14 @@ class OrderProcessor {
   virtual util::Status VoidOrder(const util::OrganizationScope& scope,
                                  const models::VoidOrderRequest& request,
                                  const util::Uuid& user_id) = 0;
+  // Takes a payment of a checked request in one transaction under the
+  // order's row lock: the order's state, the payment method and the balance
+  // (total minus the completed payments, in cents) are checked there, so
+  // concurrent payments of one order queue and never pay more than its total.
+  // The payment that covers the balance completes the order and takes its
+  // stock out with one "sale" movement per item.
+  virtual util::Result<models::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) = 0;
 };
 
 class OrderProcessorImpl final : public OrderProcessor {
@@ -69,13 +80,19 @@ class OrderProcessorImpl final : public OrderProcessor {
                      std::shared_ptr<repository::OrderItemRepository> items,
                      std::shared_ptr<repository::OutletRepository> outlets,
                      std::shared_ptr<repository::CustomerRepository> customers,
-                     std::shared_ptr<repository::PaymentRepository> payments)
+                     std::shared_ptr<repository::PaymentRepository> payments,
+                     std::shared_ptr<repository::PaymentMethodRepository> payment_methods,
+                     std::shared_ptr<repository::InventoryRepository> inventory,
+                     std::shared_ptr<repository::InventoryMovementRepository> ledger)
       : db_(std::move(db)),
         orders_(std::move(orders)),
         items_(std::move(items)),
         outlets_(std::move(outlets)),
         customers_(std::move(customers)),
-        payments_(std::move(payments)) {}
+        payments_(std::move(payments)),
+        payment_methods_(std::move(payment_methods)),
+        inventory_(std::move(inventory)),
+        ledger_(std::move(ledger)) {}
 
   util::Result<models::OrderResponse> CreateOrder(
       const util::OrganizationScope& scope, const models::CreateOrderRequest& request) override;
@@ -95,6 +112,8 @@ class OrderProcessorImpl final : public OrderProcessor {
   util::Status VoidOrder(const util::OrganizationScope& scope,
                          const models::VoidOrderRequest& request,
                          const util::Uuid& user_id) override;
+  util::Result<models::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) override;
 
  private:
   // The requested lines priced from the catalogue, in request order; the
@@ -102,6 +121,13 @@ class OrderProcessorImpl final : public OrderProcessor {
   util::Result<std::vector<entities::OrderItem>> PriceItems(
       db::Executor& executor, const util::OrganizationScope& scope,
       const std::vector<models::CreateOrderItemRequest>& requested);
+  // The writes of a checked payment on tx, which holds the order's lock: the
+  // payment with its shares, the order's statuses and, when it covers the
+  // balance, the stock taken out with its movements. Answers the payment as
+  // written.
+  util::Result<entities::Payment> CreatePaymentWithInventoryMovement(
+      db::Executor& tx, repository::LockedOrder& order, const models::CreatePaymentRequest& request,
+      util::Money total_paid);
 
   // The sum of the locked order's completed payments.
   util::Result<util::Money> PaidOn(db::Executor& tx, const repository::LockedOrder& order);
@@ -112,6 +138,9 @@ class OrderProcessorImpl final : public OrderProcessor {
   std::shared_ptr<repository::OutletRepository> outlets_;
   std::shared_ptr<repository::CustomerRepository> customers_;
   std::shared_ptr<repository::PaymentRepository> payments_;
+  std::shared_ptr<repository::PaymentMethodRepository> payment_methods_;
+  std::shared_ptr<repository::InventoryRepository> inventory_;
+  std::shared_ptr<repository::InventoryMovementRepository> ledger_;
 };
 
 }  // namespace processor

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "internal/db/statement.h"
+#include "internal/repository/order_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/repository/payment_repository.h"
 #include "internal/repository/product_repository.h"
 
 namespace repository {
@@ -101,6 +103,53 @@ util::Status LoadOutlets(db::Executor& executor, const util::OrganizationScope& 
   for (entities::InventoryMovement& movement : movements) {
     if (const auto found = by_id.find(movement.outlet_id); found != by_id.end()) {
       movement.outlet = *found->second;
+    }
+  }
+  return util::Ok();
+}
+
+// The ids a movement's optional column names, each once.
+std::vector<util::Uuid> Named(const std::vector<entities::InventoryMovement>& movements,
+                              std::optional<util::Uuid> entities::InventoryMovement::*column) {
+  std::set<util::Uuid> ids;
+  for (const entities::InventoryMovement& movement : movements) {
+    if ((movement.*column).has_value()) ids.insert(*(movement.*column));
+  }
+  return {ids.begin(), ids.end()};
+}
+
+// Fills each movement's order and payment with one statement each however
+// many movements there are; a movement that names none keeps none.
+util::Status LoadOrdersAndPayments(db::Executor& executor, const util::OrganizationScope& scope,
+                                   std::vector<entities::InventoryMovement>& movements) {
+  const std::vector<util::Uuid> order_ids =
+      Named(movements, &entities::InventoryMovement::order_id);
+  const std::vector<util::Uuid> payment_ids =
+      Named(movements, &entities::InventoryMovement::payment_id);
+  std::map<util::Uuid, entities::Order> orders;
+  if (!order_ids.empty()) {
+    util::Result<std::vector<entities::Order>> found =
+        SelectOrdersByIDs(executor, scope, order_ids);
+    if (!found.ok()) return found.error();
+    for (entities::Order& order : *found) orders.emplace(order.id, std::move(order));
+  }
+  std::map<util::Uuid, entities::Payment> payments;
+  if (!payment_ids.empty()) {
+    util::Result<std::vector<entities::Payment>> found =
+        SelectPaymentsByIDs(executor, scope, payment_ids);
+    if (!found.ok()) return found.error();
+    for (entities::Payment& payment : *found) payments.emplace(payment.id, std::move(payment));
+  }
+  for (entities::InventoryMovement& movement : movements) {
+    if (movement.order_id.has_value()) {
+      if (const auto found = orders.find(*movement.order_id); found != orders.end()) {
+        movement.order = found->second;
+      }
+    }
+    if (movement.payment_id.has_value()) {
+      if (const auto found = payments.find(*movement.payment_id); found != payments.end()) {
+        movement.payment = found->second;
+      }
     }
   }
   return util::Ok();
@@ -217,6 +266,9 @@ util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWi
   if (util::Status loaded = LoadOutlets(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
+  if (util::Status loaded = LoadOrdersAndPayments(executor, scope, movements); !loaded.ok()) {
+    return loaded.error();
+  }
   return std::move(movements.front());
 }
 
@@ -265,6 +317,9 @@ InventoryMovementRepositoryImpl::GetByProductAndOutlet(db::Executor& executor,
   if (util::Status loaded = LoadProducts(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
+  if (util::Status loaded = LoadOrdersAndPayments(executor, scope, movements); !loaded.ok()) {
+    return loaded.error();
+  }
   return Page<entities::InventoryMovement>{std::move(movements), listed->total};
 }
 
@@ -279,6 +334,9 @@ util::Result<Page<entities::InventoryMovement>> InventoryMovementRepositoryImpl:
     return loaded.error();
   }
   if (util::Status loaded = LoadOutlets(executor, scope, movements); !loaded.ok()) {
+    return loaded.error();
+  }
+  if (util::Status loaded = LoadOrdersAndPayments(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::InventoryMovement>{std::move(movements), listed->total};

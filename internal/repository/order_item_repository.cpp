@@ -312,6 +312,14 @@ util::Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrd
   return SelectItemsOfOrders(executor, scope.organization_id(), {order_id});
 }
 
+util::Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByLockedOrder(
+    db::Executor& tx, const LockedOrder& order) {
+  util::Result<db::Rows> rows = tx.Exec(
+      kSelectOfOrders, {db::P(order.scope().organization_id()), db::PUuidArray({order.id()})});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
+}
+
 util::Status OrderItemRepositoryImpl::Update(db::Executor& tx, const LockedOrder& order,
                                              entities::OrderItem& item) {
   item.updated_at = clock_->Now();

@@ -59,6 +59,10 @@ class OrderItemRepository {
   // The order's items (created_at, then id) with their products and variants.
   virtual util::Result<std::vector<entities::OrderItem>> GetByOrderID(
       db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& order_id) = 0;
+  // The locked order's items (created_at, then id) without relations, in one
+  // statement: what a change under the order's lock works from.
+  virtual util::Result<std::vector<entities::OrderItem>> GetByLockedOrder(
+      db::Executor& tx, const LockedOrder& order) = 0;
   // Writes every column but id, order and created_at back and sets updated_at.
   virtual util::Status Update(db::Executor& tx, const LockedOrder& order,
                               entities::OrderItem& item) = 0;
@@ -90,6 +94,8 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
   util::Result<entities::OrderItem> GetByID(db::Executor& executor,
                                             const util::OrganizationScope& scope,
                                             const util::Uuid& id) override;
+  util::Result<std::vector<entities::OrderItem>> GetByLockedOrder(
+      db::Executor& tx, const LockedOrder& order) override;
   util::Result<std::vector<entities::OrderItem>> GetByOrderID(db::Executor& executor,
                                                               const util::OrganizationScope& scope,
                                                               const util::Uuid& order_id) override;

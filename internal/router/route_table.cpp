@@ -144,6 +144,10 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   orders.PUT("/:id/customer", Bind(handlers.order, &handler::OrderHandler::SetOrderCustomer));
   orders.POST("/void", Bind(handlers.order, &handler::OrderHandler::VoidOrder));
 
+  // Payments.
+  RouteGroup payments = guarded.Group("/payments", {guard.RequireAdminOrManager()});
+  payments.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
+
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
   product_variants.GET(

@@ -36,6 +36,9 @@ class OrderService {
   virtual util::Result<contract::VoidOrderResponse> VoidOrder(
       const util::OrganizationScope& scope, const contract::VoidOrderRequest& request,
       const util::Uuid& user_id) = 0;
+  // The request has passed the validator.
+  virtual util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) = 0;
 };
 
 class OrderServiceImpl final : public OrderService {
@@ -61,6 +64,8 @@ class OrderServiceImpl final : public OrderService {
   util::Result<contract::VoidOrderResponse> VoidOrder(const util::OrganizationScope& scope,
                                                       const contract::VoidOrderRequest& request,
                                                       const util::Uuid& user_id) override;
+  util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) override;
 
  private:
   std::shared_ptr<processor::OrderProcessor> processor_;

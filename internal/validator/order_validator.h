@@ -37,6 +37,10 @@ class OrderValidator {
   // constants::kMaxLinesPerOrder), each line with its item and a quantity of
   // at least 1.
   virtual Check ValidateVoidOrderRequest(const contract::VoidOrderRequest& request) const = 0;
+  // The field rules first (amounts within their columns), then the checks of
+  // their own in cents: a positive amount, positive shares adding up to it.
+  virtual Check ValidateCreatePaymentRequest(
+      const contract::CreatePaymentRequest& request) const = 0;
 };
 
 class OrderValidatorImpl final : public OrderValidator {
@@ -52,6 +56,7 @@ class OrderValidatorImpl final : public OrderValidator {
   Check ValidateSetOrderCustomerRequest(
       const util::Uuid& order_id, const contract::SetOrderCustomerRequest& request) const override;
   Check ValidateVoidOrderRequest(const contract::VoidOrderRequest& request) const override;
+  Check ValidateCreatePaymentRequest(const contract::CreatePaymentRequest& request) const override;
 };
 
 }  // namespace validator

@@ -32,6 +32,7 @@
 #include "internal/repository/product_variant_repository.h"
 #include "internal/util/time_util.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/counting_executor.h"
 #include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/stand_ins.h"
@@ -65,20 +66,7 @@ entities::PaymentOrderItem Share(const util::Uuid& order_item_id, util::Money am
   return share;
 }
 
-// Runs every statement on inner and counts them.
-class CountingExecutor final : public db::Executor {
- public:
-  explicit CountingExecutor(db::Executor& inner) : inner_(inner) {}
-  util::Result<db::Rows> Exec(std::string_view sql, const db::Params& params) override {
-    ++statements_;
-    return inner_.Exec(sql, params);
-  }
-  int statements() const { return statements_; }
-
- private:
-  db::Executor& inner_;
-  int statements_ = 0;
-};
+using testsupport::CountingExecutor;
 
 // An outlet of a fresh organization (organizations have no foreign key), a
 // product with one variant, and a payment method.
