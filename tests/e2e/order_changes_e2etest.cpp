@@ -64,17 +64,24 @@ class OrderChangesTest : public testsupport::OrderTest {
     return order["order_items"][index]["id"];
   }
 
-  // A completed payment of amount written as a payment writes it, with the
-  // order's payment status: "partial-refunded" or "completed".
-  void Paid(const std::string& order_id, const std::string& amount,
-            const std::string& payment_status) const {
-    const util::Status inserted =
-        db::ExecOnly(*db_,
-                     "INSERT INTO payments (order_id, payment_method_id, amount, status) "
-                     "VALUES ($1, gen_random_uuid(), $2::numeric, 'completed')",
-                     {db::P(order_id), db::P(amount)});
-    EXPECT_TRUE(inserted.ok()) << inserted.error().message;
-    SetOrder(order_id, "payment_status = '" + payment_status + "'");
+  void SetUp() override {
+    OrderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    method_ = NewPaymentMethod(admin_);
+  }
+
+  // A payment of the order through the API, which must be taken.
+  void Pay(const std::string& order_id, double amount) const {
+    Paid(admin_, PaymentBody(order_id, method_, amount));
+  }
+  // The stock of the product at the admin's outlet, as text ("<none>" without a row).
+  std::string Stock(const std::string& product_id) const {
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT quantity::text AS quantity FROM inventory WHERE outlet_id = $1 AND product_id = $2",
+        {db::P(outlet_), db::P(product_id)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    if (!rows.ok() || rows->empty()) return "<none>";
+    return (*rows)[0].Text("quantity");
   }
 
   // The stored totals and void columns of an order, and the void columns of a line.
@@ -128,6 +135,8 @@ class OrderChangesTest : public testsupport::OrderTest {
     return Order(order_id) + "/customer";
   }
 
+  std::string method_;
+
   static ordered_json Voided() { return Success({{"message", "Order voided successfully"}}); }
   static ordered_json VoidRefused(const std::string& cause) {
     return OrderError("internal_error", "VoidOrder", "failed to void order: " + cause);
@@ -153,9 +162,8 @@ TEST_F(OrderChangesTest, VoidingAWholeOrderDependsOnHowFarItIsPaid) {
   };
   const Case cases[] = {
       {"pending", [](const std::string&) {}, Voided(), ""},
-      {"partly paid", [this](const std::string& id) { Paid(id, "40.00", "partial-refunded"); },
-       Voided(), "40.00|completed"},
-      {"fully paid", [this](const std::string& id) { Paid(id, "100.00", "completed"); },
+      {"partly paid", [this](const std::string& id) { Pay(id, 40); }, Voided(), "40.00|completed"},
+      {"fully paid", [this](const std::string& id) { Pay(id, 100); },
        VoidRefused("cannot void fully paid order"), "100.00|completed"},
       {"already voided",
        [this](const std::string& id) { EXPECT_EQ(Void(VoidAll(id, "first")).status, 200); },
@@ -392,7 +400,7 @@ TEST_F(OrderChangesTest, AVoidNeverLeavesATotalBelowZeroOrBelowWhatWasPaid) {
   // 100.00 with 40.00 paid: 30.00 would be left to a payment of -10.00.
   const ordered_json paid = NewOrder(admin_, ten, 10);
   const std::string paid_id = paid["id"];
-  Paid(paid_id, "40.00", "partial-refunded");
+  Pay(paid_id, 40);
   EXPECT_EQ(Void(VoidItems(paid_id, ordered_json::array({Unit(ItemID(paid), 7)}))).Json(),
             VoidRefused("voiding these items would bring the total below the 40.00 already paid"));
   EXPECT_EQ(Totals(paid_id), "100.00|0.00|0.00|100.00|0.00");
@@ -447,6 +455,47 @@ TEST_F(OrderChangesTest, ADiscountAndAVoidRacingNeverMakeANegativeTotal) {
       << totals;
 }
 
+TEST_F(OrderChangesTest, APaymentAndAVoidRacingLeaveEitherAPaidOrderOrAVoidedOne) {
+  const std::string product = Priced(10, 4);
+  Adjusted(admin_, product, outlet_, 10, "delivery");
+  const struct {
+    std::string name;
+    std::function<ordered_json(const ordered_json& order)> void_body;
+  } cases[] = {
+      {"the whole order", [](const ordered_json& o) { return VoidAll(o["id"]); }},
+      {"one unit",
+       [](const ordered_json& o) {
+         return VoidItems(o["id"], ordered_json::array({Unit(ItemID(o), 1)}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stock = Stock(product);
+    // 3 units, 30.00: the payment covers the whole total as it was.
+    const ordered_json order = NewOrder(admin_, product, 3);
+    const std::string id = order["id"];
+    const std::string pay = PaymentBody(id, method_, 30).dump();
+    const std::string void_body = c.void_body(order).dump();
+    const std::vector<HttpAnswer> answers = testsupport::SendAtOnce(2, [&](int i) {
+      return i == 0 ? Call("POST", "/payments", pay) : Call("POST", kVoid, void_body);
+    });
+    const bool paid = answers[0].status == 200;
+    const bool voided = answers[1].status == 200;
+    // One wins; the other sees what it wrote and is refused.
+    EXPECT_NE(paid, voided) << answers[0].body << answers[1].body;
+    if (paid) {
+      EXPECT_EQ(answers[1].Json(), VoidRefused("cannot void fully paid order"));
+      EXPECT_EQ(VoidState(id), "completed|false|||false|completed");
+      EXPECT_EQ(Payments(id), "30.00|completed");
+      EXPECT_EQ(Stock(product), std::to_string(std::stoll(stock) - 3));
+    } else {
+      EXPECT_EQ(Payments(id), "");
+      EXPECT_EQ(Stock(product), stock);
+      EXPECT_EQ(StoredColumn(id, "payment_status"), "pending");
+    }
+  }
+}
+
 TEST_F(OrderChangesTest, AnUpdateSetsTheTextsTheDiscountAndTheMergedMetadata) {
   SetTaxRate(admin_, outlet_, 0.1);
   const std::string product = Priced(10, 4);
@@ -495,9 +544,9 @@ TEST_F(OrderChangesTest, RefusedUpdatesChangeNothing) {
   const ordered_json voided = NewOrder(admin_, product);
   ASSERT_EQ(Void(VoidAll(voided["id"])).status, 200);
   const ordered_json partly = NewOrder(admin_, product, 3);
-  Paid(partly["id"], "20.00", "partial-refunded");
+  Pay(partly["id"], 20);
   const ordered_json fully = NewOrder(admin_, product, 3);
-  Paid(fully["id"], "30.00", "completed");
+  Pay(fully["id"], 30);
 
   const std::string rule =
       "Key: 'UpdateOrderRequest.metadata' Error:Field validation for 'metadata' failed on the "
