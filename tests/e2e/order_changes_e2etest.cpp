@@ -178,7 +178,12 @@ TEST_F(OrderChangesTest, VoidingAWholeOrderDependsOnHowFarItIsPaid) {
     const std::string items = StoredItems(id);
     const std::string before = StoredOrder(id);
 
-    const HttpAnswer answer = Void(VoidAll(id, "guest left"));
+    // Who voids, and in which organization, is the caller, whatever the body names.
+    ordered_json body = VoidAll(id, "guest left");
+    body.update({{"user_id", util::Uuid::NewV4().ToString()},
+                 {"voided_by", util::Uuid::NewV4().ToString()},
+                 {"organization_id", util::Uuid::NewV4().ToString()}});
+    const HttpAnswer answer = Void(body);
     EXPECT_EQ(answer.Json(), c.answer);
     if (c.answer == Voided()) {
       EXPECT_EQ(answer.status, 200);
