@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "internal/constants/metadata_limits.h"
 #include "internal/mappers/order_mapper.h"
@@ -142,10 +144,12 @@ util::Status OrderProcessorImpl::VoidOrder(const util::OrganizationScope& scope,
     if (!lines.ok()) return lines.error().Wrap("failed to get order items");
     std::map<util::Uuid, entities::OrderItem*> by_id;
     for (entities::OrderItem& line : *lines) by_id.emplace(line.id, &line);
+    // One void per line, in the order the request first names it.
+    std::vector<repository::LineVoid> voids;
+    std::map<util::Uuid, std::size_t> void_of_line;
     util::Money voided_amount;
     util::Money voided_cost;
     for (const models::VoidItemRequest& requested : request.items) {
-      const std::string item_id = requested.order_item_id.ToString();
       const auto found = by_id.find(requested.order_item_id);
       if (found == by_id.end()) {
         // Unknown (or another organization's), or a line of another order.
@@ -158,19 +162,29 @@ util::Status OrderProcessorImpl::VoidOrder(const util::OrganizationScope& scope,
       // Units voided before, also by an earlier entry of this request, are
       // not there to void again.
       if (requested.quantity > line.quantity - line.refund_quantity) {
-        return Refusal("void quantity cannot exceed original quantity for item " + item_id);
+        return Refusal("void quantity cannot exceed original quantity for item " +
+                       line.id.ToString());
       }
       const std::optional<util::Money> amount = line.unit_price.Times(requested.quantity);
       const std::optional<util::Money> cost = line.unit_cost.Times(requested.quantity);
       if (!amount.has_value() || !cost.has_value()) return AmountsTooLarge();
-      if (util::Status voided = items_->VoidOrderItem(tx, *order, line.id, requested.quantity,
-                                                      *amount, request.reason, user_id);
-          !voided.ok()) {
-        return voided.error().Wrap("failed to void order item " + item_id);
-      }
+      const auto [entry, first] = void_of_line.emplace(line.id, voids.size());
+      if (first) voids.push_back({line.id, 0, util::Money()});
+      repository::LineVoid& line_void = voids[entry->second];
+      line_void.quantity += requested.quantity;
+      line_void.amount += *amount;
       line.refund_quantity += requested.quantity;
       voided_amount += *amount;
       voided_cost += *cost;
+    }
+    util::Result<std::vector<util::Uuid>> changed =
+        items_->VoidOrderItems(tx, *order, voids, request.reason, user_id);
+    if (!changed.ok()) return changed.error().Wrap("failed to void order items");
+    for (const repository::LineVoid& line_void : voids) {
+      if (std::find(changed->begin(), changed->end(), line_void.item_id) == changed->end()) {
+        return util::NotFoundError().Wrap("failed to void order item " +
+                                          line_void.item_id.ToString());
+      }
     }
 
     util::Result<entities::Outlet> outlet = outlets_->GetByID(tx, scope, row.outlet_id);

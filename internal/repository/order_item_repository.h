@@ -28,6 +28,13 @@ struct LineTotals {
   std::int64_t text_bytes = 0;
 };
 
+// Units of one line to void, and what they cost at the line's unit price.
+struct LineVoid {
+  util::Uuid item_id;
+  std::int64_t quantity = 0;
+  util::Money amount;
+};
+
 // Order items. An item has no organization column: every statement joins its
 // order and names the caller's organization, so another organization's item
 // is not found, changed or deleted. Every change takes the LockedOrder of the
@@ -69,15 +76,18 @@ class OrderItemRepository {
   virtual util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order,
                                     const util::Uuid& id, const std::string& status) = 0;
   virtual util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) = 0;
-  // Records quantity more units of the locked order's line as voided, in one
-  // statement: refund_quantity and refund_amount (by amount) grow, the two
-  // flags follow, the reason, time (now), user and status "cancelled" are
-  // set. A line that has fewer units left than quantity is not changed:
-  // "record not found", as for a line of another order.
-  virtual util::Status VoidOrderItem(db::Executor& tx, const LockedOrder& order,
-                                     const util::Uuid& id, std::int64_t quantity,
-                                     util::Money amount, const std::string& reason,
-                                     const util::Uuid& user_id) = 0;
+  // Records more units of the locked order's lines as voided, all in one
+  // statement (the lines named once each): refund_quantity and refund_amount
+  // grow by the void's quantity and amount, the two flags follow, the
+  // reason, time (now), user and status "cancelled" are set. Answers the ids
+  // of the lines changed; a line with fewer units left than its void's
+  // quantity is left as it is and out of the answer, as a line of another
+  // order or organization is.
+  virtual util::Result<std::vector<util::Uuid>> VoidOrderItems(db::Executor& tx,
+                                                               const LockedOrder& order,
+                                                               const std::vector<LineVoid>& voids,
+                                                               const std::string& reason,
+                                                               const util::Uuid& user_id) = 0;
 };
 
 class OrderItemRepositoryImpl final : public OrderItemRepository {
@@ -104,9 +114,10 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
   util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
                             const std::string& status) override;
   util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) override;
-  util::Status VoidOrderItem(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
-                             std::int64_t quantity, util::Money amount, const std::string& reason,
-                             const util::Uuid& user_id) override;
+  util::Result<std::vector<util::Uuid>> VoidOrderItems(db::Executor& tx, const LockedOrder& order,
+                                                       const std::vector<LineVoid>& voids,
+                                                       const std::string& reason,
+                                                       const util::Uuid& user_id) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;

@@ -133,9 +133,9 @@ static_assert(!LineDelete<OrganizationScope>);
 static_assert(!LineDelete<const Order&>);
 
 template <typename Arg>
-concept LineVoid = requires(OrderItemRepository& r, db::Executor& tx, Arg arg, Uuid id,
-                            std::string text) {
-  r.VoidOrderItem(tx, arg, id, std::int64_t{1}, util::Money(), text, id);
+concept LineVoid = requires(OrderItemRepository& r, db::Executor& tx, Arg arg,
+                            std::vector<repository::LineVoid> voids, std::string text, Uuid id) {
+  r.VoidOrderItems(tx, arg, voids, text, id);
 };
 static_assert(LineVoid<const LockedOrder&>);
 static_assert(!LineVoid<OrganizationScope>);
