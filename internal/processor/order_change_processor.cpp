@@ -177,16 +177,6 @@ util::Status OrderProcessorImpl::VoidOrder(const util::OrganizationScope& scope,
       voided_amount += *amount;
       voided_cost += *cost;
     }
-    util::Result<std::vector<util::Uuid>> changed =
-        items_->VoidOrderItems(tx, *order, voids, request.reason, user_id);
-    if (!changed.ok()) return changed.error().Wrap("failed to void order items");
-    for (const repository::LineVoid& line_void : voids) {
-      if (std::find(changed->begin(), changed->end(), line_void.item_id) == changed->end()) {
-        return util::NotFoundError().Wrap("failed to void order item " +
-                                          line_void.item_id.ToString());
-      }
-    }
-
     util::Result<entities::Outlet> outlet = outlets_->GetByID(tx, scope, row.outlet_id);
     if (!outlet.ok()) return outlet.error().Wrap("outlet not found");
     row.subtotal -= voided_amount;
@@ -210,6 +200,17 @@ util::Status OrderProcessorImpl::VoidOrder(const util::OrganizationScope& scope,
       if (row.total_amount < *paid) {
         return Refusal("voiding these items would bring the total below the " + paid->ToString() +
                        " already paid");
+      }
+    }
+    // Every line named must have changed: the statement leaves out one that
+    // has fewer units left than asked.
+    util::Result<std::vector<util::Uuid>> changed =
+        items_->VoidOrderItems(tx, *order, voids, request.reason, user_id);
+    if (!changed.ok()) return changed.error().Wrap("failed to void order items");
+    for (const repository::LineVoid& line_void : voids) {
+      if (std::find(changed->begin(), changed->end(), line_void.item_id) == changed->end()) {
+        return util::NotFoundError().Wrap("failed to void order item " +
+                                          line_void.item_id.ToString());
       }
     }
     if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {
