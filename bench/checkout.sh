@@ -5,8 +5,8 @@
 # /api/v1/payments of the order's total, which completes it: the order row
 # locked, the payment method and the payments so far read, the payment
 # inserted, the order's two statuses set, its items read, then for each item
-# (in product-id order) the stock change and its "sale" movement, in one
-# transaction.
+# (in product-id order) its stock change, and the "sale" movements in one
+# statement, in one transaction.
 #   checkouts, each at a random one of the 10 outlets
 #   checkouts, all at one outlet (one number counter, and its stock rows shared)
 # each next to pgbench running the same statements in the same transactions.
@@ -281,18 +281,26 @@ COALESCE((SELECT quantity FROM locked), 0) AS previous_quantity,
 (SELECT cost FROM target) AS product_cost
 FROM (SELECT 1) AS one LEFT JOIN changed c ON true \gset stock_${n}_
 \set before_$n :stock_${n}_quantity + :q$n
+EOF
+    done
+    cat <<EOF
 INSERT INTO inventory_movements (id, organization_id, outlet_id, item_id, item_type,
     movement_type, quantity, previous_quantity, new_quantity, unit_cost, total_cost,
     reference_type, reference_id, order_id, payment_id, user_id, reason, notes, metadata,
     created_at)
-VALUES (DEFAULT, :org_id, :outlet_id, :product_$n, 'PRODUCT', 'sale', :sold_$n, :before_$n,
-    :stock_${n}_quantity, :p${n}_cost, :c$n, 'payment', :payment_id, :order_id, :payment_id,
-    :user_id, 'Sale from order payment',
+SELECT gen_random_uuid(), :org_id, m.outlet_id, m.item_id, 'PRODUCT', 'sale', m.quantity,
+    m.previous_quantity, m.new_quantity, m.unit_cost, m.total_cost, 'payment', :payment_id,
+    :order_id, :payment_id, :user_id, 'Sale from order payment',
     'Order: ' || :number_prefix || lpad(:sequence_number, 6, '0') || ', Payment: ' || :payment_id,
-    jsonb_build_object('order_item_id', :item_$n::text), now())
-RETURNING unit_cost, total_cost, metadata;
+    jsonb_build_object('order_item_id', m.item), now()
+FROM unnest(ARRAY[:outlet_id, :outlet_id, :outlet_id]::uuid[],
+    ARRAY[:product_1, :product_2, :product_3]::uuid[],
+    ARRAY[:sold_1, :sold_2, :sold_3]::numeric[], ARRAY[:before_1, :before_2, :before_3]::numeric[],
+    ARRAY[:stock_1_quantity, :stock_2_quantity, :stock_3_quantity]::numeric[],
+    ARRAY[:p1_cost, :p2_cost, :p3_cost]::numeric[], ARRAY[:c1, :c2, :c3]::numeric[],
+    ARRAY[:item_1, :item_2, :item_3]::text[])
+AS m(outlet_id, item_id, quantity, previous_quantity, new_quantity, unit_cost, total_cost, item);
 EOF
-    done
     echo 'COMMIT;'
 } >"$WORK/checkout.sql"
 
@@ -306,22 +314,36 @@ CHECKOUT_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID" -D "picks=
 
 # --- Measuring -----------------------------------------------------------------
 
-ROWS=()  # case, checkouts/s, p50, p99, pgbench tps, p50, p99, its CPU, ratio (tab-separated)
+# case, checkouts/s, p50, p99, server CPU, wrk CPU, pgbench tps, p50, p99, its CPU, ratio
+# (tab-separated)
+ROWS=()
 NOTES=() # lines printed under the table
 
-# run_wrk LUA: sets WRK_CELLS (checkouts/s, p50, p99) and writes the server's
+# The server's CPU time so far (user + system), in clock ticks.
+server_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$BENCH_SERVER_PID/stat"
+}
+
+# run_wrk LUA: sets WRK_CELLS (checkouts/s, p50, p99, the server's CPU and
+# wrk's, each as a share of one core over the run) and writes the server's
 # statement shapes to $WORK/server.shapes.
 run_wrk() {
-    local out="$WORK/wrk.out" checkouts failures
+    local out="$WORK/wrk.out" checkouts failures ticks cpu
     wrk "-t$CONNECTIONS" "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$1" "$BENCH_URL" >/dev/null
     bench_reset_statements
+    ticks=$(server_ticks)
     # Queued on one counter and its stock rows, a request can wait longer
     # than wrk's 2 s default.
-    wrk "-t$CONNECTIONS" "-c$CONNECTIONS" "-d$DURATION" --timeout 10s -s "$1" "$BENCH_URL" >"$out"
+    /usr/bin/time -f '%U %S %e' -o "$WORK/wrk.time" \
+        wrk "-t$CONNECTIONS" "-c$CONNECTIONS" "-d$DURATION" --timeout 10s -s "$1" "$BENCH_URL" \
+        >"$out"
+    ticks=$(($(server_ticks) - ticks))
+    cpu=$(awk -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" '{
+        printf "%.0f%%\t%.0f%%", 100 * ticks / hz / $3, 100 * ($1 + $2) / $3 }' "$WORK/wrk.time")
     read -r checkouts failures < <(awk '$1 == "checkouts" { print $2, $4 }' "$out")
     bench_statement_shapes "$BENCH_PG_USER" "$checkouts" >"$WORK/server.shapes"
-    WRK_CELLS=$(awk '$1 == "checkouts" { printf "%.0f\t%.2fms\t%.2fms\n", $2 / $6, $8, $10 }' \
-        "$out")
+    WRK_CELLS=$(awk -v cpu="$cpu" '$1 == "checkouts" {
+        printf "%.0f\t%.2fms\t%.2fms\t%s\n", $2 / $6, $8, $10, cpu }' "$out")
     if ((failures > 0)); then NOTES+=("$CASE: $failures requests not answered 200"); fi
     if grep -q 'Socket errors' "$out"; then
         NOTES+=("$CASE: $(grep 'Socket errors' "$out" | tr -s ' ')")
@@ -363,10 +385,11 @@ echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "$CONNECTIONS connections, $DURATION per run after ${WARM_UP} s of warm-up;" \
     "wrk -t$CONNECTIONS, pgbench -M prepared -j$PGBENCH_THREADS (plus one read of its drawn" \
     "outlet and products per checkout); a checkout's latency runs from the order's request" \
-    "to the payment's answer; pgbench's CPU is user + system time over its wall time;" \
+    "to the payment's answer; a CPU figure is user + system time over the run's wall time" \
+    "(100% is one core);" \
     "BEGIN and COMMIT not counted among the statements"
 {
-    printf 'case\tcheckouts/s\tp50\tp99\tpgbench tps\tp50\tp99\tpgbench CPU\tserver/pgbench\n'
+    printf 'case\tcheckouts/s\tp50\tp99\tserver CPU\twrk CPU\tpgbench tps\tp50\tp99\tpgbench CPU\tserver/pgbench\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

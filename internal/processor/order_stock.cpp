@@ -27,6 +27,8 @@ util::Status TakeOutSoldStock(db::Executor& tx, repository::InventoryRepository&
                    [](const entities::OrderItem& a, const entities::OrderItem& b) {
                      return a.product_id < b.product_id;
                    });
+  std::vector<entities::InventoryMovement> movements;
+  movements.reserve(items.size());
   for (const entities::OrderItem& item : items) {
     // The ledger records the quantity, the stock before and after, in
     // numeric(12,3): a line past what a stock row holds cannot be recorded.
@@ -66,10 +68,12 @@ util::Status TakeOutSoldStock(db::Executor& tx, repository::InventoryRepository&
     movement.reason = std::string(kSaleReason);
     movement.notes = "Order: " + row.order_number + ", Payment: " + payment.id.ToString();
     movement.metadata = entities::Metadata{{"order_item_id", item.id.ToString()}};
-    if (util::Status created = ledger.Create(tx, order.scope(), movement); !created.ok()) {
-      return created.error().Wrap(
-          ForProduct("failed to create inventory movement", item.product_id));
-    }
+    movements.push_back(std::move(movement));
+  }
+  // The movements go in together once every stock row is changed: one round
+  // trip, not one per item, while the rows are locked.
+  if (util::Status created = ledger.CreateMany(tx, order.scope(), movements); !created.ok()) {
+    return created.error().Wrap("failed to create inventory movements");
   }
   return util::Ok();
 }

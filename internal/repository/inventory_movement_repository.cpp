@@ -1,5 +1,6 @@
 #include "internal/repository/inventory_movement_repository.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -25,6 +26,25 @@ constexpr std::string_view kTableWithProduct =
     "AND p.organization_id = m.organization_id";
 // Newest first, and a stable page order among movements of one instant.
 constexpr std::string_view kNewestFirst = "m.created_at DESC, m.id DESC";
+
+// $1 organization; the movements as arrays of one length, $2 ... $20 one
+// per column.
+constexpr std::string_view kCreateMany =
+    "INSERT INTO inventory_movements (id, organization_id, outlet_id, item_id, item_type, "
+    "movement_type, quantity, previous_quantity, new_quantity, unit_cost, total_cost, "
+    "reference_type, reference_id, order_id, payment_id, user_id, reason, notes, metadata, "
+    "created_at) "
+    "SELECT m.id, $1, m.outlet_id, m.item_id, m.item_type, m.movement_type, m.quantity, "
+    "m.previous_quantity, m.new_quantity, m.unit_cost, m.total_cost, m.reference_type, "
+    "m.reference_id, m.order_id, m.payment_id, m.user_id, m.reason, m.notes, m.metadata, "
+    "m.created_at "
+    "FROM unnest($2::uuid[], $3::uuid[], $4::uuid[], $5::text[], $6::text[], $7::numeric[], "
+    "$8::numeric[], $9::numeric[], $10::numeric[], $11::numeric[], $12::text[], $13::uuid[], "
+    "$14::uuid[], $15::uuid[], $16::uuid[], $17::text[], $18::text[], $19::jsonb[], "
+    "$20::timestamptz[]) "
+    "AS m(id, outlet_id, item_id, item_type, movement_type, quantity, previous_quantity, "
+    "new_quantity, unit_cost, total_cost, reference_type, reference_id, order_id, payment_id, "
+    "user_id, reason, notes, metadata, created_at)";
 
 util::Quantity ReadQuantity(const db::Row& row, std::string_view column) {
   return util::Quantity::FromThousandths(row.Fixed(column, util::Quantity::kScale));
@@ -246,6 +266,45 @@ util::Status InventoryMovementRepositoryImpl::Create(db::Executor& executor,
   movement.total_cost = ReadCost(row, "total_cost");
   movement.metadata = row.JsonObject("metadata");
   return util::Ok();
+}
+
+util::Status InventoryMovementRepositoryImpl::CreateMany(
+    db::Executor& executor, const util::OrganizationScope& scope,
+    std::vector<entities::InventoryMovement>& movements) {
+  if (movements.empty()) return util::Ok();
+  std::vector<std::vector<db::Param>> columns(19);
+  util::Timestamp stamp = clock_->Now();
+  for (entities::InventoryMovement& movement : movements) {
+    if (movement.id.IsNil()) movement.id = util::Uuid::NewV4();
+    movement.organization_id = scope.organization_id();
+    movement.created_at = stamp;
+    stamp += std::chrono::microseconds{1};
+    const db::Param values[] = {db::P(movement.id),
+                                db::P(movement.outlet_id),
+                                db::P(movement.item_id),
+                                db::P(movement.item_type),
+                                db::P(movement.movement_type),
+                                db::P(movement.quantity.ToString()),
+                                POptQuantity(movement.previous_quantity),
+                                POptQuantity(movement.new_quantity),
+                                db::PMoney(movement.unit_cost),
+                                db::P(movement.total_cost.ToString()),
+                                db::P(movement.reference_type),
+                                db::P(movement.reference_id),
+                                db::P(movement.order_id),
+                                db::P(movement.payment_id),
+                                db::P(movement.user_id),
+                                db::P(movement.reason),
+                                db::P(movement.notes),
+                                db::PJson(movement.metadata),
+                                db::P(movement.created_at)};
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+      columns[column].push_back(values[column]);
+    }
+  }
+  db::Params params = {db::P(scope.organization_id())};
+  for (const std::vector<db::Param>& column : columns) params.push_back(db::PArray(column));
+  return db::ExecOnly(executor, kCreateMany, params);
 }
 
 util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(

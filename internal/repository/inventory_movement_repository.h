@@ -50,6 +50,11 @@ class InventoryMovementRepository {
   // back with that change.
   virtual util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
                               entities::InventoryMovement& movement) = 0;
+  // Create for every movement in one statement, each stamped a microsecond
+  // after the one before it (so they list in the order given); zero costs and
+  // an empty metadata object are stored as the column defaults would.
+  virtual util::Status CreateMany(db::Executor& executor, const util::OrganizationScope& scope,
+                                  std::vector<entities::InventoryMovement>& movements) = 0;
   virtual util::Result<entities::InventoryMovement> GetByID(db::Executor& executor,
                                                             const util::OrganizationScope& scope,
                                                             const util::Uuid& id) = 0;
@@ -88,6 +93,8 @@ class InventoryMovementRepositoryImpl final : public InventoryMovementRepository
 
   util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
                       entities::InventoryMovement& movement) override;
+  util::Status CreateMany(db::Executor& executor, const util::OrganizationScope& scope,
+                          std::vector<entities::InventoryMovement>& movements) override;
   util::Result<entities::InventoryMovement> GetByID(db::Executor& executor,
                                                     const util::OrganizationScope& scope,
                                                     const util::Uuid& id) override;

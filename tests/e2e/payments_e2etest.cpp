@@ -448,6 +448,25 @@ TEST_F(PaymentsTest, SimultaneousPartPaymentsNeverPassTheTotal) {
   EXPECT_EQ(SalesOf(order), 1);
 }
 
+// Orders naming the same products in different orders, paid at once: each
+// payment takes the stock rows in product order, so none deadlocks.
+TEST_F(PaymentsTest, SimultaneousPaymentsOverTheSameProductsAllPass) {
+  const std::vector<std::string> products = {Priced(1), Priced(2), Priced(3)};
+  for (const std::string& product : products) Adjusted(admin_, product, outlet_, 1000, "stock");
+  constexpr int kOrders = 12;
+  std::vector<std::string> orders;
+  for (int i = 0; i < kOrders; ++i) {
+    const std::string& a = products[i % 3];
+    const std::string& b = products[(i + 1 + i / 3 % 2) % 3];
+    const std::string& c = products[(i + 2 - i / 3 % 2) % 3];
+    orders.push_back(OrderOf({{a, 1}, {b, 1}, {c, 1}}));
+  }
+  const std::vector<HttpAnswer> answers = testsupport::SendAtOnce(
+      kOrders, [&](int i) { return Pay(orders[static_cast<std::size_t>(i)], 6); });
+  for (const HttpAnswer& answer : answers) EXPECT_EQ(answer.status, 200) << answer.body;
+  for (const std::string& product : products) EXPECT_EQ(Stock(product), 1000 - kOrders);
+}
+
 TEST_F(PaymentsTest, AnotherOrganizationsIdsAnswerLikeUnknownOnes) {
   const Caller other = SignIn("admin");
   const std::string foreign_product = NewProduct(other, {{"price", 10}})["id"];
