@@ -501,6 +501,30 @@ TEST_F(OrderChangesTest, APaymentAndAVoidRacingLeaveEitherAPaidOrderOrAVoidedOne
   }
 }
 
+TEST_F(OrderChangesTest, VoidedUnitsStayInStockWhenTheRestIsPaid) {
+  const std::string ten = Priced(10, 4);
+  const std::string two = Priced(2, 1);
+  Adjusted(admin_, ten, outlet_, 10, "delivery");
+  Adjusted(admin_, two, outlet_, 10, "delivery");
+  const ordered_json order = OrderOf({Line(ten, 3), Line(two, 1)});
+  const std::string id = order["id"];
+  ASSERT_EQ(Void(VoidItems(id, ordered_json::array(
+                                   {Unit(ItemID(order, 0), 2), Unit(ItemID(order, 1), 1)})))
+                .status,
+            200);
+  // 10.00 is left of 32.00: paying it completes the order.
+  Pay(id, 10);
+  EXPECT_EQ(VoidState(id), "completed|false|||false|completed");
+  EXPECT_EQ(Stock(ten), "9");
+  EXPECT_EQ(Stock(two), "10");
+  const util::Result<db::Rows> sales = db_->Exec(
+      "SELECT string_agg(concat_ws('|', item_id, quantity), ';') AS sales "
+      "FROM inventory_movements WHERE order_id = $1 AND movement_type = 'sale'",
+      {db::P(id)});
+  ASSERT_TRUE(sales.ok()) << sales.error().message;
+  EXPECT_EQ((*sales)[0].Text("sales"), ten + "|-1.000");
+}
+
 TEST_F(OrderChangesTest, AnUpdateSetsTheTextsTheDiscountAndTheMergedMetadata) {
   SetTaxRate(admin_, outlet_, 0.1);
   const std::string product = Priced(10, 4);
