@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checkouts next to what is under them, in one run on a throwaway stack (one
 # organization, 10 outlets at 10 % tax, 100 products, every product stocked
-# at every outlet). A checkout is POST /api/v1/orders with 3 items, then POST
+# at every outlet, 3000 paid orders already there). A checkout is POST /api/v1/orders with 3 items, then POST
 # /api/v1/payments of the order's total, which completes it: the order row
 # locked, the payment method and the payments so far read, the payment
 # inserted, the order's two statuses set, its items read, then for each item
@@ -31,6 +31,7 @@ OUTLETS=10
 PRODUCTS=100
 TAX_RATE=0.1
 STOCK=900000000 # per product and outlet: no run takes it to 0
+SEEDED_ORDERS=3000 # completed orders of 3 items already there
 PICKS=1000
 CONNECTIONS=64
 PGBENCH_THREADS=16
@@ -76,6 +77,34 @@ INSERT INTO payment_methods (organization_id, name, type)
 VALUES (:'org', 'Bench Cash', 'cash') RETURNING id;
 SQL
 )
+
+# A sales history, so that every table the checkout reads has rows and
+# statistics before the first statement is planned: on tables analyzed
+# empty, both sides would plan scans and measure those.
+bench_sql -v org="$BENCH_ORG_ID" -v user_id="$BENCH_ADMIN_ID" -v method="$METHOD_ID" \
+    -v orders="$SEEDED_ORDERS" <<'SQL' >/dev/null
+INSERT INTO orders (organization_id, outlet_id, user_id, order_number, order_type, status,
+                    subtotal, tax_amount, total_amount, payment_status)
+SELECT :'org', o.ids[1 + n % cardinality(o.ids)], :'user_id', 'SEED/' || n, 'takeout',
+       'completed', 3, 0, 3, 'completed'
+FROM generate_series(1, :orders) AS n,
+     (SELECT array_agg(id) AS ids FROM outlets WHERE organization_id = :'org') AS o;
+INSERT INTO order_items (order_id, product_id, quantity, unit_price, total_price)
+SELECT o.id, p.ids[1 + (abs(hashtext(o.id::text)) + k) % cardinality(p.ids)], 1, 1, 1
+FROM orders o, generate_series(1, 3) AS k,
+     (SELECT array_agg(id) AS ids FROM products WHERE organization_id = :'org') AS p
+WHERE o.organization_id = :'org';
+INSERT INTO payments (order_id, payment_method_id, amount, status)
+SELECT id, :'method', 3, 'completed' FROM orders WHERE organization_id = :'org';
+INSERT INTO inventory_movements (organization_id, outlet_id, item_id, item_type, movement_type,
+    quantity, previous_quantity, new_quantity, reference_type, reference_id, order_id,
+    payment_id, user_id, reason)
+SELECT :'org', o.outlet_id, i.product_id, 'PRODUCT', 'sale', -1, 1, 0, 'payment', p.id, o.id,
+       p.id, :'user_id', 'Sale from order payment'
+FROM orders o JOIN order_items i ON i.order_id = o.id JOIN payments p ON p.order_id = o.id
+WHERE o.organization_id = :'org';
+VACUUM ANALYZE orders, order_items, payments, inventory_movements, inventory, order_sequences;
+SQL
 
 WORK=$BENCH_WORK_DIR/checkout
 mkdir -p "$WORK"
@@ -319,6 +348,17 @@ CHECKOUT_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID" -D "picks=
 ROWS=()
 NOTES=() # lines printed under the table
 
+# db_ms ROLE REQUESTS: the time PostgreSQL spent executing ROLE's statements
+# (lock waits included) since the last reset, per request, in ms.
+db_ms() {
+    bench_sql -At -v role="$1" -v requests="$2" <<'SQL'
+SELECT round((sum(s.total_exec_time) / :requests)::numeric, 2)
+FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid
+WHERE r.rolname = :'role' AND s.query !~ '\mbench_\w'
+  AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database());
+SQL
+}
+
 # The server's CPU time so far (user + system), in clock ticks.
 server_ticks() {
     awk '{ print $14 + $15 }' "/proc/$BENCH_SERVER_PID/stat"
@@ -342,12 +382,20 @@ run_wrk() {
         printf "%.0f%%\t%.0f%%", 100 * ticks / hz / $3, 100 * ($1 + $2) / $3 }' "$WORK/wrk.time")
     read -r checkouts failures < <(awk '$1 == "checkouts" { print $2, $4 }' "$out")
     bench_statement_shapes "$BENCH_PG_USER" "$checkouts" >"$WORK/server.shapes"
+    SERVER_DB_MS=$(db_ms "$BENCH_PG_USER" "$checkouts")
     WRK_CELLS=$(awk -v cpu="$cpu" '$1 == "checkouts" {
         printf "%.0f\t%.2fms\t%.2fms\t%s\n", $2 / $6, $8, $10, cpu }' "$out")
     if ((failures > 0)); then NOTES+=("$CASE: $failures requests not answered 200"); fi
     if grep -q 'Socket errors' "$out"; then
         NOTES+=("$CASE: $(grep 'Socket errors' "$out" | tr -s ' ')")
     fi
+}
+
+# slowest SHAPES_FILE: its three shapes of the most execution time per
+# request, on one line.
+slowest() {
+    sort -t $'\t' -k3,3 -rn "$1" | head -3 |
+        awk -F '\t' '{ printf "%s%s %s ms", (NR > 1 ? ", " : ""), $1, $3 }'
 }
 
 # measure CASE LUA PGBENCH_ARGS...: the server, then pgbench on the same statements.
@@ -358,8 +406,16 @@ measure() {
     echo "checkout: $CASE" >&2
     run_wrk "$lua"
     bench_run_pgbench "$@"
+    local transactions
+    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
+        "$WORK/pgbench.out")
+    NOTES+=("$CASE, PostgreSQL's execution time per checkout (lock waits included): server ${SERVER_DB_MS} ms, pgbench $(db_ms "$REF_ROLE" "$transactions") ms")
     ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     NOTES+=("$CASE, the server's statements per checkout: $(bench_shapes_line "$WORK/server.shapes")")
+    local server_slowest pgbench_slowest
+    server_slowest=$(slowest "$WORK/server.shapes")
+    pgbench_slowest=$(slowest "$WORK/pgbench.shapes")
+    NOTES+=("$CASE, the most PostgreSQL time per checkout: server $server_slowest; pgbench $pgbench_slowest")
     local warning
     while IFS= read -r warning; do
         NOTES+=("$warning")

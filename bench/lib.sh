@@ -305,8 +305,9 @@ bench_pgbench_cells() {
 }
 
 # bench_statement_shapes ROLE REQUESTS: what ROLE ran since the last reset,
-# one "KIND TABLE<TAB>times per request" line per shape (the command and the
-# table it writes or first reads, e.g. "SELECT products"), by shape; only
+# one "KIND TABLE<TAB>times per request<TAB>ms of execution per request
+# (lock waits included)" line per shape (the command and the table it writes
+# or first reads, e.g. "SELECT products"), by shape; only
 # statements run in at least half of REQUESTS requests. Shapes let a script
 # that must differ from the server in its text (pgbench makes no UUIDs and
 # binds no NULLs) still be compared with it. Leaves out BEGIN and COMMIT
@@ -315,7 +316,7 @@ bench_pgbench_cells() {
 bench_statement_shapes() {
     bench_sql -At -F $'\t' -v role="$1" -v requests="$2" <<'SQL'
 WITH run AS (
-  SELECT s.calls, CASE
+  SELECT s.calls, s.total_exec_time, CASE
     WHEN s.query ~* '\mINSERT\s+INTO\s' THEN
       'INSERT ' || (regexp_match(s.query, '\mINSERT\s+INTO\s+(\w+)', 'i'))[1]
     WHEN s.query ~* '^\s*(UPDATE|DELETE\s+FROM)\s' THEN
@@ -327,7 +328,9 @@ WITH run AS (
   WHERE r.rolname = :'role' AND s.calls * 2 >= :requests
     AND s.query !~* '^\s*(BEGIN|COMMIT)\s*;?\s*$' AND s.query !~ '\mbench_\w'
     AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()))
-SELECT shape, round(sum(calls)::numeric / :requests) FROM run GROUP BY shape ORDER BY shape;
+SELECT shape, round(sum(calls)::numeric / :requests),
+       round((sum(total_exec_time) / :requests)::numeric, 2)
+FROM run GROUP BY shape ORDER BY shape;
 SQL
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/contract/json_writer.h"
 #include "internal/contract/response.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
@@ -85,7 +86,7 @@ struct OrderItemResponse {
   std::string created_at;
   std::string updated_at;
 
-  Json ToJson() &&;  // moves the fields out
+  void WriteJson(JsonWriter& json) const;
 };
 
 // No organization, customer, cost, payment status, refund or void fields and
@@ -107,7 +108,7 @@ struct OrderResponse {
   std::string updated_at;
   std::vector<OrderItemResponse> order_items;  // left out when empty
 
-  Json ToJson() &&;  // moves the fields out; "notes" is always null
+  void WriteJson(JsonWriter& json) const;  // "notes" is always null
 };
 
 struct PaymentOrderItemResponse {
@@ -150,7 +151,7 @@ struct AddToOrderResponse {
   std::vector<OrderItemResponse> added_items;
   OrderResponse updated_order;
 
-  Json ToJson() &&;  // moves the fields out
+  void WriteJson(JsonWriter& json) const;
 };
 
 struct ListOrdersResponse {
@@ -160,7 +161,7 @@ struct ListOrdersResponse {
   int limit = 10;
   int total_pages = 0;
 
-  Json ToJson() &&;  // moves the fields out
+  void WriteJson(JsonWriter& json) const;
 };
 
 // An absent (or null) field leaves the stored value as it is.

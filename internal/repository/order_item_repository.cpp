@@ -16,12 +16,16 @@ constexpr std::string_view kSelectByID =
     "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at "
     "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $2 "
     "WHERE i.id = $1";
+// The orders are named twice (join and filter) so the planner reads only them,
+// by key, even while its row counts are stale: with the join alone a young
+// table's plan scanned every order of the organization for each line.
 constexpr std::string_view kSelectOfOrders =
     "SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price, "
     "i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity, "
     "i.is_partially_refunded, i.is_fully_refunded, i.refund_reason, i.refunded_at, "
     "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at "
     "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $1 "
+    "AND o.id = ANY($2::uuid[]) "
     "WHERE i.order_id = ANY($2::uuid[]) ORDER BY i.created_at, i.id";
 // $1 organization; the batch as arrays of one length ($2 ... $22, one per
 // column, the last the creation time). "target" keeps the rows whose order and product are the
@@ -97,7 +101,7 @@ constexpr std::string_view kTotalsOfOrder =
     "octet_length(COALESCE(metadata, '{}'::jsonb)::text)), 0) AS text_bytes "
     "FROM order_items WHERE order_id = $1";
 // The lines with only the names an answer shows: no product, category or
-// variant rows are read for them.
+// variant rows are read for them. The orders are named twice, as above.
 constexpr std::string_view kSelectNamedOfOrders =
     "SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price, "
     "i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity, "
@@ -105,6 +109,7 @@ constexpr std::string_view kSelectNamedOfOrders =
     "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at, "
     "p.name AS product_name, v.name AS product_variant_name "
     "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $1 "
+    "AND o.id = ANY($2::uuid[]) "
     "LEFT JOIN products p ON p.id = i.product_id AND p.organization_id = $1 "
     "LEFT JOIN product_variants v ON v.id = i.product_variant_id AND v.product_id = p.id "
     "WHERE i.order_id = ANY($2::uuid[]) ORDER BY i.created_at, i.id";

@@ -394,6 +394,22 @@ TEST_F(PaymentsTest, ASharedOrderItemMustBeOneOfTheOrdersItems) {
   EXPECT_EQ(StoredColumn(order, "payment_status"), "pending");
 }
 
+// A line of more units than the ledger records (numeric(12,3)) is refused
+// before anything is written, not answered with the database's overflow.
+TEST_F(PaymentsTest, ALinePastTheLedgersRangeRefusesTheCompletingPaymentWhole) {
+  const std::string product = Priced(0.01);
+  const std::string order = OrderOf({{product, 1'000'000'001}});
+  const HttpAnswer answer = Pay(order, 10000000.01);
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.Json(),
+            OrderError("internal_error", "CreatePayment",
+                       std::string(kCreated) + "failed to create inventory movement for product " +
+                           product + ": quantity past the ledger's range"));
+  EXPECT_EQ(PaymentsOf(order), 0);
+  EXPECT_EQ(StoredColumn(order, "payment_status"), "pending");
+  EXPECT_EQ(Stock(product), std::nullopt);
+}
+
 TEST_F(PaymentsTest, OfSimultaneousFullPaymentsExactlyOneIsTaken) {
   const std::string first = Priced(5, 1);
   const std::string second = Priced(7, 2);
