@@ -75,7 +75,7 @@ s3:
   access_key_secret: $($q S3RVER)
   endpoint: $($q "$BENCH_S3_ENDPOINT")
   bucket_name: $($q "$BENCH_S3_BUCKET")
-  host_url: $($q "$BENCH_S3_ENDPOINT/$BENCH_S3_BUCKET")
+  host_url: $($q "$BENCH_S3_ENDPOINT/")
 EOF
 }
 

@@ -198,6 +198,7 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadText(s3, "photo_folder", cfg.s3.photo_folder);
     ReadText(s3, "log_level", cfg.s3.log_level);
     ReadText(s3, "host_url", cfg.s3.host_url);
+    ReadInt(s3, "timeout-in-millisecond", cfg.s3.timeout_ms);
     return cfg;
   } catch (const DecodeError& e) {
     return util::Error("failed to unmarshal config: " + e.message);

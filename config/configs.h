@@ -71,6 +71,9 @@ struct S3Config {
   std::string photo_folder;
   std::string log_level;
   std::string host_url;
+  // One put's whole time, connecting included ("timeout-in-millisecond");
+  // 0 keeps 30 s.
+  std::int64_t timeout_ms = 0;
 
   const std::string& GetAccessKeyID() const { return access_key_id; }
   const std::string& GetAccessKeySecret() const { return access_key_secret; }

@@ -7,7 +7,9 @@
 
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
+#include "internal/client/file_client.h"
 #include "internal/handler/customer_handler.h"
+#include "internal/handler/file_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
@@ -24,6 +26,7 @@
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
+#include "internal/processor/file_processor.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/processor/inventory_processor.h"
 #include "internal/processor/order_processor.h"
@@ -37,6 +40,7 @@
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
+#include "internal/repository/file_repository.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
@@ -56,6 +60,7 @@
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/customer_service.h"
+#include "internal/service/file_service.h"
 #include "internal/service/ingredient_service.h"
 #include "internal/service/inventory_service.h"
 #include "internal/service/order_service.h"
@@ -122,6 +127,10 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
   auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
+  auto file_repository = std::make_shared<repository::FileRepositoryImpl>(clock);
+
+  // The object store the uploads go to.
+  auto file_client = std::make_shared<client::S3FileClientImpl>(config.s3);
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -152,6 +161,8 @@ util::Status App::Initialize(const config::Config& config) {
       db_, order_repository, order_item_repository, outlet_repository, customer_repository,
       payment_repository, payment_method_repository, inventory_repository,
       inventory_movement_repository);
+  auto file_processor =
+      std::make_shared<processor::FileProcessorImpl>(db_, file_repository, file_client, clock);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -173,6 +184,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_service =
       std::make_shared<service::PaymentMethodServiceImpl>(payment_method_processor);
   auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
+  auto file_service = std::make_shared<service::FileServiceImpl>(file_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
   const config::AuthLimits& limits = config.auth_limits;
@@ -214,6 +226,8 @@ util::Status App::Initialize(const config::Config& config) {
       payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
   handlers.order = std::make_shared<handler::OrderHandler>(
       order_service, std::make_shared<validator::OrderValidatorImpl>());
+  handlers.file = std::make_shared<handler::FileHandler>(
+      file_service, std::make_shared<validator::FileValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }
@@ -223,6 +237,10 @@ util::Status App::Start(const config::Server& settings) {
   server::ServerOptions options;
   options.port = port;
   options.threads = settings.threads;
+  options.upload_body_limit = handler::kMaxUploadFormBytes;
+  const http::Response too_large = handler::UploadTooLargeAnswer();
+  options.upload_too_large_status = too_large.status;
+  options.upload_too_large_body = too_large.body;
   server::HttpServer http_server(options, [this](http::Request& request, http::Response& response) {
     router_->Dispatch(request, response);
   });

@@ -177,6 +177,14 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   outlets.PUT("/printer-setting/:outlet_id",
               Bind(handlers.outlet_setting, &handler::OutletSettingHandler::UpdatePrinterSettings));
 
+  // Uploaded files; their content is read from the store's public URLs.
+  RouteGroup files = guarded.Group("/files", {guard.RequireAdminOrManager()});
+  files.GET("/organization", Bind(handlers.file, &handler::FileHandler::GetFilesByOrganization));
+  files.GET("/user", Bind(handlers.file, &handler::FileHandler::GetFilesByUser));
+  files.GET("/:id", Bind(handlers.file, &handler::FileHandler::GetFileByID));
+  files.POST("/upload", Bind(handlers.file, &handler::FileHandler::UploadFile));
+  files.PUT("/:id", Bind(handlers.file, &handler::FileHandler::UpdateFile));
+
   return router;
 }
 

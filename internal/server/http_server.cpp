@@ -239,11 +239,9 @@ class Session : public std::enable_shared_from_this<Session> {
     if (BodyFramingIsAmbiguous()) return WriteBadRequest();
     const auto& header = parser_->get();
     const std::string_view target(header.target().data(), header.target().size());
-    const bool upload = target.substr(0, target.find('?')) == server_.options.upload_path;
-    body_limit_ = upload ? server_.options.upload_body_limit : server_.options.body_limit;
-    if (parser_->content_length().value_or(0) > body_limit_) {
-      return WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
-    }
+    upload_ = target.substr(0, target.find('?')) == server_.options.upload_path;
+    body_limit_ = upload_ ? server_.options.upload_body_limit : server_.options.body_limit;
+    if (parser_->content_length().value_or(0) > body_limit_) return WriteTooLarge();
     parser_->body_limit(body_limit_);
     stream_.expires_after(server_.options.read_timeout);
     const auto expect = header[bhttp::field::expect];
@@ -280,9 +278,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnReadError(beast::error_code ec) {
-    if (ec == bhttp::error::body_limit) {
-      return WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
-    }
+    if (ec == bhttp::error::body_limit) return WriteTooLarge();
     if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
         ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
         ec == asio::error::eof || ec == bhttp::error::partial_message) {
@@ -366,6 +362,16 @@ class Session : public std::enable_shared_from_this<Session> {
     Write(out, /*counted=*/false, /*unread_input=*/true);
   }
 
+  // A body over its route's limit, refused before it is held whole.
+  void WriteTooLarge() {
+    const ServerOptions& options = server_.options;
+    if (upload_ && !options.upload_too_large_body.empty()) {
+      return WriteRaw(options.upload_too_large_status, options.upload_too_large_body,
+                      "application/json");
+    }
+    WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
+  }
+
   void WriteBadRequest() { WriteRaw(400, "400 Bad Request", "text/plain; charset=utf-8"); }
 
   void Write(const std::shared_ptr<bhttp::response<bhttp::string_body>>& out, bool counted,
@@ -428,6 +434,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::size_t body_limit_ = 0;
+  bool upload_ = false;  // the request is for the upload route
   bool keep_alive_ = false;
   unsigned version_ = 11;
   bool first_request_ = true;

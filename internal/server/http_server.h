@@ -21,6 +21,10 @@ struct ServerOptions {
   // The upload route takes a 10 MiB file plus the multipart framing and fields.
   std::string upload_path = "/api/v1/files/upload";
   std::size_t upload_body_limit = 11 * 1024 * 1024;
+  // What the upload route answers to a body over its limit; an empty body
+  // keeps the generic 413 answer.
+  int upload_too_large_status = 413;
+  std::string upload_too_large_body;
   int threads = 0;  // 0: derived from the core count
 };
 
