@@ -121,7 +121,6 @@ util::Status S3FileClientImpl::Put(const std::string& key, std::string_view cont
   add("x-amz-acl: public-read");
   add("x-amz-content-sha256: " + HexSha256(content));
   add("Content-Type: " + std::string(content_type));
-  add("Expect:");  // the store answers after the body; a 100 Continue wait only adds a round trip
 
   std::string answer;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -64,7 +64,9 @@ std::optional<std::pair<std::string_view, Parameters>> SplitParameters(std::stri
           closed = true;
           break;
         }
-        if (c == '\\' && at < value.size()) {
+        // Browsers send a Windows path's backslashes as they are: only a
+        // quote or a backslash after one is escaped.
+        if (c == '\\' && at < value.size() && (value[at] == '"' || value[at] == '\\')) {
           text.push_back(value[at++]);
         } else {
           text.push_back(c);
