@@ -158,6 +158,7 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadText(server, "common-url", cfg.server.base_url);
     ReadText(server, "local-url", cfg.server.local_url);
     ReadInt(server, "threads", cfg.server.threads);
+    ReadInt(server, "upload-memory-in-mib", cfg.server.upload_memory_mib);
 
     const YAML::Node pg = Section(root, "postgresql");
     ReadText(pg, "host", cfg.postgresql.host);

@@ -238,6 +238,9 @@ util::Status App::Start(const config::Server& settings) {
   options.port = port;
   options.threads = settings.threads;
   options.upload_body_limit = handler::kMaxUploadFormBytes;
+  if (settings.upload_memory_mib > 0) {
+    options.upload_bytes_held_limit = static_cast<std::size_t>(settings.upload_memory_mib) << 20;
+  }
   const http::Response too_large = handler::UploadTooLargeAnswer();
   options.upload_too_large_status = too_large.status;
   options.upload_too_large_body = too_large.body;

@@ -155,6 +155,12 @@ std::string BodyTooLargeAnswer(std::size_t limit) {
   return envelope.ToJson().dump();
 }
 
+std::string BusyAnswer() {
+  const contract::Response envelope = contract::BuildErrorResponse({contract::NewResponseError(
+      "503", "request", "too many uploads at once: try again later")});
+  return envelope.ToJson().dump();
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -168,6 +174,7 @@ struct HttpServer::Impl {
   std::atomic<int> open_sessions{0};
   int most_open_sessions = 0;     // since the last release; the accepting loop's thread only
   std::atomic<int> in_flight{0};  // requests read and not yet answered
+  std::atomic<std::size_t> upload_bytes_held{0};  // reserved by the upload bodies being read or served
   std::atomic<bool> shutting_down{false};
 
   Impl(ServerOptions opts, RequestHandler h)
@@ -200,7 +207,8 @@ class Session : public std::enable_shared_from_this<Session> {
       : remote_address_(PeerAddress(socket)),
         stream_(std::move(socket)),
         loop_(loop),
-        server_(server) {}
+        server_(server),
+        room_timer_(loop.io) {}
 
   void Start() {
     asio::post(loop_.io, [self = shared_from_this()] {
@@ -243,6 +251,47 @@ class Session : public std::enable_shared_from_this<Session> {
     body_limit_ = upload_ ? server_.options.upload_body_limit : server_.options.body_limit;
     if (parser_->content_length().value_or(0) > body_limit_) return WriteTooLarge();
     parser_->body_limit(body_limit_);
+    if (upload_) {
+      return WaitForUploadRoom(std::chrono::steady_clock::now() + server_.options.read_timeout);
+    }
+    ReadBodyAfterHeader();
+  }
+
+  // An upload reads its body once the bodies held leave room for it; a
+  // chunked one reserves the route's whole limit.
+  void WaitForUploadRoom(std::chrono::steady_clock::time_point give_up) {
+    if (closed_) return;
+    if (ReserveUpload(parser_->content_length().value_or(body_limit_))) {
+      return ReadBodyAfterHeader();
+    }
+    if (std::chrono::steady_clock::now() >= give_up) {
+      return WriteRaw(503, BusyAnswer(), "application/json");
+    }
+    room_timer_.expires_after(std::chrono::milliseconds(20));
+    room_timer_.async_wait([self = shared_from_this(), give_up](beast::error_code ec) {
+      if (ec) return;
+      self->WaitForUploadRoom(give_up);
+    });
+  }
+
+  bool ReserveUpload(std::size_t bytes) {
+    std::atomic<std::size_t>& held = server_.upload_bytes_held;
+    std::size_t now = held.load();
+    do {
+      if (now != 0 && now + bytes > server_.options.upload_bytes_held_limit) return false;
+    } while (!held.compare_exchange_weak(now, now + bytes));
+    reserved_upload_bytes_ = bytes;
+    return true;
+  }
+
+  void ReleaseUpload() {
+    if (reserved_upload_bytes_ == 0) return;
+    server_.upload_bytes_held -= reserved_upload_bytes_;
+    reserved_upload_bytes_ = 0;
+  }
+
+  void ReadBodyAfterHeader() {
+    const auto& header = parser_->get();
     stream_.expires_after(server_.options.read_timeout);
     const auto expect = header[bhttp::field::expect];
     if (beast::iequals(expect, "100-continue")) {
@@ -332,9 +381,13 @@ class Session : public std::enable_shared_from_this<Session> {
         response.status = 500;
       }
     }
-    // The handler's temporaries are freed by now; memory a large request
-    // took goes back to the system instead of staying in this thread's arena.
-    util::ReleaseMemoryAfterLargeRequest(request.body.size(), response.body.size());
+    // The handler's temporaries are freed by now, and so is the body here;
+    // memory a large request took goes back to the system instead of staying
+    // in this thread's arena.
+    const std::size_t request_bytes = request.body.size();
+    std::string().swap(request.body);
+    ReleaseUpload();
+    util::ReleaseMemoryAfterLargeRequest(request_bytes, response.body.size());
     WriteAnswer(std::move(response));
   }
 
@@ -413,6 +466,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void Close() {
     if (closed_) return;
     closed_ = true;
+    room_timer_.cancel();
+    ReleaseUpload();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.socket().close(ignored);
@@ -431,6 +486,8 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::tcp_stream stream_;
   Loop& loop_;
   HttpServer::Impl& server_;
+  asio::steady_timer room_timer_;  // an upload's wait for room among the bodies held
+  std::size_t reserved_upload_bytes_ = 0;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::size_t body_limit_ = 0;

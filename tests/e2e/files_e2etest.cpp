@@ -431,23 +431,57 @@ TEST_F(StoreFaultTest, StoreThatIsDownFails) {
   ExpectFailedUpload(*server, "object store unavailable");
 }
 
-// A store that takes the connection and never answers: the upload waits on
-// the worker pool, the server answers other requests meanwhile, and the
-// upload fails at its time-out.
+// A store that takes connections and never answers.
+class HungStore {
+ public:
+  HungStore() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_, 16) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error("cannot listen");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~HungStore() {
+    for (const int connection : connections_) close(connection);
+    close(listener_);
+  }
+  std::string Endpoint() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Waits for the next connection (false after 20 s) and keeps it open.
+  bool Accept() {
+    pollfd ready{listener_, POLLIN, 0};
+    if (poll(&ready, 1, 20000) != 1) return false;
+    connections_.push_back(accept(listener_, nullptr, nullptr));
+    return connections_.back() >= 0;
+  }
+  // True when the client has closed the index-th connection accepted: what
+  // it sent is read and then the end of the stream.
+  bool ClosedByClient(std::size_t index) const {
+    char buffer[4096];
+    while (true) {
+      const ssize_t read = recv(connections_.at(index), buffer, sizeof(buffer), MSG_DONTWAIT);
+      if (read == 0) return true;
+      if (read < 0) return false;
+    }
+  }
+
+ private:
+  int listener_ = -1;
+  unsigned short port_ = 0;
+  std::vector<int> connections_;
+};
+
+// The upload waits on the worker pool, the server answers other requests
+// meanwhile (on its one loop), and the upload fails at its time-out.
 TEST_F(StoreFaultTest, HungStoreStallsNoOtherRequest) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 16), 0);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HungStore store;
   const std::string endpoint = testsupport::Env("POS_TEST_S3_ENDPOINT");
-  const auto server = ServerWith({{"endpoint: '" + endpoint + "'",
-                                   "endpoint: 'http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "'"},
-                                  // One loop: the loop that waits for the store serves the rest.
+  const auto server = ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
                                   {"server:\n", "server:\n  threads: 1\n"}});
   const testsupport::CatalogueCaller caller =
       testsupport::SignInWithCategory(*db_, server->Client(), "admin");
@@ -455,21 +489,39 @@ TEST_F(StoreFaultTest, HungStoreStallsNoOtherRequest) {
   std::future<HttpAnswer> upload = std::async(std::launch::async, [&] {
     return UploadTo(server->Client(), caller.token, UploadForm("a.png", "a", {{"file_type", "image"}}));
   });
-  pollfd ready{listener, POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the upload never reached the store";
-  const int hung = accept(listener, nullptr, nullptr);
+  ASSERT_TRUE(store.Accept()) << "the upload never reached the store";
   EXPECT_EQ(server->Client().Get("/health").status, 200);
-  EXPECT_EQ(testsupport::HttpClient(server->Client().base_url())
-                .Get("/api/v1/files/organization", testsupport::Bearer(caller.token))
-                .status,
-            200);
+  EXPECT_EQ(server->Client().Get("/api/v1/files/organization", testsupport::Bearer(caller.token)).status, 200);
   const HttpAnswer answer = upload.get();
   EXPECT_EQ(answer.status, 500) << answer.body;
   EXPECT_NE(answer.Json()["error"].get<std::string>().find("object store unavailable"), std::string::npos)
       << answer.body;
   EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
-  close(hung);
-  close(listener);
+}
+
+// With room for the bodies of one upload, a second waits before its body is
+// read: it reaches the store only once the first has given up its body.
+TEST_F(StoreFaultTest, UploadsPastTheMemoryBoundWaitTheirTurn) {
+  HungStore store;
+  const std::string endpoint = testsupport::Env("POS_TEST_S3_ENDPOINT");
+  const auto server = ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
+                                  {"server:\n", "server:\n  upload-memory-in-mib: 1\n"}});
+  const testsupport::CatalogueCaller caller =
+      testsupport::SignInWithCategory(*db_, server->Client(), "admin");
+  const std::string form = UploadForm("a.png", "a", {{"file_type", "image"}});
+  // A chunked body reserves the route's whole limit, more than the bound.
+  std::future<HttpAnswer> first = std::async(std::launch::async, [&] {
+    return server->Client().Send("POST", "/api/v1/files/upload", form,
+                                 testsupport::Bearer(caller.token, {FormType(), "Transfer-Encoding: chunked"}));
+  });
+  ASSERT_TRUE(store.Accept()) << "the first upload never reached the store";
+  std::future<HttpAnswer> second =
+      std::async(std::launch::async, [&] { return UploadTo(server->Client(), caller.token, form); });
+  ASSERT_TRUE(store.Accept()) << "the second upload never reached the store";
+  EXPECT_TRUE(store.ClosedByClient(0));
+  EXPECT_EQ(first.get().status, 500);
+  EXPECT_EQ(second.get().status, 500);
+  EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
 }
 
 }  // namespace
