@@ -5,14 +5,13 @@
 
 #include <memory>
 
-#include "internal/util/worker_pool.h"
-
 namespace client {
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultTimeout{30000};
 constexpr std::chrono::milliseconds kConnectTimeout{5000};
-// How long an upload waits for a free pool thread before it gives up.
+// Uploads sent to the store at once; more wait for a thread, up to kStartBy.
+constexpr int kStoreThreads = 32;
 constexpr std::chrono::seconds kStartBy{10};
 
 std::string HexSha256(std::string_view content) {
@@ -84,7 +83,8 @@ std::string ObjectKeyPath(std::string_view file_name) {
 S3FileClientImpl::S3FileClientImpl(config::S3Config config)
     : config_(std::move(config)),
       timeout_(config_.timeout_ms > 0 ? std::chrono::milliseconds(config_.timeout_ms)
-                                      : kDefaultTimeout) {
+                                      : kDefaultTimeout),
+      pool_(kStoreThreads) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
@@ -97,7 +97,7 @@ util::Result<std::string> S3FileClientImpl::UploadFile(const std::string& file_n
                                                        std::string_view content,
                                                        std::string_view content_type) {
   const std::string key = ObjectKeyPath(file_name);
-  std::optional<util::Status> put = util::CpuPool().Run(
+  std::optional<util::Status> put = pool_.Run(
       [&] { return Put(key, content, content_type); },
       std::chrono::steady_clock::now() + kStartBy);
   if (!put.has_value()) return util::Error("object store busy: no worker free to send the file");

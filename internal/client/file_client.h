@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/configs.h"
+#include "internal/util/worker_pool.h"
 #include "internal/util/result.h"
 
 namespace client {
@@ -24,8 +25,9 @@ class FileClient {
 };
 
 // An S3-compatible store reached path-style (endpoint/bucket/key) with
-// SigV4-signed PUTs in region us-east-1. The call runs on the worker pool,
-// so the loop that asked serves other requests meanwhile.
+// SigV4-signed PUTs in region us-east-1. The call runs on a worker pool of
+// the client's own, so the loop that asked serves other requests meanwhile,
+// and a store that hangs holds none of the threads that hash passwords.
 class S3FileClientImpl final : public FileClient {
  public:
   explicit S3FileClientImpl(config::S3Config config);
@@ -40,6 +42,7 @@ class S3FileClientImpl final : public FileClient {
 
   config::S3Config config_;
   std::chrono::milliseconds timeout_;
+  util::WorkerPool pool_;
 };
 
 // The object key of a file name: without its leading "/", every byte but

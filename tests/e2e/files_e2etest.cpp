@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <thread>
 #include <regex>
 #include <set>
 #include <string>
@@ -394,10 +396,10 @@ TEST_F(FilesTest, Guards) {
 class StoreFaultTest : public FilesTest {
  protected:
   static std::unique_ptr<testsupport::ServerProcess> ServerWith(
-      std::vector<std::pair<std::string, std::string>> replacements) {
+      std::vector<std::pair<std::string, std::string>> replacements, int store_timeout_ms = 2000) {
     testsupport::ServerSettings settings;
     settings.replacements = std::move(replacements);
-    settings.extra_yaml = "  timeout-in-millisecond: 2000\n";
+    settings.extra_yaml = "  timeout-in-millisecond: " + std::to_string(store_timeout_ms) + "\n";
     auto server = std::make_unique<testsupport::ServerProcess>(settings);
     server->Start();
     return server;
@@ -496,6 +498,36 @@ TEST_F(StoreFaultTest, HungStoreStallsNoOtherRequest) {
   EXPECT_EQ(answer.status, 500) << answer.body;
   EXPECT_NE(answer.Json()["error"].get<std::string>().find("object store unavailable"), std::string::npos)
       << answer.body;
+  EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
+}
+
+// More uploads hang at the store than the server has cores: sign-ins, whose
+// password hashing runs on a pool of one thread per core, still go through
+// (the store's calls run on threads of their own). The store's time-out is
+// past the 10 s a hash waits for a thread.
+TEST_F(StoreFaultTest, HungStoreHoldsNoPasswordHashing) {
+  HungStore store;
+  const std::string endpoint = testsupport::Env("POS_TEST_S3_ENDPOINT");
+  const auto server =
+      ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"}}, 15000);
+  const testsupport::CatalogueCaller caller =
+      testsupport::SignInWithCategory(*db_, server->Client(), "admin");
+  const testsupport::SeededUser manager =
+      testsupport::SeedUser(*db_, caller.tenant.organization_id, "manager");
+  const int uploads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 1;
+  std::vector<std::future<HttpAnswer>> hanging;
+  for (int i = 0; i < uploads; ++i) {
+    hanging.push_back(std::async(std::launch::async, [&] {
+      return UploadTo(server->Client(), caller.token, UploadForm("a.png", "a", {{"file_type", "image"}}));
+    }));
+  }
+  for (int i = 0; i < std::min(uploads, 32); ++i) ASSERT_TRUE(store.Accept()) << i;
+
+  const HttpAnswer sign_in = server->Client().Send(
+      "POST", "/api/v1/auth/login",
+      ordered_json{{"email", manager.email}, {"password", manager.password}}.dump());
+  EXPECT_EQ(sign_in.status, 200) << sign_in.body;
+  for (std::future<HttpAnswer>& upload : hanging) EXPECT_EQ(upload.get().status, 500);
   EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
 }
 
