@@ -10,7 +10,8 @@
 #
 # Settings (environment): BENCH_LOG_LEVEL (error), BENCH_LOG_FORMAT (json),
 # BENCH_SIGN_IN_LIMIT (0: the failed sign-in brake off, so floods measure hashing),
-# BENCH_SERVER_THREADS (0: one per core), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
+# BENCH_SERVER_THREADS (0: one per core), BENCH_UPLOAD_MEMORY_MIB (0: the
+# server's default), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
 # postgres -c options).
 
 BENCH_ROOT=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
@@ -51,6 +52,7 @@ bench_write_config() {
 server:
   port: $($q "$BENCH_PORT")
   threads: ${BENCH_SERVER_THREADS:-0}
+  upload-memory-in-mib: ${BENCH_UPLOAD_MEMORY_MIB:-0}
 postgresql:
   host: $($q 127.0.0.1)
   port: $($q "$BENCH_PG_PORT")

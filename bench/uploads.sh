@@ -5,11 +5,12 @@
 #   server: POST /api/v1/files/upload (multipart form, a bearer token)
 #   direct: PUT /<bucket>/<key> signed with --aws-sigv4, x-amz-acl public-read
 # Prints each side's uploads per second and MiB/s, the ratio, and the
-# server's peak RSS during its run (VmHWM, reset before each run). A second
-# server run at MORE_CONNECTIONS shows whether the RSS stays bounded when more
-# uploads are in flight than the server holds bodies for.
+# server's peak RSS during its run (VmHWM, reset before each run). The server
+# holds at most UPLOAD_MEMORY_MIB (64) of upload bodies at once; runs at 128
+# and 300 connections (curl's most) show the RSS staying bounded when more
+# uploads are in flight than that.
 #   bench/uploads.sh
-#   UPLOADS=800 CONNECTIONS=16 bench/uploads.sh
+#   UPLOADS=800 CONNECTIONS=16 UPLOAD_MEMORY_MIB=256 bench/uploads.sh
 #   POS_BUILD_DIR=/path/to/build bench/uploads.sh   # that build's pos-server
 set -euo pipefail
 
@@ -18,7 +19,7 @@ source "$(dirname -- "${BASH_SOURCE[0]}")/lib.sh"
 
 UPLOADS=${UPLOADS:-400}
 CONNECTIONS=${CONNECTIONS:-16}
-MORE_CONNECTIONS=${MORE_CONNECTIONS:-128}
+export BENCH_UPLOAD_MEMORY_MIB=${UPLOAD_MEMORY_MIB:-64}
 SIZE=$((1024 * 1024))
 
 bench_prepare --target pos-server
@@ -99,8 +100,10 @@ done
 awk -v a="$best_served" -v b="$best_direct" \
     'BEGIN { printf "best: server %.1f/s, direct %.1f/s, server / direct: %.2f\n", a, b, a / b }'
 
-server_config more
-reset_peak
-run "through the server, $MORE_CONNECTIONS at once" "$work/server-more.cfg" "$MORE_CONNECTIONS"
-bench_memory "  after $MORE_CONNECTIONS at once"
+for more in 128 300; do
+    server_config "more$more"
+    reset_peak
+    run "through the server, $more at once" "$work/server-more$more.cfg" "$more"
+    bench_memory "  after $more at once"
+done
 echo "file rows: $(bench_sql -Atc 'SELECT COUNT(*) FROM files')"
