@@ -5,9 +5,9 @@
 #include <csignal>
 #include <thread>
 
+#include "internal/client/file_client.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
-#include "internal/client/file_client.h"
 #include "internal/handler/customer_handler.h"
 #include "internal/handler/file_handler.h"
 #include "internal/handler/health_handler.h"

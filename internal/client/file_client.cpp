@@ -97,9 +97,8 @@ util::Result<std::string> S3FileClientImpl::UploadFile(const std::string& file_n
                                                        std::string_view content,
                                                        std::string_view content_type) {
   const std::string key = ObjectKeyPath(file_name);
-  std::optional<util::Status> put = pool_.Run(
-      [&] { return Put(key, content, content_type); },
-      std::chrono::steady_clock::now() + kStartBy);
+  std::optional<util::Status> put = pool_.Run([&] { return Put(key, content, content_type); },
+                                              std::chrono::steady_clock::now() + kStartBy);
   if (!put.has_value()) return util::Error("object store busy: no worker free to send the file");
   if (!put->ok()) return put->error();
   return GetPublicURL(file_name);

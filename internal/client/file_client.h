@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "config/configs.h"
-#include "internal/util/worker_pool.h"
 #include "internal/util/result.h"
+#include "internal/util/worker_pool.h"
 
 namespace client {
 

@@ -32,8 +32,10 @@ http::Response UploadTooLargeAnswer() {
 
 void FileHandler::GetFilesByOrganization(http::Request& request, http::Response& response) const {
   const appcontext::Caller& caller = request.context.caller();
-  util::Result<contract::ListFilesResponse> files = service_->GetFileByOrganizationID(caller.scope());
-  if (!files.ok()) return answer_.Error(response, 500, "Failed to get files by organization", files.error());
+  util::Result<contract::ListFilesResponse> files =
+      service_->GetFileByOrganizationID(caller.scope());
+  if (!files.ok())
+    return answer_.Error(response, 500, "Failed to get files by organization", files.error());
   answer_.Success(response, 200, "Files retrieved successfully", files->ToJson());
 }
 
@@ -41,7 +43,8 @@ void FileHandler::GetFilesByUser(http::Request& request, http::Response& respons
   const appcontext::Caller& caller = request.context.caller();
   util::Result<contract::ListFilesResponse> files =
       service_->GetFileByUserID(caller.scope(), caller.user_id);
-  if (!files.ok()) return answer_.Error(response, 500, "Failed to get files by user", files.error());
+  if (!files.ok())
+    return answer_.Error(response, 500, "Failed to get files by user", files.error());
   answer_.Success(response, 200, "Files retrieved successfully", files->ToJson());
 }
 
@@ -66,7 +69,8 @@ void FileHandler::UploadFile(http::Request& request, http::Response& response) c
     return answer_.Error(response, 400, "File is required", util::Error("http: no such file"));
   }
   contract::UploadFileRequest fields;
-  if (const http::FormPart* type = form->Find("file_type"); type != nullptr && !type->content.empty()) {
+  if (const http::FormPart* type = form->Find("file_type");
+      type != nullptr && !type->content.empty()) {
     fields.file_type = std::string(type->content);
   }
   if (const http::FormPart* flag = form->Find("is_public"); flag != nullptr) {
@@ -76,11 +80,13 @@ void FileHandler::UploadFile(http::Request& request, http::Response& response) c
     return answer_.Error(response, 400, "Validation failed", util::Error(check->message));
   }
   const appcontext::Caller& caller = request.context.caller();
-  const contract::UploadedFile file{
-      .original_name = *part->filename, .content_type = part->content_type, .content = part->content};
+  const contract::UploadedFile file{.original_name = *part->filename,
+                                    .content_type = part->content_type,
+                                    .content = part->content};
   util::Result<contract::FileResponse> uploaded =
       service_->UploadFile(caller.scope(), caller.user_id, file, fields);
-  if (!uploaded.ok()) return answer_.Error(response, 500, "Failed to upload file", uploaded.error());
+  if (!uploaded.ok())
+    return answer_.Error(response, 500, "Failed to upload file", uploaded.error());
   answer_.Success(response, 201, "File uploaded successfully", uploaded->ToJson());
 }
 
@@ -90,7 +96,8 @@ void FileHandler::UpdateFile(http::Request& request, http::Response& response) c
     return answer_.Error(response, 400, "Invalid file ID",
                          util::Error(util::Uuid::ParseFailure(request.Param("id"))));
   }
-  util::Result<contract::UpdateFileRequest> body = contract::UpdateFileRequest::FromJson(request.body);
+  util::Result<contract::UpdateFileRequest> body =
+      contract::UpdateFileRequest::FromJson(request.body);
   if (!body.ok()) return answer_.Error(response, 400, "Invalid request body", body.error());
   if (const validator::Check check = validator_->Validate(*body); !check) {
     return answer_.Error(response, 400, "Validation failed", util::Error(check->message));

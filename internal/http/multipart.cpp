@@ -98,7 +98,8 @@ util::Status ReadHeaders(std::string_view block, FormPart& part) {
     const std::string_view line = block.substr(0, end);
     block.remove_prefix(std::min(end + kCrlf.size(), block.size()));
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return Malformed("a part header has no name");
+    if (colon == std::string_view::npos || colon == 0)
+      return Malformed("a part header has no name");
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = Trim(line.substr(colon + 1));
     if (EqualsIgnoringCase(name, "Content-Disposition")) {

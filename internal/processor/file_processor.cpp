@@ -131,13 +131,14 @@ util::Result<models::FileResponse> FileProcessorImpl::UploadFile(
     return inserted.error();
   }
 
-  util::Result<std::string> stored = storage_->UploadFile(file.file_name, upload.content, mime_type);
+  util::Result<std::string> stored =
+      storage_->UploadFile(file.file_name, upload.content, mime_type);
   if (!stored.ok()) {
     // No row may name an object that is not there.
     if (util::Status removed = files_->Delete(*db_, scope, file.id); !removed.ok()) {
       logger::NonContext().Error("FileProcessorImpl::UploadFile -> failed to delete the row of " +
-                                 file.file_name + " after the store failed: " +
-                                 removed.error().message);
+                                 file.file_name +
+                                 " after the store failed: " + removed.error().message);
     }
     return stored.error().Wrap("failed to upload file to storage");
   }

@@ -27,15 +27,14 @@ class FileProcessor {
       const util::OrganizationScope& scope) = 0;
   virtual util::Result<models::ListFilesResponse> GetFileByUserID(
       const util::OrganizationScope& scope, const util::Uuid& user_id) = 0;
-  virtual util::Result<models::FileResponse> UpdateFile(const util::OrganizationScope& scope,
-                                                        const util::Uuid& id,
-                                                        const models::UpdateFileRequest& request) = 0;
+  virtual util::Result<models::FileResponse> UpdateFile(
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      const models::UpdateFileRequest& request) = 0;
   // Stores the row first, so its unique name claims the object's key, then
   // the object; when the store fails the row is deleted again.
-  virtual util::Result<models::FileResponse> UploadFile(const util::OrganizationScope& scope,
-                                                        const util::Uuid& user_id,
-                                                        const models::FileUpload& file,
-                                                        const models::UploadFileRequest& request) = 0;
+  virtual util::Result<models::FileResponse> UploadFile(
+      const util::OrganizationScope& scope, const util::Uuid& user_id,
+      const models::FileUpload& file, const models::UploadFileRequest& request) = 0;
 };
 
 class FileProcessorImpl final : public FileProcessor {

@@ -18,12 +18,12 @@ const std::string kSelectByID = SelectFiles("WHERE id = $1 AND organization_id =
 const std::string kSelectByIDForUpdate =
     SelectFiles("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
 const std::string kListLimit = std::to_string(kMaxListedFiles);
-const std::string kSelectByOrganization = SelectFiles(
-    "WHERE organization_id = $1 ORDER BY created_at DESC, id DESC LIMIT " + kListLimit);
-const std::string kSelectByUser =
-    SelectFiles("WHERE organization_id = $1 AND user_id = $2 ORDER BY created_at DESC, id DESC "
-                "LIMIT " +
-                kListLimit);
+const std::string kSelectByOrganization =
+    SelectFiles("WHERE organization_id = $1 ORDER BY created_at DESC, id DESC LIMIT " + kListLimit);
+const std::string kSelectByUser = SelectFiles(
+    "WHERE organization_id = $1 AND user_id = $2 ORDER BY created_at DESC, id DESC "
+    "LIMIT " +
+    kListLimit);
 constexpr std::string_view kInsert =
     "INSERT INTO files (id, organization_id, user_id, file_name, original_name, file_url, "
     "file_size, mime_type, file_type, upload_path, is_public, metadata, created_at, updated_at) "
@@ -75,8 +75,8 @@ util::Status FileRepositoryImpl::Create(db::Executor& executor,
       executor, kInsert,
       {db::P(file.id), db::P(file.organization_id), db::P(file.user_id), db::P(file.file_name),
        db::P(file.original_name), db::P(file.file_url), db::P(file.file_size),
-       db::P(file.mime_type), db::P(file.file_type), db::P(file.upload_path),
-       db::P(file.is_public), MetadataParam(file.metadata), db::P(file.created_at)});
+       db::P(file.mime_type), db::P(file.file_type), db::P(file.upload_path), db::P(file.is_public),
+       MetadataParam(file.metadata), db::P(file.created_at)});
 }
 
 util::Status FileRepositoryImpl::Delete(db::Executor& executor,

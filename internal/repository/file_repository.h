@@ -56,8 +56,7 @@ class FileRepositoryImpl final : public FileRepository {
                       entities::File& file) override;
   util::Status Delete(db::Executor& executor, const util::OrganizationScope& scope,
                       const util::Uuid& id) override;
-  util::Result<entities::File> GetByID(db::Executor& executor,
-                                       const util::OrganizationScope& scope,
+  util::Result<entities::File> GetByID(db::Executor& executor, const util::OrganizationScope& scope,
                                        const util::Uuid& id) override;
   util::Result<entities::File> GetByIDForUpdate(db::Executor& tx,
                                                 const util::OrganizationScope& scope,

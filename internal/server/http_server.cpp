@@ -156,8 +156,8 @@ std::string BodyTooLargeAnswer(std::size_t limit) {
 }
 
 std::string BusyAnswer() {
-  const contract::Response envelope = contract::BuildErrorResponse({contract::NewResponseError(
-      "503", "request", "too many uploads at once: try again later")});
+  const contract::Response envelope = contract::BuildErrorResponse(
+      {contract::NewResponseError("503", "request", "too many uploads at once: try again later")});
   return envelope.ToJson().dump();
 }
 
@@ -174,7 +174,8 @@ struct HttpServer::Impl {
   std::atomic<int> open_sessions{0};
   int most_open_sessions = 0;     // since the last release; the accepting loop's thread only
   std::atomic<int> in_flight{0};  // requests read and not yet answered
-  std::atomic<std::size_t> upload_bytes_held{0};  // reserved by the upload bodies being read or served
+  // Reserved by the upload bodies being read or served.
+  std::atomic<std::size_t> upload_bytes_held{0};
   std::atomic<bool> shutting_down{false};
 
   Impl(ServerOptions opts, RequestHandler h)

@@ -43,9 +43,9 @@ util::Result<contract::FileResponse> FileServiceImpl::UploadFile(
     const contract::UploadedFile& file, const contract::UploadFileRequest& request) {
   if (scope.organization_id().IsNil()) return util::Error("organization ID is required");
   if (user_id.IsNil()) return util::Error("user ID is required");
-  util::Result<models::FileResponse> uploaded = processor_->UploadFile(
-      scope, user_id, transformer::UploadedFileToModel(file),
-      transformer::UploadFileRequestToModel(request));
+  util::Result<models::FileResponse> uploaded =
+      processor_->UploadFile(scope, user_id, transformer::UploadedFileToModel(file),
+                             transformer::UploadFileRequestToModel(request));
   if (!uploaded.ok()) return uploaded.error().Wrap("failed to upload file");
   return transformer::FileModelToContract(*uploaded);
 }

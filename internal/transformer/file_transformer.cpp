@@ -5,8 +5,9 @@
 namespace transformer {
 
 models::FileUpload UploadedFileToModel(const contract::UploadedFile& file) {
-  return models::FileUpload{
-      .original_name = file.original_name, .content_type = file.content_type, .content = file.content};
+  return models::FileUpload{.original_name = file.original_name,
+                            .content_type = file.content_type,
+                            .content = file.content};
 }
 
 models::UploadFileRequest UploadFileRequestToModel(const contract::UploadFileRequest& request) {

@@ -12,7 +12,8 @@ Check FileValidatorImpl::Validate(const contract::UploadFileRequest& request) co
 }
 
 Check FileValidatorImpl::Validate(const contract::UpdateFileRequest& request) const {
-  if (request.metadata.has_value() && request.metadata->dump().size() > constants::kMaxMetadataBytes) {
+  if (request.metadata.has_value() &&
+      request.metadata->dump().size() > constants::kMaxMetadataBytes) {
     return FieldRulesFailure("UpdateFileRequest",
                              {{"metadata", "max", std::to_string(constants::kMaxMetadataBytes)}},
                              std::string(constants::kCodeInvalidInput));

@@ -4,19 +4,18 @@
 // name), the 10 MiB bound, the form and field rules, reads, updates and lists
 // within the caller's organization, and a store that refuses, is down or hangs.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <future>
-#include <thread>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "internal/db/statement.h"
@@ -57,11 +56,14 @@ std::string UploadForm(const std::optional<std::string>& filename, const std::st
   return body + "--" + kBoundary + "--\r\n";
 }
 
-std::string FormType() { return std::string("Content-Type: multipart/form-data; boundary=") + kBoundary; }
+std::string FormType() {
+  return std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
+}
 
 HttpAnswer UploadTo(const testsupport::HttpClient& client, const std::string& token,
                     const std::string& body) {
-  return client.Send("POST", "/api/v1/files/upload", body, testsupport::Bearer(token, {FormType()}));
+  return client.Send("POST", "/api/v1/files/upload", body,
+                     testsupport::Bearer(token, {FormType()}));
 }
 
 ordered_json Failure(const std::string& message, const std::string& error) {
@@ -101,9 +103,9 @@ class FilesTest : public testsupport::ApiTest {
     return count.ok() ? *count : -1;
   }
   std::int64_t RowsOf(const util::Uuid& organization_id) const {
-    const util::Result<std::int64_t> count = db::QueryCount(
-        *db_, "SELECT COUNT(*) AS count FROM files WHERE organization_id = $1",
-        {db::P(organization_id)});
+    const util::Result<std::int64_t> count =
+        db::QueryCount(*db_, "SELECT COUNT(*) AS count FROM files WHERE organization_id = $1",
+                       {db::P(organization_id)});
     EXPECT_TRUE(count.ok());
     return count.ok() ? *count : -1;
   }
@@ -115,8 +117,8 @@ class FilesTest : public testsupport::ApiTest {
 };
 
 TEST_F(FilesTest, UploadStoresTheObjectAndItsRecord) {
-  const HttpAnswer answer =
-      Upload(UploadForm("my photo.jpg", "JPEG bytes\r\n--not the boundary", {{"file_type", "image"}}));
+  const HttpAnswer answer = Upload(
+      UploadForm("my photo.jpg", "JPEG bytes\r\n--not the boundary", {{"file_type", "image"}}));
   ASSERT_EQ(answer.status, 201) << answer.body;
   const ordered_json body = answer.Json();
   EXPECT_EQ(body["success"], true);
@@ -126,8 +128,8 @@ TEST_F(FilesTest, UploadStoresTheObjectAndItsRecord) {
   EXPECT_EQ(file["file_name"], name);
   EXPECT_EQ(file["upload_path"], name);
   EXPECT_EQ(file["original_name"], "my photo.jpg");
-  EXPECT_EQ(file["file_url"],
-            testsupport::Env("POS_TEST_S3_ENDPOINT") + "/" + testsupport::Env("POS_TEST_S3_BUCKET") + name);
+  EXPECT_EQ(file["file_url"], testsupport::Env("POS_TEST_S3_ENDPOINT") + "/" +
+                                  testsupport::Env("POS_TEST_S3_BUCKET") + name);
   EXPECT_EQ(file["file_size"], 30);
   EXPECT_EQ(file["mime_type"], "image/jpeg");
   EXPECT_EQ(file["file_type"], "image");
@@ -173,8 +175,8 @@ TEST_F(FilesTest, RepeatedNameGetsATimeSuffixAndKeepsBothObjects) {
 TEST_F(FilesTest, UploadsRacingForOneNameEachKeepTheirOwnObject) {
   constexpr int kUploads = 6;
   const std::vector<HttpAnswer> answers = testsupport::SendAtOnce(kUploads, [&](int i) {
-    return Upload(UploadForm("menu.pdf", "content " + std::to_string(i), {{"file_type", "document"}},
-                             "application/pdf"));
+    return Upload(UploadForm("menu.pdf", "content " + std::to_string(i),
+                             {{"file_type", "document"}}, "application/pdf"));
   });
   std::set<std::string> names;
   for (int i = 0; i < kUploads; ++i) {
@@ -201,21 +203,22 @@ TEST_F(FilesTest, SizeBounds) {
   EXPECT_EQ(exact["file_size"], kTenMiB);
   EXPECT_EQ(Object(exact["file_url"]).body.size(), kTenMiB);
 
-  const ordered_json too_large =
-      Failure("Failed to upload file", "failed to upload file: file size exceeds maximum limit of 10MB");
+  const ordered_json too_large = Failure(
+      "Failed to upload file", "failed to upload file: file size exceeds maximum limit of 10MB");
   const HttpAnswer one_more =
       Upload(UploadForm("more.bin", std::string(kTenMiB + 1, 'x'), {{"file_type", "other"}}));
   EXPECT_EQ(one_more.status, 500);
   EXPECT_EQ(one_more.Json(), too_large);
   // A body far past the bound is refused before it is read; the answer is the same.
-  const HttpAnswer far =
-      Upload(UploadForm("far.bin", std::string(kTenMiB + 200 * 1024, 'x'), {{"file_type", "other"}}));
+  const HttpAnswer far = Upload(
+      UploadForm("far.bin", std::string(kTenMiB + 200 * 1024, 'x'), {{"file_type", "other"}}));
   EXPECT_EQ(far.status, 500);
   EXPECT_EQ(far.Json(), too_large);
 
   const HttpAnswer empty = Upload(UploadForm("empty.txt", "", {{"file_type", "document"}}));
   EXPECT_EQ(empty.status, 500);
-  EXPECT_EQ(empty.Json(), Failure("Failed to upload file", "failed to upload file: file cannot be empty"));
+  EXPECT_EQ(empty.Json(),
+            Failure("Failed to upload file", "failed to upload file: file cannot be empty"));
   EXPECT_EQ(RowsNamed(Prefix(admin_) + "more.bin"), 0);
   EXPECT_EQ(RowsNamed(Prefix(admin_) + "empty.txt"), 0);
 }
@@ -236,16 +239,19 @@ TEST_F(FilesTest, FormAndFieldRules) {
       {"not a form", "{}", {}, 400, "File is required", ""},
       {"broken form", "--pos-test-boundary-5f1c\r\nno headers", form, 400, "File is required", ""},
       {"no file type", UploadForm("a.jpg", "x", {}), form, 400, "Validation failed", ""},
-      {"empty file type", UploadForm("a.jpg", "x", {{"file_type", ""}}), form, 400, "Validation failed", ""},
+      {"empty file type", UploadForm("a.jpg", "x", {{"file_type", ""}}), form, 400,
+       "Validation failed", ""},
       {"unknown file type", UploadForm("a.jpg", "x", {{"file_type", "picture"}}), form, 500,
        "Failed to upload file", "failed to upload file: invalid file type: picture"},
-      {"content type past its column", UploadForm("a.jpg", "x", {{"file_type", "image"}}, std::string(101, 't')),
-       form, 500, "Failed to upload file",
+      {"content type past its column",
+       UploadForm("a.jpg", "x", {{"file_type", "image"}}, std::string(101, 't')), form, 500,
+       "Failed to upload file",
        "failed to upload file: file content type must be at most 100 characters"},
-      {"file name past its column", UploadForm(std::string(256, 'n'), "x", {{"file_type", "image"}}), form,
-       500, "Failed to upload file", "failed to upload file: file name must be at most 255 characters"},
-      {"file name that is not UTF-8", UploadForm("bad\xff.jpg", "x", {{"file_type", "image"}}), form, 500,
-       "Failed to upload file", "failed to upload file: file name must be UTF-8 text"},
+      {"file name past its column",
+       UploadForm(std::string(256, 'n'), "x", {{"file_type", "image"}}), form, 500,
+       "Failed to upload file", "failed to upload file: file name must be at most 255 characters"},
+      {"file name that is not UTF-8", UploadForm("bad\xff.jpg", "x", {{"file_type", "image"}}),
+       form, 500, "Failed to upload file", "failed to upload file: file name must be UTF-8 text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,9 +278,11 @@ TEST_F(FilesTest, ContentTypeAndVisibilityFields) {
     std::string flag;
     bool is_public;
   };
-  for (const Case& c : std::vector<Case>{{"no", true}, {"false", false}, {"F", false}, {"True", true}, {"0", false}}) {
+  for (const Case& c : std::vector<Case>{
+           {"no", true}, {"false", false}, {"F", false}, {"True", true}, {"0", false}}) {
     SCOPED_TRACE(c.flag);
-    const ordered_json file = Uploaded("flag.txt", "x", {{"file_type", "document"}, {"is_public", c.flag}});
+    const ordered_json file =
+        Uploaded("flag.txt", "x", {{"file_type", "document"}, {"is_public", c.flag}});
     EXPECT_EQ(file["is_public"], c.is_public);
   }
 }
@@ -285,7 +293,9 @@ TEST_F(FilesTest, ReadAndUpdateARecord) {
 
   const HttpAnswer read = Call(admin_, "GET", path);
   ASSERT_EQ(read.status, 200) << read.body;
-  EXPECT_EQ(read.Json(), (ordered_json{{"success", true}, {"message", "File retrieved successfully"}, {"data", file}}));
+  EXPECT_EQ(read.Json(),
+            (ordered_json{
+                {"success", true}, {"message", "File retrieved successfully"}, {"data", file}}));
 
   const HttpAnswer metadata = Call(admin_, "PUT", path, R"({"metadata": {"alt": "logo"}})");
   ASSERT_EQ(metadata.status, 200) << metadata.body;
@@ -319,9 +329,11 @@ TEST_F(FilesTest, ReadAndUpdateARecord) {
       {"get, not a UUID", "GET", "/not-a-uuid", "", 400, "Invalid file ID"},
       {"update, not a UUID", "PUT", "/not-a-uuid", "{}", 400, "Invalid file ID"},
       {"update, not JSON", "PUT", path, "{", 400, "Invalid request body"},
-      {"update, flag of the wrong type", "PUT", path, R"({"is_public": "yes"})", 400, "Invalid request body"},
+      {"update, flag of the wrong type", "PUT", path, R"({"is_public": "yes"})", 400,
+       "Invalid request body"},
       {"update, metadata past its bound", "PUT", path,
-       ordered_json{{"metadata", {{"pad", std::string(17 * 1024, 'p')}}}}.dump(), 400, "Validation failed"},
+       ordered_json{{"metadata", {{"pad", std::string(17 * 1024, 'p')}}}}.dump(), 400,
+       "Validation failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,7 +364,10 @@ TEST_F(FilesTest, ListsOfTheOrganizationAndOfTheUploader) {
 
   EXPECT_EQ(Call(admin_, "GET", "/user").Json()["data"]["files"], (ordered_json{b, a}));
   EXPECT_EQ(Call(manager, "GET", "/user").Json()["data"],
-            (ordered_json{{"files", ordered_json::array()}, {"total_count", 0}, {"page", 1}, {"limit", 0},
+            (ordered_json{{"files", ordered_json::array()},
+                          {"total_count", 0},
+                          {"page", 1},
+                          {"limit", 0},
                           {"total_pages", 1}}));
 }
 
@@ -374,8 +389,9 @@ TEST_F(FilesTest, AnotherOrganizationsFileIsUnknown) {
     EXPECT_EQ(answer.status, unknown.status);
     EXPECT_EQ(answer.body, unknown.body);
   }
-  EXPECT_EQ(Call(other, "GET", "/" + foreign_id).Json(),
-            Failure("Failed to get file", "failed to get file: failed to get file: record not found"));
+  EXPECT_EQ(
+      Call(other, "GET", "/" + foreign_id).Json(),
+      Failure("Failed to get file", "failed to get file: failed to get file: record not found"));
   EXPECT_EQ(Call(admin_, "GET", "/" + foreign_id).Json()["data"], foreign);
   EXPECT_EQ(Call(other, "GET", "/organization").Json()["data"]["files"], ordered_json::array());
   EXPECT_EQ(Call(other, "GET", "/user").Json()["data"]["files"], ordered_json::array());
@@ -387,7 +403,8 @@ TEST_F(FilesTest, Guards) {
   EXPECT_EQ(Upload(cashier, UploadForm("a.png", "a", {{"file_type", "image"}})).status, 403);
   EXPECT_EQ(Call(cashier, "GET", "/organization").status, 403);
   EXPECT_EQ(Send("GET", "/api/v1/files/organization").status, 401);
-  EXPECT_EQ(Send("POST", "/api/v1/files/upload", UploadForm("a.png", "a", {{"file_type", "image"}}), {FormType()})
+  EXPECT_EQ(Send("POST", "/api/v1/files/upload", UploadForm("a.png", "a", {{"file_type", "image"}}),
+                 {FormType()})
                 .status,
             401);
 }
@@ -414,14 +431,17 @@ class StoreFaultTest : public FilesTest {
     EXPECT_EQ(answer.status, 500) << answer.body;
     const ordered_json body = answer.Json();
     EXPECT_EQ(body["message"], "Failed to upload file");
-    EXPECT_EQ(body["error"].get<std::string>().rfind("failed to upload file: failed to upload file to storage: " + fault, 0), 0u)
+    EXPECT_EQ(body["error"].get<std::string>().rfind(
+                  "failed to upload file: failed to upload file to storage: " + fault, 0),
+              0u)
         << body["error"];
     EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
   }
 };
 
 TEST_F(StoreFaultTest, WrongSecretFails) {
-  const auto server = ServerWith({{"access_key_secret: 'S3RVER'", "access_key_secret: 'not-the-secret'"}});
+  const auto server =
+      ServerWith({{"access_key_secret: 'S3RVER'", "access_key_secret: 'not-the-secret'"}});
   ExpectFailedUpload(*server, "object store refused the file: status 403 SignatureDoesNotMatch");
 }
 
@@ -442,7 +462,8 @@ class HungStore {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+    if (listener_ < 0 ||
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(listener_, 16) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       throw std::runtime_error("cannot listen");
@@ -483,20 +504,25 @@ class HungStore {
 TEST_F(StoreFaultTest, HungStoreStallsNoOtherRequest) {
   HungStore store;
   const std::string endpoint = testsupport::Env("POS_TEST_S3_ENDPOINT");
-  const auto server = ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
-                                  {"server:\n", "server:\n  threads: 1\n"}});
+  const auto server =
+      ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
+                  {"server:\n", "server:\n  threads: 1\n"}});
   const testsupport::CatalogueCaller caller =
       testsupport::SignInWithCategory(*db_, server->Client(), "admin");
 
   std::future<HttpAnswer> upload = std::async(std::launch::async, [&] {
-    return UploadTo(server->Client(), caller.token, UploadForm("a.png", "a", {{"file_type", "image"}}));
+    return UploadTo(server->Client(), caller.token,
+                    UploadForm("a.png", "a", {{"file_type", "image"}}));
   });
   ASSERT_TRUE(store.Accept()) << "the upload never reached the store";
   EXPECT_EQ(server->Client().Get("/health").status, 200);
-  EXPECT_EQ(server->Client().Get("/api/v1/files/organization", testsupport::Bearer(caller.token)).status, 200);
+  EXPECT_EQ(
+      server->Client().Get("/api/v1/files/organization", testsupport::Bearer(caller.token)).status,
+      200);
   const HttpAnswer answer = upload.get();
   EXPECT_EQ(answer.status, 500) << answer.body;
-  EXPECT_NE(answer.Json()["error"].get<std::string>().find("object store unavailable"), std::string::npos)
+  EXPECT_NE(answer.Json()["error"].get<std::string>().find("object store unavailable"),
+            std::string::npos)
       << answer.body;
   EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
 }
@@ -518,7 +544,8 @@ TEST_F(StoreFaultTest, HungStoreHoldsNoPasswordHashing) {
   std::vector<std::future<HttpAnswer>> hanging;
   for (int i = 0; i < uploads; ++i) {
     hanging.push_back(std::async(std::launch::async, [&] {
-      return UploadTo(server->Client(), caller.token, UploadForm("a.png", "a", {{"file_type", "image"}}));
+      return UploadTo(server->Client(), caller.token,
+                      UploadForm("a.png", "a", {{"file_type", "image"}}));
     }));
   }
   for (int i = 0; i < std::min(uploads, 32); ++i) ASSERT_TRUE(store.Accept()) << i;
@@ -536,19 +563,21 @@ TEST_F(StoreFaultTest, HungStoreHoldsNoPasswordHashing) {
 TEST_F(StoreFaultTest, UploadsPastTheMemoryBoundWaitTheirTurn) {
   HungStore store;
   const std::string endpoint = testsupport::Env("POS_TEST_S3_ENDPOINT");
-  const auto server = ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
-                                  {"server:\n", "server:\n  upload-memory-in-mib: 1\n"}});
+  const auto server =
+      ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
+                  {"server:\n", "server:\n  upload-memory-in-mib: 1\n"}});
   const testsupport::CatalogueCaller caller =
       testsupport::SignInWithCategory(*db_, server->Client(), "admin");
   const std::string form = UploadForm("a.png", "a", {{"file_type", "image"}});
   // A chunked body reserves the route's whole limit, more than the bound.
   std::future<HttpAnswer> first = std::async(std::launch::async, [&] {
-    return server->Client().Send("POST", "/api/v1/files/upload", form,
-                                 testsupport::Bearer(caller.token, {FormType(), "Transfer-Encoding: chunked"}));
+    return server->Client().Send(
+        "POST", "/api/v1/files/upload", form,
+        testsupport::Bearer(caller.token, {FormType(), "Transfer-Encoding: chunked"}));
   });
   ASSERT_TRUE(store.Accept()) << "the first upload never reached the store";
-  std::future<HttpAnswer> second =
-      std::async(std::launch::async, [&] { return UploadTo(server->Client(), caller.token, form); });
+  std::future<HttpAnswer> second = std::async(
+      std::launch::async, [&] { return UploadTo(server->Client(), caller.token, form); });
   ASSERT_TRUE(store.Accept()) << "the second upload never reached the store";
   EXPECT_TRUE(store.ClosedByClient(0));
   EXPECT_EQ(first.get().status, 500);

@@ -1,7 +1,5 @@
 // The file repository against the real PostgreSQL: the organization scope of
 // every operation by id, the unique file name, and the lists' bounds.
-#include "internal/repository/file_repository.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "internal/db/statement.h"
+#include "internal/repository/file_repository.h"
 #include "internal/util/clock.h"
 #include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
@@ -24,7 +23,8 @@ class FileRepositoryTest : public testsupport::PgTest {
   void SetUp() override {
     testsupport::PgTest::SetUp();
     if (db_ == nullptr) return;
-    files_ = std::make_shared<repository::FileRepositoryImpl>(std::make_shared<util::SystemClock>());
+    files_ =
+        std::make_shared<repository::FileRepositoryImpl>(std::make_shared<util::SystemClock>());
   }
 
   // Organizations have no foreign key, so a fresh id is a fresh organization.
@@ -108,7 +108,8 @@ TEST_F(FileRepositoryTest, ListsAreBoundedAndNewestFirst) {
       "mime_type, file_type, upload_path, created_at) "
       "SELECT $1, $2, $3 || n, 'o', 'u', 1, 'text/plain', 'document', $3 || n, "
       "'2026-01-01'::timestamptz + n * interval '1 second' FROM generate_series(1, $4::int) n",
-      {db::P(organization), db::P(user), db::P(UniqueName()), db::P(repository::kMaxListedFiles + 5)});
+      {db::P(organization), db::P(user), db::P(UniqueName()),
+       db::P(repository::kMaxListedFiles + 5)});
   ASSERT_TRUE(seeded.ok()) << seeded.error().message;
 
   const util::Result<std::vector<entities::File>> listed =

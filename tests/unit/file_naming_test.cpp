@@ -87,10 +87,11 @@ TEST(FileNaming, FileTypesOfContentTypes) {
     std::string file_type;
   };
   const std::vector<Case> cases = {
-      {"image/png", "image"},        {"image/svg+xml", "image"},   {"application/pdf", "document"},
-      {"text/csv", "document"},      {"video/webm", "video"},      {"audio/aac", "audio"},
-      {"application/gzip", "archive"}, {"application/json", "other"}, {"IMAGE/PNG", "other"},
-      {"", "other"},
+      {"image/png", "image"},          {"image/svg+xml", "image"},
+      {"application/pdf", "document"}, {"text/csv", "document"},
+      {"video/webm", "video"},         {"audio/aac", "audio"},
+      {"application/gzip", "archive"}, {"application/json", "other"},
+      {"IMAGE/PNG", "other"},          {"", "other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content_type);

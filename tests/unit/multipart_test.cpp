@@ -58,7 +58,8 @@ TEST(MultipartForm, AcceptsTheFormsClientsSend) {
       {"a preamble before the first boundary", kType, "ignored preamble\r\n" + Form({kFilePart}),
        "JPEG\r\nbytes", "my photo.jpg"},
       {"padding after a boundary", kType,
-       "--XyZ  \r\nContent-Disposition: form-data; name=\"file\"; filename=\"a\"\r\n\r\nx\r\n--XyZ--",
+       "--XyZ  \r\nContent-Disposition: form-data; name=\"file\"; "
+       "filename=\"a\"\r\n\r\nx\r\n--XyZ--",
        "x", "a"},
       {"content that holds the boundary without its line break", kType,
        Form({"Content-Disposition: form-data; name=\"file\"; filename=\"a\"\r\n\r\n--XyZ inside"}),
@@ -69,7 +70,8 @@ TEST(MultipartForm, AcceptsTheFormsClientsSend) {
        Form({"content-disposition: form-data; name=\"file\"; filename=\"a\\\"b\"\r\n\r\nx"}), "x",
        "a\"b"},
       {"a Windows path's backslashes kept", kType,
-       Form({"Content-Disposition: form-data; name=\"file\"; filename=\"C:\\dir\\a.txt\"\r\n\r\nx"}),
+       Form(
+           {"Content-Disposition: form-data; name=\"file\"; filename=\"C:\\dir\\a.txt\"\r\n\r\nx"}),
        "x", "C:\\dir\\a.txt"},
       {"an empty file name", kType,
        Form({"Content-Disposition: form-data; name=\"file\"; filename=\"\"\r\n\r\nx"}), "x", ""},
@@ -92,14 +94,16 @@ TEST(MultipartForm, RefusesMalformedForms) {
     std::string body;
   };
   std::string many_parts;
-  for (int i = 0; i < 40; ++i) many_parts += "--XyZ\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n";
+  for (int i = 0; i < 40; ++i)
+    many_parts += "--XyZ\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n";
   many_parts += "--XyZ--";
   const std::vector<Case> cases = {
       {"not a form", "application/json", "{}"},
       {"no content type", "", Form({kFilePart})},
       {"no boundary", "multipart/form-data", Form({kFilePart})},
       {"empty boundary", "multipart/form-data; boundary=", Form({kFilePart})},
-      {"boundary too long", "multipart/form-data; boundary=" + std::string(71, 'b'), Form({kFilePart})},
+      {"boundary too long", "multipart/form-data; boundary=" + std::string(71, 'b'),
+       Form({kFilePart})},
       {"unclosed quoted boundary", "multipart/form-data; boundary=\"XyZ", Form({kFilePart})},
       {"empty body", kType, ""},
       {"another boundary", kType, "--Other\r\n" + kFilePart + "\r\n--Other--"},
@@ -108,9 +112,11 @@ TEST(MultipartForm, RefusesMalformedForms) {
       {"boundary line without its line break", kType, "--XyZx" + kFilePart + "\r\n--XyZ--"},
       {"part without headers", kType, "--XyZ\r\n\r\nvalue\r\n--XyZ--"},
       {"part without a name", kType, Form({"Content-Disposition: form-data\r\n\r\nv"})},
-      {"part that is not form-data", kType, Form({"Content-Disposition: attachment; name=\"file\"\r\n\r\nv"})},
+      {"part that is not form-data", kType,
+       Form({"Content-Disposition: attachment; name=\"file\"\r\n\r\nv"})},
       {"header line without a colon", kType, Form({"Content-Disposition form-data\r\n\r\nv"})},
-      {"unclosed quoted name", kType, Form({"Content-Disposition: form-data; name=\"file\r\n\r\nv"})},
+      {"unclosed quoted name", kType,
+       Form({"Content-Disposition: form-data; name=\"file\r\n\r\nv"})},
       {"headers past their bound", kType,
        "--XyZ\r\nContent-Disposition: form-data; name=\"f\"\r\nX-Pad: " + std::string(9000, 'p') +
            "\r\n\r\nv\r\n--XyZ--"},
@@ -128,7 +134,8 @@ TEST(MultipartForm, RefusesMalformedForms) {
 // gives parts that lie inside the body. A throw or a read past the end fails
 // the test (the sanitizers of a debug build see the latter).
 TEST(MultipartForm, HoldsUpAgainstDamagedBodies) {
-  const std::string valid = Form({kTypePart, kFilePart, "Content-Disposition: form-data; name=\"is_public\"\r\n\r\nfalse"});
+  const std::string valid = Form(
+      {kTypePart, kFilePart, "Content-Disposition: form-data; name=\"is_public\"\r\n\r\nfalse"});
   std::mt19937 random(20270102);
   const std::string alphabet = "-\r\n\"=;: XyZab\\";
   for (int round = 0; round < 20000; ++round) {
@@ -137,10 +144,18 @@ TEST(MultipartForm, HoldsUpAgainstDamagedBodies) {
     for (int e = 0; e < edits && !body.empty(); ++e) {
       const std::size_t at = random() % body.size();
       switch (random() % 4) {
-        case 0: body[at] = alphabet[random() % alphabet.size()]; break;
-        case 1: body.erase(at, 1 + random() % 16); break;
-        case 2: body.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-        default: body.resize(at); break;
+        case 0:
+          body[at] = alphabet[random() % alphabet.size()];
+          break;
+        case 1:
+          body.erase(at, 1 + random() % 16);
+          break;
+        case 2:
+          body.insert(at, 1, alphabet[random() % alphabet.size()]);
+          break;
+        default:
+          body.resize(at);
+          break;
       }
     }
     if (round % 10 == 0) {
