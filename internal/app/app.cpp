@@ -8,6 +8,7 @@
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
+#include "internal/handler/dining_table_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
@@ -24,6 +25,7 @@
 #include "internal/middleware/auth_middleware.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
+#include "internal/processor/dining_table_processor.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/processor/inventory_processor.h"
 #include "internal/processor/order_processor.h"
@@ -37,6 +39,7 @@
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
+#include "internal/repository/dining_table_repository.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
@@ -56,6 +59,7 @@
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/customer_service.h"
+#include "internal/service/dining_table_service.h"
 #include "internal/service/ingredient_service.h"
 #include "internal/service/inventory_service.h"
 #include "internal/service/order_service.h"
@@ -122,6 +126,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
   auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
+  auto table_repository = std::make_shared<repository::TableRepositoryImpl>(clock);
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -152,6 +157,8 @@ util::Status App::Initialize(const config::Config& config) {
       db_, order_repository, order_item_repository, outlet_repository, customer_repository,
       payment_repository, payment_method_repository, inventory_repository,
       inventory_movement_repository);
+  auto table_processor = std::make_shared<processor::TableProcessorImpl>(
+      db_, table_repository, order_repository, outlet_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -173,6 +180,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_service =
       std::make_shared<service::PaymentMethodServiceImpl>(payment_method_processor);
   auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
+  auto table_service = std::make_shared<service::TableServiceImpl>(table_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
   const config::AuthLimits& limits = config.auth_limits;
@@ -214,6 +222,8 @@ util::Status App::Initialize(const config::Config& config) {
       payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
   handlers.order = std::make_shared<handler::OrderHandler>(
       order_service, std::make_shared<validator::OrderValidatorImpl>());
+  handlers.table = std::make_shared<handler::TableHandler>(
+      table_service, std::make_shared<validator::TableValidatorImpl>());
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }

@@ -134,6 +134,16 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
                       Bind(handlers.payment_method,
                            &handler::PaymentMethodHandler::GetActivePaymentMethodsByOrganization));
 
+  // Dining tables and their occupancy.
+  RouteGroup tables = guarded.Group("/tables", {guard.RequireAdminOrManager()});
+  tables.POST("", Bind(handlers.table, &handler::TableHandler::Create));
+  tables.GET("", Bind(handlers.table, &handler::TableHandler::List));
+  tables.GET("/:id", Bind(handlers.table, &handler::TableHandler::GetByID));
+  tables.PUT("/:id", Bind(handlers.table, &handler::TableHandler::Update));
+  tables.DELETE("/:id", Bind(handlers.table, &handler::TableHandler::Delete));
+  tables.POST("/:id/occupy", Bind(handlers.table, &handler::TableHandler::OccupyTable));
+  tables.POST("/:id/release", Bind(handlers.table, &handler::TableHandler::ReleaseTable));
+
   // Orders.
   RouteGroup orders = guarded.Group("/orders", {guard.RequireAdminOrManager()});
   orders.GET("", Bind(handlers.order, &handler::OrderHandler::ListOrders));
@@ -176,6 +186,10 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
               Bind(handlers.outlet_setting, &handler::OutletSettingHandler::GetPrinterSettings));
   outlets.PUT("/printer-setting/:outlet_id",
               Bind(handlers.outlet_setting, &handler::OutletSettingHandler::UpdatePrinterSettings));
+  outlets.GET("/:outlet_id/tables/available",
+              Bind(handlers.table, &handler::TableHandler::GetAvailableTables));
+  outlets.GET("/:outlet_id/tables/occupied",
+              Bind(handlers.table, &handler::TableHandler::GetOccupiedTables));
 
   return router;
 }

@@ -5,6 +5,7 @@
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
+#include "internal/handler/dining_table_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
@@ -40,6 +41,7 @@ struct Handlers {
   std::shared_ptr<handler::CustomerHandler> customer;
   std::shared_ptr<handler::PaymentMethodHandler> payment_method;
   std::shared_ptr<handler::OrderHandler> order;
+  std::shared_ptr<handler::TableHandler> table;
 };
 
 // The global steps and every route with its guards.
