@@ -49,7 +49,6 @@ struct DiningTable {
   // Relation, filled only by the reads that say so.
   std::optional<Order> order;
 
-  bool IsOccupied() const { return status == kTableStatusOccupied; }
   bool CanBeOccupied() const {
     return status == kTableStatusAvailable || status == kTableStatusCleaning;
   }

@@ -44,9 +44,8 @@ struct ReleaseTableRequest {
 };
 
 // The tables of the scope; the optional fields narrow the list. Any
-// organization the query names is ignored: the scope is listed.
+// organization the query names is left out: the scope is listed.
 struct ListTablesRequest {
-  std::optional<util::Uuid> organization_id;
   std::optional<util::Uuid> outlet_id;
   std::optional<std::string> status;
   std::optional<bool> is_active;

@@ -43,9 +43,6 @@ models::ReleaseTableRequest ReleaseTableRequestToModel(
 
 models::ListTablesRequest ListTablesQueryToModel(const contract::ListTablesQuery& query) {
   models::ListTablesRequest out;
-  if (query.organization_id.has_value()) {
-    out.organization_id = util::Uuid::Parse(*query.organization_id);
-  }
   if (query.outlet_id.has_value()) out.outlet_id = util::Uuid::Parse(*query.outlet_id);
   out.status = query.status;
   if (query.is_active.has_value()) out.is_active = *query.is_active == "true";

@@ -15,8 +15,9 @@ models::OccupyTableRequest OccupyTableRequestToModel(const contract::OccupyTable
 // The amount in cents, as the client wrote it.
 models::ReleaseTableRequest ReleaseTableRequestToModel(
     const contract::ReleaseTableRequest& request);
-// The ids parsed as UUIDs and is_active as a flag; texts the validator
-// refused never reach here, so what does not parse reads as absent.
+// outlet_id parsed as a UUID and is_active as a flag; texts the validator
+// refused never reach here. The query's organization is left out: the
+// caller's is listed.
 models::ListTablesRequest ListTablesQueryToModel(const contract::ListTablesQuery& query);
 
 contract::TableResponse TableModelToContract(models::TableResponse table);
