@@ -1,5 +1,6 @@
 #include "internal/validator/dining_table_validator.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -73,6 +74,13 @@ class FieldRules {
   std::vector<FieldViolation> violations_;
 };
 
+// The zero time of the clients' own clocks, 0001-01-01T00:00:00Z: sent for
+// a time they never set, so it counts as missing.
+bool IsZeroTime(util::Timestamp time) {
+  constexpr std::chrono::sys_days kZeroDay{std::chrono::year{1} / std::chrono::January / 1};
+  return time == util::Timestamp(kZeroDay);
+}
+
 Check NameNotBlank(const std::optional<std::string>& name) {
   if (name.has_value() && util::TrimSpace(*name).empty()) {
     return Refuse("table_name cannot be empty");
@@ -128,7 +136,7 @@ Check TableValidatorImpl::ValidateOccupyTableRequest(
     const contract::OccupyTableRequest& request) const {
   FieldRules rules;
   rules.Required("OrderID", !request.order_id.IsNil());
-  rules.Required("StartTime", request.start_time.has_value());
+  rules.Required("StartTime", request.start_time.has_value() && !IsZeroTime(*request.start_time));
   return rules.Result();
 }
 

@@ -8,9 +8,9 @@ namespace validator {
 // The request checks of the dining-table endpoints, all answered with code
 // "304". The field rules run first and report every broken one, one
 // sentence per field in field order joined by "; " ("Capacity must be at most
-// 20"); a number 0, an empty text, the all-zero UUID and an absent time count
-// as missing for "required". Then the checks of their own, the first failure
-// winning. Lengths count characters.
+// 20"); a number 0, an empty text, the all-zero UUID and an absent or zero
+// time (0001-01-01T00:00:00Z) count as missing for "required". Then the
+// checks of their own, the first failure winning. Lengths count characters.
 class TableValidator {
  public:
   virtual ~TableValidator() = default;
