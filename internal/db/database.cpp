@@ -340,12 +340,14 @@ util::Result<const std::string*> PreparedName(Connection& c, std::string_view sq
   return &c.prepared.emplace(text, std::move(name)).first->second;
 }
 
-// Runs sql on c; with begin, BEGIN goes first. When sql is prepared on c
-// already, BEGIN and sql travel together in one pipeline, one round trip for
-// both; a statement still to be prepared is prepared after BEGIN, so a text
-// the server refuses aborts the transaction as any failed statement does.
+// Runs sql on c; an opening statement (BEGIN, or SAVEPOINT for a transaction
+// inside one) goes first. When sql is prepared on c already, the opening and
+// sql travel together in one pipeline, one round trip for both; a statement
+// still to be prepared is prepared after the opening, so a text the server
+// refuses aborts the transaction as any failed statement does.
 util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
-                       std::chrono::milliseconds statement_timeout, bool begin = false) {
+                       std::chrono::milliseconds statement_timeout, std::string_view opening = {}) {
+  bool begin = !opening.empty();
   std::vector<const char*> values;
   values.reserve(params.size());
   bool holds_nul = false;
@@ -358,7 +360,7 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   const bool needs_prepare =
       !c.prepared.contains(sql) && c.prepared.size() < kMaxPreparedPerConnection;
   if (begin && (holds_nul || needs_prepare)) {
-    if (util::Result<Rows> begun = Run(c, "BEGIN", {}, statement_timeout); !begun.ok()) {
+    if (util::Result<Rows> begun = Run(c, opening, {}, statement_timeout); !begun.ok()) {
       return begun.error();
     }
     begin = false;
@@ -371,8 +373,10 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   if (!name.ok()) return name.error();
   bool sent = true;
   if (begin) {
+    const std::string opening_text(opening);
     sent = PQenterPipelineMode(c.raw) == 1 &&
-           PQsendQueryParams(c.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+           PQsendQueryParams(c.raw, opening_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                             0) == 1;
   }
   if (sent && *name != nullptr) {
     sent = PQsendQueryPrepared(c.raw, (*name)->c_str(), count, values.data(), nullptr, nullptr,
@@ -411,26 +415,72 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   return done;
 }
 
+constexpr std::string_view kBegin = "BEGIN";
+// One name for every inner transaction: a savepoint hides an older one of
+// its name until released, so nested ones need no names of their own.
+constexpr std::string_view kSavepoint = "SAVEPOINT inner_transaction";
+
 class ConnectionExecutor final : public Executor {
  public:
   ConnectionExecutor(Connection& c, std::chrono::milliseconds statement_timeout)
       : c_(c), statement_timeout_(statement_timeout) {}
   util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
-    const bool begin = begin_pending_;
-    begin_pending_ = false;
-    return Run(c_, sql, params, statement_timeout_, begin);
+    const std::string_view opening = pending_opening_;
+    pending_opening_ = {};
+    return Run(c_, sql, params, statement_timeout_, opening);
   }
 
-  // The transaction begins with the first statement, which carries the BEGIN.
-  void BeginWithFirstStatement() { begin_pending_ = true; }
-  // False while no statement has carried the BEGIN: there is nothing to end.
-  bool begun() const { return !begin_pending_; }
+  // The transaction begins with the first statement, which carries opening.
+  void BeginWithFirstStatement(std::string_view opening = kBegin) { pending_opening_ = opening; }
+  // False while no statement has carried the opening: there is nothing to end.
+  bool begun() const { return pending_opening_.empty(); }
+  // Sends the opening now, when no statement has carried it yet.
+  util::Status Begin() {
+    if (begun()) return util::Ok();
+    const std::string_view opening = pending_opening_;
+    pending_opening_ = {};
+    util::Result<Rows> opened = Run(c_, opening, {}, statement_timeout_);
+    if (!opened.ok()) return opened.error();
+    return util::Ok();
+  }
+  Connection& connection() const { return c_; }
 
  private:
   Connection& c_;
   std::chrono::milliseconds statement_timeout_;
-  bool begin_pending_ = false;
+  std::string_view pending_opening_;
 };
+
+// Runs body on tx, whose opening the first statement carries, then ends it
+// with commit; rolls back on every other way out. A rollback that fails
+// leaves the connection out of the idle state, and the pool closes it.
+util::Status RunBody(ConnectionExecutor& tx, const std::function<util::Status(Executor&)>& body,
+                     std::string_view commit, std::string_view rollback) {
+  struct RollbackGuard {
+    ConnectionExecutor& tx;
+    std::string_view rollback;
+    bool done = false;
+    ~RollbackGuard() {
+      if (!done && tx.begun()) (void)tx.Exec(rollback, {});
+    }
+  } guard{tx, rollback};
+
+  util::Status outcome = body(tx);
+  if (!outcome.ok()) return outcome;
+  guard.done = true;
+  if (!tx.begun()) return util::Ok();  // the body ran no statement
+  util::Result<Rows> committed = tx.Exec(commit, {});
+  if (!committed.ok()) {
+    guard.done = false;
+    return committed.error();
+  }
+  // The server answers COMMIT of a transaction aborted by a failed statement
+  // with a rollback, not with an error.
+  if (committed->Command() == "ROLLBACK") {
+    return util::Error("commit unexpectedly resulted in rollback");
+  }
+  return util::Ok();
+}
 
 }  // namespace
 
@@ -604,6 +654,57 @@ class PostgresDatabase::Lease {
   std::unique_ptr<Connection> c_;
 };
 
+// The transaction bound to a request: the request's strand points to it
+// from its construction until Commit or its destruction.
+class PostgresDatabase::Binding final : public BoundTransaction {
+ public:
+  Binding(Pool& pool, std::unique_ptr<Connection> c, std::chrono::milliseconds statement_timeout)
+      : pool_(pool), lease_(pool, std::move(c)), tx_(lease_.get(), statement_timeout) {
+    tx_.BeginWithFirstStatement();
+    util::StrandLocal() = this;
+  }
+  ~Binding() override {
+    Unbind();
+    if (!ended_ && tx_.begun()) (void)tx_.Exec("ROLLBACK", {});
+  }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  // The strand's binding when it holds a connection of pool (tests open
+  // several pools on one thread).
+  static Binding* Current(const Pool& pool) {
+    auto* bound = static_cast<Binding*>(util::StrandLocal());
+    return bound != nullptr && &bound->pool_ == &pool ? bound : nullptr;
+  }
+
+  util::Status Commit() override {
+    Unbind();
+    if (!tx_.begun()) {
+      ended_ = true;
+      return util::Ok();
+    }
+    util::Result<Rows> committed = tx_.Exec("COMMIT", {});
+    if (!committed.ok()) return committed.error();
+    ended_ = true;
+    if (committed->Command() == "ROLLBACK") {
+      return util::Error("commit unexpectedly resulted in rollback");
+    }
+    return util::Ok();
+  }
+
+  ConnectionExecutor& tx() { return tx_; }
+
+ private:
+  void Unbind() {
+    if (util::StrandLocal() == this) util::StrandLocal() = nullptr;
+  }
+
+  const Pool& pool_;
+  Lease lease_;
+  ConnectionExecutor tx_;
+  bool ended_ = false;
+};
+
 PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
     : pool_(std::make_unique<Pool>()) {
   pool_->conninfo = std::move(conninfo);
@@ -615,6 +716,7 @@ PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
 PostgresDatabase::~PostgresDatabase() = default;
 
 util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
+  if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
@@ -622,38 +724,28 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
 }
 
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
+  if (Binding* bound = Binding::Current(*pool_)) {
+    // Inside the request's transaction: a savepoint, on its connection.
+    if (util::Status begun = bound->tx().Begin(); !begun.ok()) return begun;
+    ConnectionExecutor inner(bound->tx().connection(), pool_->options.statement_timeout);
+    inner.BeginWithFirstStatement(kSavepoint);
+    return RunBody(inner, body, "RELEASE SAVEPOINT inner_transaction",
+                   "ROLLBACK TO SAVEPOINT inner_transaction");
+  }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
   ConnectionExecutor tx(lease.get(), pool_->options.statement_timeout);
   tx.BeginWithFirstStatement();
+  return RunBody(tx, body, "COMMIT", "ROLLBACK");
+}
 
-  // Rolls back on every way out that is not a successful commit. A rollback
-  // that fails leaves the connection out of the idle state, and the pool
-  // closes it.
-  struct RollbackGuard {
-    ConnectionExecutor& tx;
-    bool done = false;
-    ~RollbackGuard() {
-      if (!done && tx.begun()) (void)tx.Exec("ROLLBACK", {});
-    }
-  } guard{tx};
-
-  util::Status outcome = body(tx);
-  if (!outcome.ok()) return outcome;
-  guard.done = true;
-  if (!tx.begun()) return util::Ok();  // the body ran no statement
-  util::Result<Rows> committed = tx.Exec("COMMIT", {});
-  if (!committed.ok()) {
-    guard.done = false;
-    return committed.error();
-  }
-  // The server answers COMMIT of a transaction aborted by a failed statement
-  // with a rollback, not with an error.
-  if (committed->Command() == "ROLLBACK") {
-    return util::Error("commit unexpectedly resulted in rollback");
-  }
-  return util::Ok();
+util::Result<std::unique_ptr<BoundTransaction>> PostgresDatabase::BindTransaction() {
+  if (util::StrandLocal() != nullptr) return util::Error("a transaction is already bound");
+  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
+  if (!c.ok()) return c.error();
+  return std::unique_ptr<BoundTransaction>(
+      std::make_unique<Binding>(*pool_, std::move(*c), pool_->options.statement_timeout));
 }
 
 util::Status PostgresDatabase::Ping() {

@@ -119,8 +119,26 @@ class Transactor {
   virtual util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) = 0;
 };
 
+// A transaction bound to the running request (util::StrandLocal): until it
+// ends, every statement the request runs on the pool, and every transaction
+// it opens, runs inside it on its one connection; an inner transaction is a
+// savepoint, so its body's error still undoes only what the body did. The
+// request therefore never waits for a second pool connection while it holds
+// this one. Ending it without a successful Commit rolls everything back.
+class BoundTransaction {
+ public:
+  virtual ~BoundTransaction() = default;
+  // The commit's error when it failed, or when the server rolled back instead.
+  virtual util::Status Commit() = 0;
+};
+
 // The pool: an executor for single statements and the opener of transactions.
-class Database : public Executor, public Transactor {};
+class Database : public Executor, public Transactor {
+ public:
+  // Takes a connection and binds it, with a transaction to begin with its
+  // first statement, to the running request until the answer is destroyed.
+  virtual util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() = 0;
+};
 
 struct PoolOptions {
   int max_open = 20;
@@ -151,11 +169,13 @@ class PostgresDatabase final : public Database {
   ~PostgresDatabase() override;
 
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
+  util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() override;
   util::Status Ping();
 
   struct Connection;
   struct Pool;
   class Lease;
+  class Binding;
 
  protected:
   util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) override;

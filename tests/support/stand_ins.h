@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string_view>
 
 #include "internal/db/database.h"
@@ -16,6 +17,10 @@ class NoStatementsDatabase final : public db::Database {
  public:
   util::Result<db::Rows> Exec(std::string_view sql, const db::Params& /*params*/) override {
     ADD_FAILURE_AT(__FILE__, __LINE__) << "unexpected statement: " << sql;
+    return util::Error("no database in this test");
+  }
+  util::Result<std::unique_ptr<db::BoundTransaction>> BindTransaction() override {
+    ADD_FAILURE_AT(__FILE__, __LINE__) << "unexpected bound transaction";
     return util::Error("no database in this test");
   }
 
