@@ -22,6 +22,11 @@
 #   POS_BUILD_DIR=/path/to/build bench/orders.sh   # that build's pos-server
 #   BEFORE_BIN=/path/to/old/pos-server bench/orders.sh   # each case on that
 #       binary too (on the same database), a row "(before)" under the case's
+#   IDEMPOTENCY=1 bench/orders.sh   # every creation with an Idempotency-Key
+#       of its own: the server binds one transaction to the request (BEGIN,
+#       the key's claim, the creation's statements with a savepoint for its
+#       transaction, the answer kept in the key's row, COMMIT), and pgbench
+#       runs the same; the list case is left out
 set -euo pipefail
 
 # shellcheck source=lib.sh
@@ -107,6 +112,28 @@ post_order() {
         -d "$1" "$BENCH_URL/api/v1/orders"
 }
 
+# key_lua: headers(), the extra headers of one creation: with IDEMPOTENCY, a
+# key no other request of the run sends (wrk's thread number, a count).
+key_lua() {
+    if [[ -z "${IDEMPOTENCY:-}" ]]; then
+        echo 'local function headers() return nil end'
+        return
+    fi
+    cat <<EOF
+local threads = 0
+setup = function(thread)
+  threads = threads + 1
+  thread:set("thread_number", threads)
+end
+local run = os.time()
+local sent = 0
+local function headers()
+  sent = sent + 1
+  return {["Idempotency-Key"] = "bench-" .. run .. "-" .. thread_number .. "-" .. sent}
+end
+EOF
+}
+
 # create_lua FILE OUTLET_IDS...: creations at a random one of OUTLET_IDS, three
 # random products, each 1 to 3 times.
 create_lua() {
@@ -126,8 +153,9 @@ $(printf '  "%s",\n' "${product_ids[@]}")
 local function product()
   return products[math.random(1, #products)]
 end
+$(key_lua)
 request = function()
-  return wrk.format(nil, nil, nil, string.format(body, outlets[math.random(1, #outlets)],
+  return wrk.format(nil, nil, headers(), string.format(body, outlets[math.random(1, #outlets)],
     product(), math.random(1, 3), product(), math.random(1, 3), product(), math.random(1, 3)))
 end
 EOF
@@ -173,6 +201,27 @@ WHERE id = :user_id AND organization_id = :org_id;'
 # the amounts are computed in floating point and rounded by the columns.
 # Every outlet's counter of the month exists (the seeding drew from each), so
 # the draw's new-counter id is never used.
+# With IDEMPOTENCY the creation runs inside the request's transaction: the
+# key's claim first, the creation's own transaction as a savepoint, then its
+# answer (an order of three items answers about 1.9 KB) kept in the key's row.
+if [[ -n "${IDEMPOTENCY:-}" ]]; then
+    KEY_CLAIM="BEGIN;
+\\set r random(1, 1000000000000)
+INSERT INTO idempotency_keys (organization_id, key, request_hash, created_at)
+VALUES (:org_id, 'pgbench-' || :client_id || '-' || :r, repeat('a', 64), now())
+ON CONFLICT (organization_id, key) DO UPDATE SET request_hash = EXCLUDED.request_hash,
+created_at = EXCLUDED.created_at, status = 0, content_type = '', body = ''
+WHERE idempotency_keys.created_at <= now() - interval '24 hours' RETURNING true AS claimed;"
+    TX_OPEN="SAVEPOINT inner_transaction;"
+    TX_CLOSE="RELEASE SAVEPOINT inner_transaction;
+UPDATE idempotency_keys SET status = 200, content_type = 'application/json', body = repeat('x', 1900)
+WHERE organization_id = :org_id AND key = 'pgbench-' || :client_id || '-' || :r;
+COMMIT;"
+else
+    KEY_CLAIM=""
+    TX_OPEN="BEGIN;"
+    TX_CLOSE="COMMIT;"
+fi
 cat >"$WORK/create.sql" <<EOF
 \set k random(1, :picks)
 \set q1 random(1, 3)
@@ -194,6 +243,7 @@ JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
 WHERE b.k = :k \gset
 \endif
 $USER_RELOAD
+$KEY_CLAIM
 WITH outlet AS (SELECT id, organization_id, tax_rate FROM outlets
   WHERE id = :outlet_id AND organization_id = :org_id),
 drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, month,
@@ -219,7 +269,7 @@ WHERE p.organization_id = :org_id AND v.id = ANY(:no_variants::uuid[]);
 \set tax :subtotal * :outlet_tax_rate
 \set total :subtotal + :tax
 \set total_cost :c1 + :c2 + :c3
-BEGIN;
+$TX_OPEN
 INSERT INTO orders (id, organization_id, outlet_id, user_id, customer_id, order_number,
     table_number, order_type, status, subtotal, tax_amount, discount_amount, total_amount,
     total_cost, payment_status, refund_amount, is_void, is_refund, void_reason, voided_at,
@@ -259,7 +309,7 @@ SELECT t.id, t.order_id, t.product_id, t.product_variant_id, t.quantity, t.unit_
     t.refunded_by, COALESCE(t.modifiers, '[]'::jsonb), t.notes,
     COALESCE(t.metadata, '{}'::jsonb), t.status, now(), now() FROM target t
 RETURNING id, modifiers, metadata;
-COMMIT;
+$TX_CLOSE
 EOF
 
 # The list page: the newest orders do not change while it runs, so its ids
@@ -380,8 +430,10 @@ measure() {
 bench_start_before_server "$WORK/before"
 
 load_before=$(cut -d ' ' -f 1 /proc/loadavg)
-measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \
-    "$WORK/list.lua" "${LIST_ARGS[@]}"
+if [[ -z "${IDEMPOTENCY:-}" ]]; then
+    measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \
+        "$WORK/list.lua" "${LIST_ARGS[@]}"
+fi
 measure "POST, $OUTLETS outlets" /api/v1/orders "$WORK/spread.lua" -D "outlets=$OUTLETS" \
     "${CREATE_ARGS[@]}"
 measure "POST, one outlet" /api/v1/orders "$WORK/hot.lua" -D outlets=1 "${CREATE_ARGS[@]}"
