@@ -25,7 +25,8 @@
 #   IDEMPOTENCY=1 bench/orders.sh   # every creation with an Idempotency-Key
 #       of its own: the server binds one transaction to the request (BEGIN,
 #       the key's claim, the creation's statements with a savepoint for its
-#       transaction, the answer kept in the key's row, COMMIT), and pgbench
+#       transaction, left unreleased, the answer kept in the key's row,
+#       COMMIT), and pgbench
 #       runs the same; the list case is left out
 set -euo pipefail
 
@@ -127,9 +128,13 @@ setup = function(thread)
 end
 local run = os.time()
 local sent = 0
+-- wrk.format takes these instead of wrk.headers: a copy with the key added.
 local function headers()
   sent = sent + 1
-  return {["Idempotency-Key"] = "bench-" .. run .. "-" .. thread_number .. "-" .. sent}
+  local all = {}
+  for name, value in pairs(wrk.headers) do all[name] = value end
+  all["Idempotency-Key"] = "bench-" .. run .. "-" .. thread_number .. "-" .. sent
+  return all
 end
 EOF
 }
@@ -213,8 +218,7 @@ ON CONFLICT (organization_id, key) DO UPDATE SET request_hash = EXCLUDED.request
 created_at = EXCLUDED.created_at, status = 0, content_type = '', body = ''
 WHERE idempotency_keys.created_at <= now() - interval '24 hours' RETURNING true AS claimed;"
     TX_OPEN="SAVEPOINT inner_transaction;"
-    TX_CLOSE="RELEASE SAVEPOINT inner_transaction;
-UPDATE idempotency_keys SET status = 200, content_type = 'application/json', body = repeat('x', 1900)
+    TX_CLOSE="UPDATE idempotency_keys SET status = 200, content_type = 'application/json', body = repeat('x', 1900)
 WHERE organization_id = :org_id AND key = 'pgbench-' || :client_id || '-' || :r;
 COMMIT;"
 else

@@ -452,7 +452,8 @@ class ConnectionExecutor final : public Executor {
 };
 
 // Runs body on tx, whose opening the first statement carries, then ends it
-// with commit; rolls back on every other way out. A rollback that fails
+// with commit (none: the body's writes simply stay in the enclosing
+// transaction); rolls back on every other way out. A rollback that fails
 // leaves the connection out of the idle state, and the pool closes it.
 util::Status RunBody(ConnectionExecutor& tx, const std::function<util::Status(Executor&)>& body,
                      std::string_view commit, std::string_view rollback) {
@@ -468,7 +469,7 @@ util::Status RunBody(ConnectionExecutor& tx, const std::function<util::Status(Ex
   util::Status outcome = body(tx);
   if (!outcome.ok()) return outcome;
   guard.done = true;
-  if (!tx.begun()) return util::Ok();  // the body ran no statement
+  if (!tx.begun() || commit.empty()) return util::Ok();  // no statement, or nothing to end
   util::Result<Rows> committed = tx.Exec(commit, {});
   if (!committed.ok()) {
     guard.done = false;
@@ -725,12 +726,14 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
 
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
   if (Binding* bound = Binding::Current(*pool_)) {
-    // Inside the request's transaction: a savepoint, on its connection.
+    // Inside the request's transaction: a savepoint, on its connection. A
+    // body that succeeds leaves it unreleased, a round trip saved while the
+    // request holds its locks: its writes are the request's either way, and
+    // a later inner transaction's savepoint of the same name hides it.
     if (util::Status begun = bound->tx().Begin(); !begun.ok()) return begun;
     ConnectionExecutor inner(bound->tx().connection(), pool_->options.statement_timeout);
     inner.BeginWithFirstStatement(kSavepoint);
-    return RunBody(inner, body, "RELEASE SAVEPOINT inner_transaction",
-                   "ROLLBACK TO SAVEPOINT inner_transaction");
+    return RunBody(inner, body, {}, "ROLLBACK TO SAVEPOINT inner_transaction");
   }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
