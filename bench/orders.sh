@@ -25,7 +25,7 @@
 #   IDEMPOTENCY=1 bench/orders.sh   # every creation with an Idempotency-Key
 #       of its own: the server binds one transaction to the request (BEGIN,
 #       the key's claim, the creation's statements with a savepoint for its
-#       transaction, left unreleased, the answer kept in the key's row,
+#       transaction, left unreleased, the answer kept in the key's row with
 #       COMMIT), and pgbench
 #       runs the same; the list case is left out
 set -euo pipefail

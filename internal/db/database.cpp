@@ -341,13 +341,18 @@ util::Result<const std::string*> PreparedName(Connection& c, std::string_view sq
 }
 
 // Runs sql on c; an opening statement (BEGIN, or SAVEPOINT for a transaction
-// inside one) goes first. When sql is prepared on c already, the opening and
-// sql travel together in one pipeline, one round trip for both; a statement
-// still to be prepared is prepared after the opening, so a text the server
-// refuses aborts the transaction as any failed statement does.
+// inside one) goes first, a closing one (COMMIT) after it, and the closing's
+// result goes to *closed, which stays empty when sql failed (the closing then
+// never runs). When sql is prepared on c already, they all travel together in
+// one pipeline, one round trip; a statement still to be prepared is prepared
+// after the opening, so a text the server refuses aborts the transaction as
+// any failed statement does.
 util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
-                       std::chrono::milliseconds statement_timeout, std::string_view opening = {}) {
+                       std::chrono::milliseconds statement_timeout, std::string_view opening = {},
+                       std::string_view closing = {},
+                       std::optional<util::Result<Rows>>* closed = nullptr) {
   bool begin = !opening.empty();
+  const bool ending = !closing.empty();
   std::vector<const char*> values;
   values.reserve(params.size());
   bool holds_nul = false;
@@ -359,11 +364,15 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   }
   const bool needs_prepare =
       !c.prepared.contains(sql) && c.prepared.size() < kMaxPreparedPerConnection;
-  if (begin && (holds_nul || needs_prepare)) {
-    if (util::Result<Rows> begun = Run(c, opening, {}, statement_timeout); !begun.ok()) {
-      return begun.error();
+  if ((begin || ending) && (holds_nul || needs_prepare)) {
+    if (begin) {
+      if (util::Result<Rows> begun = Run(c, opening, {}, statement_timeout); !begun.ok()) {
+        return begun.error();
+      }
     }
-    begin = false;
+    util::Result<Rows> done = Run(c, sql, params, statement_timeout);
+    if (ending && done.ok()) closed->emplace(Run(c, closing, {}, statement_timeout));
+    return done;
   }
   if (holds_nul) return util::Error("invalid text value: contains a NUL character");
   const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
@@ -371,11 +380,11 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   const int count = static_cast<int>(values.size());
   util::Result<const std::string*> name = PreparedName(c, sql, count, deadline, budget);
   if (!name.ok()) return name.error();
-  bool sent = true;
-  if (begin) {
+  const bool pipeline = begin || ending;
+  bool sent = !pipeline || PQenterPipelineMode(c.raw) == 1;
+  if (sent && begin) {
     const std::string opening_text(opening);
-    sent = PQenterPipelineMode(c.raw) == 1 &&
-           PQsendQueryParams(c.raw, opening_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+    sent = PQsendQueryParams(c.raw, opening_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
                              0) == 1;
   }
   if (sent && *name != nullptr) {
@@ -386,20 +395,34 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
     sent = PQsendQueryParams(c.raw, text.c_str(), count, nullptr, values.data(), nullptr, nullptr,
                              0) == 1;
   }
-  if (sent && begin) sent = PQpipelineSync(c.raw) == 1;
+  if (sent && ending) {
+    const std::string closing_text(closing);
+    sent = PQsendQueryParams(c.raw, closing_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                             0) == 1;
+  }
+  if (sent && pipeline) sent = PQpipelineSync(c.raw) == 1;
   if (!sent) {
     // A pipeline sent in part leaves the connection in no known state.
-    c.broken = begin || PQstatus(c.raw) != CONNECTION_OK;
+    c.broken = pipeline || PQstatus(c.raw) != CONNECTION_OK;
     return StatementError(c.raw, nullptr);
   }
-  if (!begin) return AwaitResult(c, deadline, budget);
+  if (!pipeline) return AwaitResult(c, deadline, budget);
 
   if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
   bool read_before = false;
-  util::Result<Rows> begun = CollectResult(c, deadline, budget, read_before);
-  if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  util::Result<Rows> begun = Rows();
+  if (begin) {
+    begun = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  }
   util::Result<Rows> done = CollectResult(c, deadline, budget, read_before);
   if (c.broken) return done;
+  if (ending) {
+    // After a failed statement the pipeline skips the closing.
+    util::Result<Rows> ended = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) return done.ok() ? util::Error("database connection lost") : done;
+    if (begun.ok() && done.ok()) closed->emplace(std::move(ended));
+  }
   // The pipeline's end; after it the connection leaves pipeline mode.
   if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
     return ready.error();
@@ -416,6 +439,7 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
 }
 
 constexpr std::string_view kBegin = "BEGIN";
+constexpr std::string_view kCommit = "COMMIT";
 // One name for every inner transaction: a savepoint hides an older one of
 // its name until released, so nested ones need no names of their own.
 constexpr std::string_view kSavepoint = "SAVEPOINT inner_transaction";
@@ -426,9 +450,15 @@ class ConnectionExecutor final : public Executor {
       : c_(c), statement_timeout_(statement_timeout) {}
   util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
     const std::string_view opening = pending_opening_;
+    const std::string_view closing = pending_closing_;
     pending_opening_ = {};
-    return Run(c_, sql, params, statement_timeout_, opening);
+    pending_closing_ = {};
+    return Run(c_, sql, params, statement_timeout_, opening, closing, &closed_);
   }
+
+  // The next statement carries closing; its result is then closed().
+  void EndWithNextStatement(std::string_view closing) { pending_closing_ = closing; }
+  const std::optional<util::Result<Rows>>& closed() const { return closed_; }
 
   // The transaction begins with the first statement, which carries opening.
   void BeginWithFirstStatement(std::string_view opening = kBegin) { pending_opening_ = opening; }
@@ -449,6 +479,8 @@ class ConnectionExecutor final : public Executor {
   Connection& c_;
   std::chrono::milliseconds statement_timeout_;
   std::string_view pending_opening_;
+  std::string_view pending_closing_;
+  std::optional<util::Result<Rows>> closed_;
 };
 
 // Runs body on tx, whose opening the first statement carries, then ends it
@@ -678,13 +710,15 @@ class PostgresDatabase::Binding final : public BoundTransaction {
     return bound != nullptr && &bound->pool_ == &pool ? bound : nullptr;
   }
 
+  void CommitWithNextStatement() override { tx_.EndWithNextStatement(kCommit); }
+
   util::Status Commit() override {
     Unbind();
     if (!tx_.begun()) {
       ended_ = true;
       return util::Ok();
     }
-    util::Result<Rows> committed = tx_.Exec("COMMIT", {});
+    util::Result<Rows> committed = tx_.closed().has_value() ? *tx_.closed() : tx_.Exec(kCommit, {});
     if (!committed.ok()) return committed.error();
     ended_ = true;
     if (committed->Command() == "ROLLBACK") {

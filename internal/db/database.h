@@ -128,6 +128,10 @@ class Transactor {
 class BoundTransaction {
  public:
   virtual ~BoundTransaction() = default;
+  // The next statement of the request carries the COMMIT in its round trip;
+  // Commit then answers that COMMIT's result. When the statement fails the
+  // COMMIT is not run, and ending without Commit rolls back as ever.
+  virtual void CommitWithNextStatement() = 0;
   // The commit's error when it failed, or when the server rolled back instead.
   virtual util::Status Commit() = 0;
 };

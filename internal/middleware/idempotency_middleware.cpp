@@ -126,6 +126,9 @@ http::Middleware IdempotencyMiddleware::Once() const {
     answer.status = response.status;
     answer.content_type = std::string(response.headers.Get("Content-Type"));
     answer.body = response.body;
+    // The answer's row and the COMMIT travel together: one round trip
+    // fewer while the request holds its locks.
+    (*bound)->CommitWithNextStatement();
     if (util::Status stored = keys->KeepAnswer(*db, scope, key, answer); !stored.ok()) {
       bound->reset();
       return AnswerFailure(response, request, "failed to keep the answer", stored.error(),

@@ -115,4 +115,48 @@ TEST_F(BoundTransactionTest, ACommitAfterAFailedStatementIsAFailure) {
   EXPECT_EQ(Stored(name), 0);
 }
 
+// The COMMIT carried by the next statement: it commits with that statement,
+// and is never run after a failed one, whether the statement was prepared on
+// the connection before (one pipeline) or is sent for the first time.
+TEST_F(BoundTransactionTest, TheCommitTravelsWithTheNextStatement) {
+  for (const bool prepared_before : {false, true}) {
+    SCOPED_TRACE(prepared_before ? "statements prepared before" : "statements new");
+    // The carrier's own text, so that the first round sends it new.
+    const auto carry = [&](const std::string& name) {
+      return db::ExecOnly(*pool_, std::string(kInsert) + " RETURNING id",
+                          {db::P(util::Uuid::NewV4()), db::P(name)});
+    };
+    if (prepared_before) {
+      ASSERT_TRUE(carry("bound-warm-" + testsupport::UniqueSuffix()).ok());
+      ASSERT_TRUE(db::ExecOnly(*pool_, "SELECT 1 / $1::int AS q", {db::P(1)}).ok());
+    }
+    const std::string first = "bound-carried-" + testsupport::UniqueSuffix();
+    const std::string last = "bound-carrier-" + testsupport::UniqueSuffix();
+    {
+      util::Result<std::unique_ptr<db::BoundTransaction>> bound = pool_->BindTransaction();
+      ASSERT_TRUE(bound.ok()) << bound.error().message;
+      ASSERT_TRUE(Insert(*pool_, first).ok());
+      (*bound)->CommitWithNextStatement();
+      ASSERT_TRUE(carry(last).ok());
+      EXPECT_EQ(Stored(first), 1) << "committed with the statement that carried it";
+      EXPECT_TRUE((*bound)->Commit().ok());
+    }
+    EXPECT_EQ(Stored(last), 1);
+
+    const std::string undone = "bound-not-carried-" + testsupport::UniqueSuffix();
+    {
+      util::Result<std::unique_ptr<db::BoundTransaction>> bound = pool_->BindTransaction();
+      ASSERT_TRUE(bound.ok()) << bound.error().message;
+      ASSERT_TRUE(Insert(*pool_, undone).ok());
+      (*bound)->CommitWithNextStatement();
+      EXPECT_FALSE(db::ExecOnly(*pool_, "SELECT 1 / $1::int AS q", {db::P(0)}).ok());
+    }
+    EXPECT_EQ(Stored(undone), 0);
+    // The connection is whole: the pool's next transaction commits.
+    const std::string after = "bound-after-" + testsupport::UniqueSuffix();
+    EXPECT_TRUE(pool_->InTransaction([&](db::Executor& tx) { return Insert(tx, after); }).ok());
+    EXPECT_EQ(Stored(after), 1);
+  }
+}
+
 }  // namespace
