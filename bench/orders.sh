@@ -25,9 +25,9 @@
 #   IDEMPOTENCY=1 bench/orders.sh   # every creation with an Idempotency-Key
 #       of its own: the server binds one transaction to the request (BEGIN,
 #       the key's claim, the creation's statements with a savepoint for its
-#       transaction, left unreleased, the answer kept in the key's row with
-#       COMMIT), and pgbench
-#       runs the same; the list case is left out
+#       transaction, left unreleased, the answer kept in the key's row by a
+#       statement that carries the COMMIT), and pgbench runs the same (its
+#       COMMIT a round trip of its own); the list case is left out
 set -euo pipefail
 
 # shellcheck source=lib.sh

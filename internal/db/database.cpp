@@ -740,11 +740,51 @@ class PostgresDatabase::Binding final : public BoundTransaction {
   bool ended_ = false;
 };
 
+namespace {
+
+// OnItsOwn's connections: a statement each, so a few serve many requests.
+constexpr int kOwnStatementConnections = 4;
+
+util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
+                             const Params& params);
+
+}  // namespace
+
+class PostgresDatabase::OwnStatements final : public Executor {
+ public:
+  explicit OwnStatements(PostgresDatabase& db) : db_(db) {}
+  util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
+    if (Binding::Current(*db_.pool_) == nullptr) return db_.Exec(sql, params);
+    return RunOnPool(*db_.own_pool_, sql, params);
+  }
+
+ private:
+  PostgresDatabase& db_;
+};
+
+namespace {
+
+util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
+                             const Params& params) {
+  util::Result<std::unique_ptr<Connection>> c = pool.Acquire();
+  if (!c.ok()) return c.error();
+  PostgresDatabase::Lease lease(pool, std::move(*c));
+  return Run(lease.get(), sql, params, pool.options.statement_timeout);
+}
+
+}  // namespace
+
 PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
-    : pool_(std::make_unique<Pool>()) {
-  pool_->conninfo = std::move(conninfo);
+    : pool_(std::make_unique<Pool>()),
+      own_pool_(std::make_unique<Pool>()),
+      own_statements_(std::make_unique<OwnStatements>(*this)) {
   options.max_open = std::max(options.max_open, 1);
   options.max_idle = std::clamp(options.max_idle, 0, options.max_open);
+  own_pool_->conninfo = conninfo;
+  own_pool_->options = options;
+  own_pool_->options.max_open = kOwnStatementConnections;
+  own_pool_->options.max_idle = kOwnStatementConnections;
+  pool_->conninfo = std::move(conninfo);
   pool_->options = options;
 }
 
@@ -752,11 +792,10 @@ PostgresDatabase::~PostgresDatabase() = default;
 
 util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
   if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
-  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
-  if (!c.ok()) return c.error();
-  Lease lease(*pool_, std::move(*c));
-  return Run(lease.get(), sql, params, pool_->options.statement_timeout);
+  return RunOnPool(*pool_, sql, params);
 }
+
+Executor& PostgresDatabase::OnItsOwn() { return *own_statements_; }
 
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
   if (Binding* bound = Binding::Current(*pool_)) {

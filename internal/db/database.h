@@ -142,6 +142,14 @@ class Database : public Executor, public Transactor {
   // Takes a connection and binds it, with a transaction to begin with its
   // first statement, to the running request until the answer is destroyed.
   virtual util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() = 0;
+  // Runs each statement on its own, committed at once, also while the
+  // request holds a bound transaction: for one short statement on a hot row
+  // (the order number's draw), which must not stay locked until the request
+  // ends. While bound it runs on a few connections of their own, so the
+  // request never waits for a connection of the pool it holds one of. Never
+  // for a row the request's own transaction has locked: it would wait for
+  // itself until the statement time-out.
+  virtual Executor& OnItsOwn() = 0;
 };
 
 struct PoolOptions {
@@ -174,18 +182,23 @@ class PostgresDatabase final : public Database {
 
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
   util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() override;
+  Executor& OnItsOwn() override;
   util::Status Ping();
 
   struct Connection;
   struct Pool;
   class Lease;
   class Binding;
+  class OwnStatements;
 
  protected:
   util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) override;
 
  private:
   std::unique_ptr<Pool> pool_;
+  // OnItsOwn's connections while the caller holds a bound one.
+  std::unique_ptr<Pool> own_pool_;
+  std::unique_ptr<OwnStatements> own_statements_;
 };
 
 }  // namespace db

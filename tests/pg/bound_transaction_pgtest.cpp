@@ -88,6 +88,27 @@ TEST_F(BoundTransactionTest, StatementsAndInnerTransactionsRunInTheBoundOne) {
   EXPECT_NE(Txid(*pool_), txid);
 }
 
+// A statement on its own commits at once, also while bound, and does not wait
+// for the one connection the bound transaction holds.
+TEST_F(BoundTransactionTest, AStatementOnItsOwnCommitsAtOnce) {
+  const std::string own = "bound-own-" + testsupport::UniqueSuffix();
+  const std::string outer = "bound-own-outer-" + testsupport::UniqueSuffix();
+  {
+    util::Result<std::unique_ptr<db::BoundTransaction>> bound = pool_->BindTransaction();
+    ASSERT_TRUE(bound.ok()) << bound.error().message;
+    ASSERT_TRUE(Insert(*pool_, outer).ok());
+    ASSERT_TRUE(Insert(pool_->OnItsOwn(), own).ok());
+    EXPECT_EQ(Stored(own), 1);
+    EXPECT_NE(Txid(pool_->OnItsOwn()), Txid(*pool_));
+  }
+  EXPECT_EQ(Stored(own), 1) << "kept through the bound transaction's rollback";
+  EXPECT_EQ(Stored(outer), 0);
+  // Unbound, it is the pool's own statement.
+  const std::string unbound = "bound-own-unbound-" + testsupport::UniqueSuffix();
+  ASSERT_TRUE(Insert(pool_->OnItsOwn(), unbound).ok());
+  EXPECT_EQ(Stored(unbound), 1);
+}
+
 TEST_F(BoundTransactionTest, EndingWithoutCommitRollsEverythingBack) {
   const std::string outer = "bound-rollback-" + testsupport::UniqueSuffix();
   const std::string inner = "bound-rollback-inner-" + testsupport::UniqueSuffix();

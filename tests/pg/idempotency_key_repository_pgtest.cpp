@@ -109,12 +109,11 @@ TEST_F(IdempotencyKeyRepositoryTest, AnExpiredKeyIsTakenOver) {
 }
 
 // The servers of the other suites sweep the same database by the real
-// clock: this test's keys are from 2001, so only it and they may delete
-// them (its sweep leaves the other suites' keys alone), and it counts what
-// is left of its own rows rather than what it swept. That a younger key
-// stays is the claim's rule above, in the same comparison.
+// clock. This test's keys are 23 hours old: young to them, so only this
+// test deletes them, and its sweep, two hours ahead, takes nothing younger
+// than 22 hours of the other suites' keys.
 TEST_F(IdempotencyKeyRepositoryTest, TheSweepDeletesExpiredKeysInBatchesAndSkipsHeldOnes) {
-  const util::Timestamp start = *util::ParseTimestamp("2001-01-01T00:00:00Z");
+  const util::Timestamp start = util::Now() - std::chrono::hours(23);
   clock_->Set(start);
   ASSERT_TRUE(Claim(*db_, scope_, "held"));
   ASSERT_TRUE(db::ExecOnly(*db_,
@@ -124,6 +123,7 @@ TEST_F(IdempotencyKeyRepositoryTest, TheSweepDeletesExpiredKeysInBatchesAndSkips
                            {db::P(scope_.organization_id()), db::P(kHash), db::P(start)})
                   .ok());
   clock_->Set(start + std::chrono::hours(25));
+  ASSERT_TRUE(Claim(*db_, scope_, "young"));
 
   // A request holds "held" (taking it over) while the sweep runs.
   testsupport::Signal held;
@@ -139,14 +139,15 @@ TEST_F(IdempotencyKeyRepositoryTest, TheSweepDeletesExpiredKeysInBatchesAndSkips
   ASSERT_TRUE(held.Wait());
   util::Result<std::int64_t> batch = keys_.DeleteExpired(*db_, 500);
   ASSERT_TRUE(batch.ok()) << batch.error().message;
-  EXPECT_LE(*batch, 500);
+  EXPECT_EQ(*batch, 500);
   util::Result<std::int64_t> swept = processor::SweepExpiredIdempotencyKeys(*db_, keys_);
-  EXPECT_TRUE(swept.ok()) << swept.error().message;
-  // Counted while still held: once free, any sweep may take it.
-  EXPECT_EQ(Rows(), 1);
-  EXPECT_TRUE(keys_.Get(*db_, scope_, "held").ok());
   release.Raise();
   holder.join();
+  ASSERT_TRUE(swept.ok()) << swept.error().message;
+  EXPECT_GE(*swept, 702);
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_TRUE(keys_.Get(*db_, scope_, "held").ok());
+  EXPECT_TRUE(keys_.Get(*db_, scope_, "young").ok());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class NoStatementsDatabase final : public db::Database {
     ADD_FAILURE_AT(__FILE__, __LINE__) << "unexpected bound transaction";
     return util::Error("no database in this test");
   }
+  db::Executor& OnItsOwn() override { return *this; }
 
  protected:
   util::Status RunTransaction(const std::function<util::Status(db::Executor&)>& body) override {
