@@ -209,6 +209,8 @@ WHERE id = :user_id AND organization_id = :org_id;'
 # With IDEMPOTENCY the creation runs inside the request's transaction: the
 # key's claim first, the creation's own transaction as a savepoint, then its
 # answer (an order of three items answers about 1.9 KB) kept in the key's row.
+# The server draws the number on its own, on another connection; here it
+# comes before the BEGIN, which holds the same locks for the same time.
 if [[ -n "${IDEMPOTENCY:-}" ]]; then
     KEY_CLAIM="BEGIN;
 \\set r random(1, 1000000000000)
@@ -247,7 +249,6 @@ JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
 WHERE b.k = :k \gset
 \endif
 $USER_RELOAD
-$KEY_CLAIM
 WITH outlet AS (SELECT id, organization_id, tax_rate FROM outlets
   WHERE id = :outlet_id AND organization_id = :org_id),
 drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, month,
@@ -257,6 +258,7 @@ drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, mon
   SET sequence_number = order_sequences.sequence_number + 1, updated_at = EXCLUDED.updated_at
   RETURNING sequence_number)
 SELECT drawn.sequence_number, outlet.tax_rate AS outlet_tax_rate FROM drawn, outlet \gset
+$KEY_CLAIM
 SELECT false AS is_variant, id, id AS product_id, name, price, cost FROM products
 WHERE organization_id = :org_id AND id = ANY(ARRAY[:product_1, :product_2, :product_3]::uuid[])
 UNION ALL
