@@ -305,8 +305,9 @@ bench_pgbench_cells() {
 }
 
 # bench_statement_shapes ROLE REQUESTS: what ROLE ran since the last reset,
-# one "KIND TABLE<TAB>times per request" line per shape (the command and the
-# table it writes or first reads, e.g. "SELECT products"), by shape; only
+# one "KIND TABLE<TAB>times per request<TAB>ms of execution per request
+# (lock waits included)" line per shape (the command and the table it writes
+# or first reads, e.g. "SELECT products"), by shape; only
 # statements run in at least half of REQUESTS requests. Shapes let a script
 # that must differ from the server in its text (pgbench makes no UUIDs and
 # binds no NULLs) still be compared with it. Leaves out BEGIN, COMMIT and SAVEPOINT
@@ -315,7 +316,7 @@ bench_pgbench_cells() {
 bench_statement_shapes() {
     bench_sql -At -F $'\t' -v role="$1" -v requests="$2" <<'SQL'
 WITH run AS (
-  SELECT s.calls, CASE
+  SELECT s.calls, s.total_exec_time, CASE
     WHEN s.query ~* '\mINSERT\s+INTO\s' THEN
       'INSERT ' || (regexp_match(s.query, '\mINSERT\s+INTO\s+(\w+)', 'i'))[1]
     WHEN s.query ~* '^\s*(UPDATE|DELETE\s+FROM)\s' THEN
@@ -327,7 +328,9 @@ WITH run AS (
   WHERE r.rolname = :'role' AND s.calls * 2 >= :requests
     AND s.query !~* '^\s*(BEGIN|COMMIT|SAVEPOINT \w+)\s*;?\s*$' AND s.query !~ '\mbench_\w'
     AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()))
-SELECT shape, round(sum(calls)::numeric / :requests) FROM run GROUP BY shape ORDER BY shape;
+SELECT shape, round(sum(calls)::numeric / :requests),
+       round((sum(total_exec_time) / :requests)::numeric, 2)
+FROM run GROUP BY shape ORDER BY shape;
 SQL
 }
 
@@ -339,4 +342,148 @@ bench_statement_drift() {
         <(LC_ALL=C sort "$3") | awk -F '\t' -v name="$1" '$2 != $3 {
         printf "WARNING: %s: %s runs %s times per request on the server, %s in the pgbench script\n",
                name, $1, $2, $3 }'
+}
+
+# The token check's user reload, as the server runs it, for pgbench scripts
+# (:user_id, :org_id).
+BENCH_USER_RELOAD='SELECT id, organization_id, outlet_id, email, role, is_active FROM users
+WHERE id = :user_id AND organization_id = :org_id;'
+
+# bench_order_create_sql: the pgbench script of one order creation of three
+# items, as the server runs it. pgbench draws numbers, not strings: it reads the drawn
+# outlet and products, with their prices and costs, from bench_picks, the one
+# statement (and round trip) the server does not have; the products read the
+# server prices from then runs as it does, its rows unused. It can make no UUID, bind no NULL and format no
+# text, so the ids come from gen_random_uuid() and the column defaults, the
+# unset columns are NULL literals and the number is formatted in the insert;
+# the amounts are computed in floating point and rounded by the columns.
+# Every outlet's counter of the month exists (the seeding drew from each), so
+# the draw's new-counter id is never used.
+# It reads bench_picks (k, outlet_id, product_1, product_2, product_3) and
+# takes the -D values of bench_order_create_args, plus outlets (1: every
+# order at outlet_id).
+bench_order_create_sql() {
+    cat <<EOF
+\set k random(1, :picks)
+\set q1 random(1, 3)
+\set q2 random(1, 3)
+\set q3 random(1, 3)
+\if :outlets > 1
+SELECT b.outlet_id, b.product_1, b.product_2, b.product_3,
+       p1.price AS p1_price, p1.cost AS p1_cost, p2.price AS p2_price, p2.cost AS p2_cost,
+       p3.price AS p3_price, p3.cost AS p3_cost
+FROM bench_picks b JOIN products p1 ON p1.id = b.product_1
+JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
+WHERE b.k = :k \gset
+\else
+SELECT b.product_1, b.product_2, b.product_3,
+       p1.price AS p1_price, p1.cost AS p1_cost, p2.price AS p2_price, p2.cost AS p2_cost,
+       p3.price AS p3_price, p3.cost AS p3_cost
+FROM bench_picks b JOIN products p1 ON p1.id = b.product_1
+JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
+WHERE b.k = :k \gset
+\endif
+$BENCH_USER_RELOAD
+WITH outlet AS (SELECT id, organization_id, tax_rate FROM outlets
+  WHERE id = :outlet_id AND organization_id = :org_id),
+drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, month,
+  sequence_number, created_at, updated_at)
+  SELECT :new_sequence_id, organization_id, id, :year, :month, 1, :now, :now FROM outlet
+  ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE
+  SET sequence_number = order_sequences.sequence_number + 1, updated_at = EXCLUDED.updated_at
+  RETURNING sequence_number)
+SELECT drawn.sequence_number, outlet.tax_rate AS outlet_tax_rate FROM drawn, outlet \gset
+SELECT false AS is_variant, id, id AS product_id, name, price, cost FROM products
+WHERE organization_id = :org_id AND id = ANY(ARRAY[:product_1, :product_2, :product_3]::uuid[])
+UNION ALL
+SELECT true, v.id, v.product_id, v.name, v.price_modifier, v.cost
+FROM product_variants v JOIN products p ON p.id = v.product_id
+WHERE p.organization_id = :org_id AND v.id = ANY(:no_variants::uuid[]);
+\set t1 :q1 * :p1_price
+\set t2 :q2 * :p2_price
+\set t3 :q3 * :p3_price
+\set c1 :q1 * :p1_cost
+\set c2 :q2 * :p2_cost
+\set c3 :q3 * :p3_cost
+\set subtotal :t1 + :t2 + :t3
+\set tax :subtotal * :outlet_tax_rate
+\set total :subtotal + :tax
+\set total_cost :c1 + :c2 + :c3
+BEGIN;
+INSERT INTO orders (id, organization_id, outlet_id, user_id, customer_id, order_number,
+    table_number, order_type, status, subtotal, tax_amount, discount_amount, total_amount,
+    total_cost, payment_status, refund_amount, is_void, is_refund, void_reason, voided_at,
+    voided_by, refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at)
+VALUES (DEFAULT, :org_id, :outlet_id, :user_id, NULL,
+    :number_prefix || lpad(:sequence_number, 6, '0'), NULL, :order_type, :status, :subtotal,
+    :tax, :zero, :total, :total_cost, :status, :zero, :no, :no, NULL, NULL, NULL, NULL, NULL,
+    NULL, DEFAULT, DEFAULT, DEFAULT)
+RETURNING id, status, payment_status, metadata \gset order_
+WITH batch AS (
+SELECT * FROM unnest(ARRAY[gen_random_uuid(), gen_random_uuid(), gen_random_uuid()],
+    ARRAY[:order_id, :order_id, :order_id]::uuid[],
+    ARRAY[:product_1, :product_2, :product_3]::uuid[], ARRAY[NULL, NULL, NULL]::uuid[],
+    ARRAY[:q1, :q2, :q3]::bigint[], ARRAY[:p1_price, :p2_price, :p3_price]::numeric[],
+    ARRAY[:t1, :t2, :t3]::numeric[], ARRAY[:p1_cost, :p2_cost, :p3_cost]::numeric[],
+    ARRAY[:c1, :c2, :c3]::numeric[], ARRAY[:zero, :zero, :zero]::numeric[],
+    ARRAY[:zero, :zero, :zero]::bigint[], ARRAY[:no, :no, :no]::boolean[],
+    ARRAY[:no, :no, :no]::boolean[], ARRAY[NULL, NULL, NULL]::text[],
+    ARRAY[NULL, NULL, NULL]::timestamptz[], ARRAY[NULL, NULL, NULL]::uuid[],
+    ARRAY[NULL, NULL, NULL]::jsonb[], ARRAY[NULL, NULL, NULL]::text[],
+    ARRAY[NULL, NULL, NULL]::jsonb[], ARRAY[:status, :status, :status]::text[])
+AS b(id, order_id, product_id, product_variant_id, quantity, unit_price, total_price,
+     unit_cost, total_cost, refund_amount, refund_quantity, is_partially_refunded,
+     is_fully_refunded, refund_reason, refunded_at, refunded_by, modifiers, notes, metadata,
+     status)),
+target AS (
+SELECT b.* FROM batch b
+JOIN orders o ON o.id = b.order_id AND o.organization_id = :org_id
+JOIN products p ON p.id = b.product_id AND p.organization_id = :org_id FOR SHARE OF p)
+INSERT INTO order_items (id, order_id, product_id, product_variant_id, quantity, unit_price,
+    total_price, unit_cost, total_cost, refund_amount, refund_quantity, is_partially_refunded,
+    is_fully_refunded, refund_reason, refunded_at, refunded_by, modifiers, notes, metadata,
+    status, created_at, updated_at)
+SELECT t.id, t.order_id, t.product_id, t.product_variant_id, t.quantity, t.unit_price,
+    t.total_price, t.unit_cost, t.total_cost, t.refund_amount, t.refund_quantity,
+    t.is_partially_refunded, t.is_fully_refunded, t.refund_reason, t.refunded_at,
+    t.refunded_by, COALESCE(t.modifiers, '[]'::jsonb), t.notes,
+    COALESCE(t.metadata, '{}'::jsonb), t.status, now(), now() FROM target t
+RETURNING id, modifiers, metadata;
+COMMIT;
+EOF
+}
+
+# bench_shapes_line FILE: a bench_statement_shapes file on one line.
+bench_shapes_line() {
+    awk -F '\t' '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $1, $2 }' "$1"
+}
+
+# bench_run_pgbench ARGS...: pgbench -M prepared at CONNECTIONS clients on
+# PGBENCH_THREADS threads as REF_ROLE (password REF_PASSWORD) for WARM_UP +
+# seconds, logging in WORK; sets PGBENCH_CELLS (tps, p50, p99, and its own CPU as
+# a share of one core over the run) and writes the script's statement shapes
+# to $WORK/pgbench.shapes.
+bench_run_pgbench() {
+    local log="$WORK/pgbench_log" transactions cpu
+    rm -f "$log".*
+    bench_reset_statements
+    PGPASSWORD="$REF_PASSWORD" /usr/bin/time -f '%U %S %e' -o "$WORK/pgbench.time" \
+        "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
+        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j "$PGBENCH_THREADS" \
+        -T $((WARM_UP + seconds)) \
+        -l --log-prefix="$log" "$@" "$BENCH_PG_DB" >"$WORK/pgbench.out" 2>&1 || {
+        cat "$WORK/pgbench.out" >&2
+        return 1
+    }
+    cpu=$(awk '{ printf "%.0f%% of a core", 100 * ($1 + $2) / $3 }' "$WORK/pgbench.time")
+    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
+        "$WORK/pgbench.out")
+    bench_statement_shapes "$REF_ROLE" "$transactions" >"$WORK/pgbench.shapes"
+    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")$'\t'$cpu
+}
+
+# bench_ratio_to_pgbench CELLS: the first of CELLS (the server's rate) over
+# the first of PGBENCH_CELLS (pgbench's tps).
+bench_ratio_to_pgbench() {
+    awk -v a="${1%%$'\t'*}" -v b="${PGBENCH_CELLS%%$'\t'*}" 'BEGIN { printf "%.2f", a / b }'
 }

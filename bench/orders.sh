@@ -94,6 +94,7 @@ SELECT id FROM outlets WHERE organization_id = :'org' ORDER BY id <> :'first', i
 SQL
 )
 mapfile -t product_ids < <(bench_sql -At -c 'SELECT id FROM products ORDER BY id')
+# shellcheck disable=SC2034 # read by bench_run_pgbench
 seconds=$(bench_seconds "$DURATION")
 
 # --- What the clients send ----------------------------------------------------
@@ -193,130 +194,37 @@ bench_sql -c 'VACUUM ANALYZE orders, order_items, order_sequences' >/dev/null
 
 # --- The same statements as pgbench scripts -------------------------------------
 
-# The token check's user reload, as the server runs it.
-USER_RELOAD='SELECT id, organization_id, outlet_id, email, role, is_active FROM users
-WHERE id = :user_id AND organization_id = :org_id;'
-
-# One creation. pgbench draws numbers, not strings: it reads the drawn
-# outlet and products, with their prices and costs, from bench_picks, the one
-# statement (and round trip) the server does not have; the products read the
-# server prices from then runs as it does, its rows unused. It can make no UUID, bind no NULL and format no
-# text, so the ids come from gen_random_uuid() and the column defaults, the
-# unset columns are NULL literals and the number is formatted in the insert;
-# the amounts are computed in floating point and rounded by the columns.
-# Every outlet's counter of the month exists (the seeding drew from each), so
-# the draw's new-counter id is never used.
+# One creation: bench_order_create_sql (lib.sh), on bench_picks.
+bench_order_create_sql >"$WORK/create.sql"
 # With IDEMPOTENCY the creation runs inside the request's transaction: the
-# key's claim first, the creation's own transaction as a savepoint, then its
-# answer (an order of three items answers about 1.9 KB) kept in the key's row.
-# The server draws the number on its own, on another connection; here it
-# comes before the BEGIN, which holds the same locks for the same time.
+# key's claim first, the creation's own transaction as a savepoint, left
+# unreleased, then its answer (an order of three items answers about 1.9 KB)
+# kept in the key's row by the statement that carries the COMMIT. The server
+# draws the number on its own, on another connection; here it comes before
+# the BEGIN, which holds the same locks for the same time.
 if [[ -n "${IDEMPOTENCY:-}" ]]; then
-    KEY_CLAIM="BEGIN;
-\\set r random(1, 1000000000000)
+    cat >"$WORK/key_claim.sql" <<'EOF'
+BEGIN;
+\set r random(1, 1000000000000)
 INSERT INTO idempotency_keys (organization_id, key, request_hash, created_at)
 VALUES (:org_id, 'pgbench-' || :client_id || '-' || :r, repeat('a', 64), now())
 ON CONFLICT (organization_id, key) DO UPDATE SET request_hash = EXCLUDED.request_hash,
 created_at = EXCLUDED.created_at, status = 0, content_type = '', body = ''
-WHERE idempotency_keys.created_at <= now() - interval '24 hours' RETURNING true AS claimed;"
-    TX_OPEN="SAVEPOINT inner_transaction;"
-    TX_CLOSE="UPDATE idempotency_keys SET status = 200, content_type = 'application/json', body = repeat('x', 1900)
-WHERE organization_id = :org_id AND key = 'pgbench-' || :client_id || '-' || :r;
-COMMIT;"
-else
-    KEY_CLAIM=""
-    TX_OPEN="BEGIN;"
-    TX_CLOSE="COMMIT;"
-fi
-cat >"$WORK/create.sql" <<EOF
-\set k random(1, :picks)
-\set q1 random(1, 3)
-\set q2 random(1, 3)
-\set q3 random(1, 3)
-\if :outlets > 1
-SELECT b.outlet_id, b.product_1, b.product_2, b.product_3,
-       p1.price AS p1_price, p1.cost AS p1_cost, p2.price AS p2_price, p2.cost AS p2_cost,
-       p3.price AS p3_price, p3.cost AS p3_cost
-FROM bench_picks b JOIN products p1 ON p1.id = b.product_1
-JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
-WHERE b.k = :k \gset
-\else
-SELECT b.product_1, b.product_2, b.product_3,
-       p1.price AS p1_price, p1.cost AS p1_cost, p2.price AS p2_price, p2.cost AS p2_cost,
-       p3.price AS p3_price, p3.cost AS p3_cost
-FROM bench_picks b JOIN products p1 ON p1.id = b.product_1
-JOIN products p2 ON p2.id = b.product_2 JOIN products p3 ON p3.id = b.product_3
-WHERE b.k = :k \gset
-\endif
-$USER_RELOAD
-WITH outlet AS (SELECT id, organization_id, tax_rate FROM outlets
-  WHERE id = :outlet_id AND organization_id = :org_id),
-drawn AS (INSERT INTO order_sequences (id, organization_id, outlet_id, year, month,
-  sequence_number, created_at, updated_at)
-  SELECT :new_sequence_id, organization_id, id, :year, :month, 1, :now, :now FROM outlet
-  ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE
-  SET sequence_number = order_sequences.sequence_number + 1, updated_at = EXCLUDED.updated_at
-  RETURNING sequence_number)
-SELECT drawn.sequence_number, outlet.tax_rate AS outlet_tax_rate FROM drawn, outlet \gset
-$KEY_CLAIM
-SELECT false AS is_variant, id, id AS product_id, name, price, cost FROM products
-WHERE organization_id = :org_id AND id = ANY(ARRAY[:product_1, :product_2, :product_3]::uuid[])
-UNION ALL
-SELECT true, v.id, v.product_id, v.name, v.price_modifier, v.cost
-FROM product_variants v JOIN products p ON p.id = v.product_id
-WHERE p.organization_id = :org_id AND v.id = ANY(:no_variants::uuid[]);
-\set t1 :q1 * :p1_price
-\set t2 :q2 * :p2_price
-\set t3 :q3 * :p3_price
-\set c1 :q1 * :p1_cost
-\set c2 :q2 * :p2_cost
-\set c3 :q3 * :p3_cost
-\set subtotal :t1 + :t2 + :t3
-\set tax :subtotal * :outlet_tax_rate
-\set total :subtotal + :tax
-\set total_cost :c1 + :c2 + :c3
-$TX_OPEN
-INSERT INTO orders (id, organization_id, outlet_id, user_id, customer_id, order_number,
-    table_number, order_type, status, subtotal, tax_amount, discount_amount, total_amount,
-    total_cost, payment_status, refund_amount, is_void, is_refund, void_reason, voided_at,
-    voided_by, refund_reason, refunded_at, refunded_by, metadata, created_at, updated_at)
-VALUES (DEFAULT, :org_id, :outlet_id, :user_id, NULL,
-    :number_prefix || lpad(:sequence_number, 6, '0'), NULL, :order_type, :status, :subtotal,
-    :tax, :zero, :total, :total_cost, :status, :zero, :no, :no, NULL, NULL, NULL, NULL, NULL,
-    NULL, DEFAULT, DEFAULT, DEFAULT)
-RETURNING id, status, payment_status, metadata \gset order_
-WITH batch AS (
-SELECT * FROM unnest(ARRAY[gen_random_uuid(), gen_random_uuid(), gen_random_uuid()],
-    ARRAY[:order_id, :order_id, :order_id]::uuid[],
-    ARRAY[:product_1, :product_2, :product_3]::uuid[], ARRAY[NULL, NULL, NULL]::uuid[],
-    ARRAY[:q1, :q2, :q3]::bigint[], ARRAY[:p1_price, :p2_price, :p3_price]::numeric[],
-    ARRAY[:t1, :t2, :t3]::numeric[], ARRAY[:p1_cost, :p2_cost, :p3_cost]::numeric[],
-    ARRAY[:c1, :c2, :c3]::numeric[], ARRAY[:zero, :zero, :zero]::numeric[],
-    ARRAY[:zero, :zero, :zero]::bigint[], ARRAY[:no, :no, :no]::boolean[],
-    ARRAY[:no, :no, :no]::boolean[], ARRAY[NULL, NULL, NULL]::text[],
-    ARRAY[NULL, NULL, NULL]::timestamptz[], ARRAY[NULL, NULL, NULL]::uuid[],
-    ARRAY[NULL, NULL, NULL]::jsonb[], ARRAY[NULL, NULL, NULL]::text[],
-    ARRAY[NULL, NULL, NULL]::jsonb[], ARRAY[:status, :status, :status]::text[])
-AS b(id, order_id, product_id, product_variant_id, quantity, unit_price, total_price,
-     unit_cost, total_cost, refund_amount, refund_quantity, is_partially_refunded,
-     is_fully_refunded, refund_reason, refunded_at, refunded_by, modifiers, notes, metadata,
-     status)),
-target AS (
-SELECT b.* FROM batch b
-JOIN orders o ON o.id = b.order_id AND o.organization_id = :org_id
-JOIN products p ON p.id = b.product_id AND p.organization_id = :org_id FOR SHARE OF p)
-INSERT INTO order_items (id, order_id, product_id, product_variant_id, quantity, unit_price,
-    total_price, unit_cost, total_cost, refund_amount, refund_quantity, is_partially_refunded,
-    is_fully_refunded, refund_reason, refunded_at, refunded_by, modifiers, notes, metadata,
-    status, created_at, updated_at)
-SELECT t.id, t.order_id, t.product_id, t.product_variant_id, t.quantity, t.unit_price,
-    t.total_price, t.unit_cost, t.total_cost, t.refund_amount, t.refund_quantity,
-    t.is_partially_refunded, t.is_fully_refunded, t.refund_reason, t.refunded_at,
-    t.refunded_by, COALESCE(t.modifiers, '[]'::jsonb), t.notes,
-    COALESCE(t.metadata, '{}'::jsonb), t.status, now(), now() FROM target t
-RETURNING id, modifiers, metadata;
-$TX_CLOSE
+WHERE idempotency_keys.created_at <= now() - interval '24 hours' RETURNING true AS claimed;
 EOF
+    cat >"$WORK/key_answer.sql" <<'EOF'
+UPDATE idempotency_keys SET status = 200, content_type = 'application/json', body = repeat('x', 1900)
+WHERE organization_id = :org_id AND key = 'pgbench-' || :client_id || '-' || :r;
+COMMIT;
+EOF
+    awk -v claim="$WORK/key_claim.sql" -v answer="$WORK/key_answer.sql" '
+        function emit(file, line) { while ((getline line < file) > 0) print line }
+        $0 == "BEGIN;" { print "SAVEPOINT inner_transaction;"; next }
+        $0 == "COMMIT;" { emit(answer); next }
+        { print }
+        /FROM drawn, outlet \\gset$/ { emit(claim) }' "$WORK/create.sql" >"$WORK/create_with_key.sql"
+    mv "$WORK/create_with_key.sql" "$WORK/create.sql"
+fi
 
 # The list page: the newest orders do not change while it runs, so its ids
 # are fixed values.
@@ -327,7 +235,7 @@ SELECT array_agg(id ORDER BY created_at DESC, id DESC) FROM (
 SQL
 )
 cat >"$WORK/list.sql" <<EOF
-$USER_RELOAD
+$BENCH_USER_RELOAD
 SELECT COUNT(*) AS count FROM orders WHERE organization_id = :org_id;
 SELECT id, organization_id, outlet_id, user_id, customer_id, order_number, table_number,
        order_type, status, subtotal, tax_amount, discount_amount, total_amount, total_cost,
@@ -361,11 +269,6 @@ PGBENCH_THREADS=8
 ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, its CPU, ratio (tab-separated)
 NOTES=() # lines printed under the table
 
-# shapes_line FILE: a bench_statement_shapes file on one line.
-shapes_line() {
-    awk -F '\t' '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $1, $2 }' "$1"
-}
-
 # run_wrk URL PATH LUA: sets WRK_CELLS (req/s, p50, p99) and writes the
 # server's statement shapes to $WORK/server.shapes.
 run_wrk() {
@@ -382,33 +285,6 @@ run_wrk() {
     fi
 }
 
-# run_pgbench ARGS...: sets PGBENCH_CELLS (tps, p50, p99, and its own CPU as
-# a share of one core over the run) and writes the script's statement shapes
-# to $WORK/pgbench.shapes.
-run_pgbench() {
-    local log="$WORK/pgbench_log" transactions cpu
-    rm -f "$log".*
-    bench_reset_statements
-    PGPASSWORD="$REF_PASSWORD" /usr/bin/time -f '%U %S %e' -o "$WORK/pgbench.time" \
-        "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
-        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j "$PGBENCH_THREADS" \
-        -T $((WARM_UP + seconds)) \
-        -l --log-prefix="$log" "$@" "$BENCH_PG_DB" >"$WORK/pgbench.out" 2>&1 || {
-        cat "$WORK/pgbench.out" >&2
-        return 1
-    }
-    cpu=$(awk '{ printf "%.0f%% of a core", 100 * ($1 + $2) / $3 }' "$WORK/pgbench.time")
-    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
-        "$WORK/pgbench.out")
-    bench_statement_shapes "$REF_ROLE" "$transactions" >"$WORK/pgbench.shapes"
-    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")$'\t'$cpu
-}
-
-# ratio_to_pgbench WRK_CELLS: the server's req/s over pgbench's tps.
-ratio_to_pgbench() {
-    awk -v a="${1%%$'\t'*}" -v b="${PGBENCH_CELLS%%$'\t'*}" 'BEGIN { printf "%.2f", a / b }'
-}
-
 # measure CASE PATH LUA PGBENCH_ARGS...: the before server (when given), the
 # server, then pgbench on the same statements.
 measure() {
@@ -421,12 +297,12 @@ measure() {
         before_cells=$WRK_CELLS
     fi
     run_wrk "$BENCH_URL" "$path" "$lua"
-    run_pgbench "$@"
-    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(ratio_to_pgbench "$WRK_CELLS")")
+    bench_run_pgbench "$@"
+    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     if [[ -n "$before_cells" ]]; then
-        ROWS+=("$CASE (before)"$'\t'"$before_cells"$'\t'"$PGBENCH_CELLS"$'\t'"$(ratio_to_pgbench "$before_cells")")
+        ROWS+=("$CASE (before)"$'\t'"$before_cells"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$before_cells")")
     fi
-    NOTES+=("$CASE, the server's statements per request: $(shapes_line "$WORK/server.shapes")")
+    NOTES+=("$CASE, the server's statements per request: $(bench_shapes_line "$WORK/server.shapes")")
     local warning
     while IFS= read -r warning; do
         NOTES+=("$warning")

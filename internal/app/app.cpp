@@ -50,6 +50,7 @@
 #include "internal/repository/outlet_repository.h"
 #include "internal/repository/outlet_setting_repository.h"
 #include "internal/repository/payment_method_repository.h"
+#include "internal/repository/payment_repository.h"
 #include "internal/repository/product_repository.h"
 #include "internal/repository/product_variant_repository.h"
 #include "internal/repository/unit_repository.h"
@@ -125,6 +126,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto customer_repository = std::make_shared<repository::CustomerRepositoryImpl>(clock);
   auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
+  auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
   auto idempotency_key_repository =
       std::make_shared<repository::IdempotencyKeyRepositoryImpl>(clock);
 
@@ -154,7 +156,9 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_processor =
       std::make_shared<processor::PaymentMethodProcessorImpl>(db_, payment_method_repository);
   auto order_processor = std::make_shared<processor::OrderProcessorImpl>(
-      db_, order_repository, order_item_repository, outlet_repository, customer_repository);
+      db_, order_repository, order_item_repository, outlet_repository, customer_repository,
+      payment_repository, payment_method_repository, inventory_repository,
+      inventory_movement_repository);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(

@@ -79,28 +79,44 @@ Json ListInventoryResponse::ToJson() const {
               {"total_pages", total_pages}};
 }
 
-Json InventoryMovementResponse::ToJson() const {
+Json MovementOrderResponse::ToJson() const {
   return Json{{"id", id},
-              {"organization_id", organization_id},
-              {"outlet_id", outlet_id},
-              {"item_id", item_id},
-              {"item_type", item_type},
-              {"movement_type", movement_type},
-              {"quantity", quantity},
-              {"previous_quantity", NumberOrNull(previous_quantity)},
-              {"new_quantity", NumberOrNull(new_quantity)},
-              {"unit_cost", unit_cost},
-              {"total_cost", total_cost},
-              {"reference_type", TextOrNull(reference_type)},
-              {"reference_id", TextOrNull(reference_id)},
-              {"order_id", TextOrNull(order_id)},
-              {"payment_id", TextOrNull(payment_id)},
-              {"user_id", user_id},
-              {"reason", TextOrNull(reason)},
-              {"notes", TextOrNull(notes)},
-              {"metadata", metadata},
-              {"created_at", created_at},
-              {"product_name", TextOrNull(product_name)}};
+              {"order_number", order_number},
+              {"status", status},
+              {"payment_status", payment_status},
+              {"total_amount", total_amount}};
+}
+
+Json MovementPaymentResponse::ToJson() const {
+  return Json{
+      {"id", id}, {"payment_method_id", payment_method_id}, {"amount", amount}, {"status", status}};
+}
+
+Json InventoryMovementResponse::ToJson() const {
+  Json movement{{"id", id},
+                {"organization_id", organization_id},
+                {"outlet_id", outlet_id},
+                {"item_id", item_id},
+                {"item_type", item_type},
+                {"movement_type", movement_type},
+                {"quantity", quantity},
+                {"previous_quantity", NumberOrNull(previous_quantity)},
+                {"new_quantity", NumberOrNull(new_quantity)},
+                {"unit_cost", unit_cost},
+                {"total_cost", total_cost},
+                {"reference_type", TextOrNull(reference_type)},
+                {"reference_id", TextOrNull(reference_id)},
+                {"order_id", TextOrNull(order_id)},
+                {"payment_id", TextOrNull(payment_id)},
+                {"user_id", user_id},
+                {"reason", TextOrNull(reason)},
+                {"notes", TextOrNull(notes)},
+                {"metadata", metadata},
+                {"created_at", created_at},
+                {"product_name", TextOrNull(product_name)}};
+  if (order.has_value()) movement["order"] = order->ToJson();
+  if (payment.has_value()) movement["payment"] = payment->ToJson();
+  return movement;
 }
 
 Json ListInventoryMovementsResponse::ToJson() const {

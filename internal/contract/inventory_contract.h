@@ -97,8 +97,30 @@ struct ListInventoryMovementsRequest {
   int limit = 10;
 };
 
+// The order a movement names, as the ledger shows it.
+struct MovementOrderResponse {
+  std::string id;
+  std::string order_number;
+  std::string status;
+  std::string payment_status;
+  double total_amount = 0;
+
+  Json ToJson() const;
+};
+
+// The payment a movement names, as the ledger shows it.
+struct MovementPaymentResponse {
+  std::string id;
+  std::string payment_method_id;
+  double amount = 0;
+  std::string status;
+
+  Json ToJson() const;
+};
+
 // One ledger row as stored, with the name of its product (null once the
-// product is gone). Quantities are the numeric(12,3) column values.
+// product is gone), and the order and payment it names (left out when it
+// names none). Quantities are the numeric(12,3) column values.
 struct InventoryMovementResponse {
   std::string id;
   std::string organization_id;
@@ -121,6 +143,8 @@ struct InventoryMovementResponse {
   Json metadata = Json::object();
   std::string created_at;  // RFC 3339
   std::optional<std::string> product_name;
+  std::optional<MovementOrderResponse> order;
+  std::optional<MovementPaymentResponse> payment;
 
   Json ToJson() const;
 };

@@ -25,29 +25,12 @@ void ReadItems(FieldDecoder& fields, std::vector<CreateOrderItemRequest>& items)
   fields.Objects("order_items", [&items](FieldDecoder& item) { items.push_back(ReadItem(item)); });
 }
 
-// An object with room for its fields, so adding them never regrows it. The
-// answers are built field by field: a value passed through an initializer
-// list is copied, a whole page of orders with it.
-Json ObjectWithRoom(std::size_t fields) {
-  Json object = Json::object();
-  object.get_ref<Json::object_t&>().reserve(fields);
-  return object;
-}
-
 void PutUnlessEmpty(Json& object, const char* key, const Json& value) {
   if (!value.empty()) object[key] = value;
 }
 
-void PutUnlessEmpty(Json& object, const char* key, Json&& value) {
-  if (!value.empty()) object[key] = std::move(value);
-}
-
 void PutIfPresent(Json& object, const char* key, const std::optional<std::string>& value) {
   if (value.has_value()) object[key] = *value;
-}
-
-void PutIfPresent(Json& object, const char* key, std::optional<std::string>&& value) {
-  if (value.has_value()) object[key] = std::move(*value);
 }
 
 }  // namespace
@@ -81,52 +64,88 @@ util::Result<AddToOrderRequest> AddToOrderRequest::FromJson(std::string_view bod
   return request;
 }
 
-// An answer's texts and objects move into its document: a page of orders is
-// written once, not copied first.
-Json OrderItemResponse::ToJson() && {
-  Json item = ObjectWithRoom(15);
-  item["id"] = std::move(id);
-  item["order_id"] = std::move(order_id);
-  item["product_id"] = std::move(product_id);
-  item["product_name"] = std::move(product_name);
-  item["product_variant_id"] = TextOrNull(std::move(product_variant_id));
-  PutIfPresent(item, "product_variant_name", std::move(product_variant_name));
-  item["quantity"] = quantity;
-  item["unit_price"] = unit_price;
-  item["total_price"] = total_price;
-  item["modifiers"] = std::move(modifiers);
-  PutIfPresent(item, "notes", std::move(notes));
-  PutUnlessEmpty(item, "metadata", std::move(metadata));
-  item["status"] = std::move(status);
-  item["created_at"] = std::move(created_at);
-  item["updated_at"] = std::move(updated_at);
-  return item;
+void OrderItemResponse::WriteJson(JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("id");
+  json.String(id);
+  json.Key("order_id");
+  json.String(order_id);
+  json.Key("product_id");
+  json.String(product_id);
+  json.Key("product_name");
+  json.String(product_name);
+  json.Key("product_variant_id");
+  json.StringOrNull(product_variant_id);
+  if (product_variant_name.has_value()) {
+    json.Key("product_variant_name");
+    json.String(*product_variant_name);
+  }
+  json.Key("quantity");
+  json.Int(quantity);
+  json.Key("unit_price");
+  json.Double(unit_price);
+  json.Key("total_price");
+  json.Double(total_price);
+  json.Key("modifiers");
+  json.Value(modifiers);
+  if (notes.has_value()) {
+    json.Key("notes");
+    json.String(*notes);
+  }
+  if (!metadata.empty()) {
+    json.Key("metadata");
+    json.Value(metadata);
+  }
+  json.Key("status");
+  json.String(status);
+  json.Key("created_at");
+  json.String(created_at);
+  json.Key("updated_at");
+  json.String(updated_at);
+  json.EndObject();
 }
 
-Json OrderResponse::ToJson() && {
-  Json order = ObjectWithRoom(16);
-  order["id"] = std::move(id);
-  order["order_number"] = std::move(order_number);
-  order["outlet_id"] = std::move(outlet_id);
-  order["user_id"] = std::move(user_id);
-  order["table_number"] = TextOrNull(std::move(table_number));
-  order["order_type"] = std::move(order_type);
-  order["status"] = std::move(status);
-  order["subtotal"] = subtotal;
-  order["tax_amount"] = tax_amount;
-  order["discount_amount"] = discount_amount;
-  order["total_amount"] = total_amount;
-  order["notes"] = nullptr;
-  PutUnlessEmpty(order, "metadata", std::move(metadata));
-  order["created_at"] = std::move(created_at);
-  order["updated_at"] = std::move(updated_at);
-  if (!order_items.empty()) {
-    Json items = Json::array();
-    items.get_ref<Json::array_t&>().reserve(order_items.size());
-    for (OrderItemResponse& item : order_items) items.push_back(std::move(item).ToJson());
-    order["order_items"] = std::move(items);
+void OrderResponse::WriteJson(JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("id");
+  json.String(id);
+  json.Key("order_number");
+  json.String(order_number);
+  json.Key("outlet_id");
+  json.String(outlet_id);
+  json.Key("user_id");
+  json.String(user_id);
+  json.Key("table_number");
+  json.StringOrNull(table_number);
+  json.Key("order_type");
+  json.String(order_type);
+  json.Key("status");
+  json.String(status);
+  json.Key("subtotal");
+  json.Double(subtotal);
+  json.Key("tax_amount");
+  json.Double(tax_amount);
+  json.Key("discount_amount");
+  json.Double(discount_amount);
+  json.Key("total_amount");
+  json.Double(total_amount);
+  json.Key("notes");
+  json.Null();
+  if (!metadata.empty()) {
+    json.Key("metadata");
+    json.Value(metadata);
   }
-  return order;
+  json.Key("created_at");
+  json.String(created_at);
+  json.Key("updated_at");
+  json.String(updated_at);
+  if (!order_items.empty()) {
+    json.Key("order_items");
+    json.BeginArray();
+    for (const OrderItemResponse& item : order_items) item.WriteJson(json);
+    json.EndArray();
+  }
+  json.EndObject();
 }
 
 Json PaymentOrderItemResponse::ToJson() const {
@@ -161,29 +180,36 @@ Json PaymentResponse::ToJson() const {
   return payment;
 }
 
-Json AddToOrderResponse::ToJson() && {
-  Json added = Json::array();
-  added.get_ref<Json::array_t&>().reserve(added_items.size());
-  for (OrderItemResponse& item : added_items) added.push_back(std::move(item).ToJson());
-  Json out = ObjectWithRoom(4);
-  out["order_id"] = std::move(order_id);
-  out["order_number"] = std::move(order_number);
-  out["added_items"] = std::move(added);
-  out["updated_order"] = std::move(updated_order).ToJson();
-  return out;
+void AddToOrderResponse::WriteJson(JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("order_id");
+  json.String(order_id);
+  json.Key("order_number");
+  json.String(order_number);
+  json.Key("added_items");
+  json.BeginArray();
+  for (const OrderItemResponse& item : added_items) item.WriteJson(json);
+  json.EndArray();
+  json.Key("updated_order");
+  updated_order.WriteJson(json);
+  json.EndObject();
 }
 
-Json ListOrdersResponse::ToJson() && {
-  Json items = Json::array();
-  items.get_ref<Json::array_t&>().reserve(orders.size());
-  for (OrderResponse& order : orders) items.push_back(std::move(order).ToJson());
-  Json out = ObjectWithRoom(5);
-  out["orders"] = std::move(items);
-  out["total_count"] = total_count;
-  out["page"] = page;
-  out["limit"] = limit;
-  out["total_pages"] = total_pages;
-  return out;
+void ListOrdersResponse::WriteJson(JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("orders");
+  json.BeginArray();
+  for (const OrderResponse& order : orders) order.WriteJson(json);
+  json.EndArray();
+  json.Key("total_count");
+  json.Int(total_count);
+  json.Key("page");
+  json.Int(page);
+  json.Key("limit");
+  json.Int(limit);
+  json.Key("total_pages");
+  json.Int(total_pages);
+  json.EndObject();
 }
 
 }  // namespace contract

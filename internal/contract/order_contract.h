@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/contract/json_writer.h"
 #include "internal/contract/response.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
@@ -46,6 +47,28 @@ struct AddToOrderRequest {
   static util::Result<AddToOrderRequest> FromJson(std::string_view body);
 };
 
+// One payment's share of one order item.
+struct CreatePaymentOrderItemRequest {
+  util::Uuid order_item_id;
+  double amount = 0;
+};
+
+// A payment of an order with one payment method; the split fields are
+// stored as sent (1 when absent or 0) and compared with nothing.
+struct CreatePaymentRequest {
+  util::Uuid order_id;
+  util::Uuid payment_method_id;
+  double amount = 0;
+  std::optional<std::string> transaction_id;
+  std::int64_t split_number = 0;
+  std::int64_t split_total = 0;
+  std::optional<std::string> split_description;
+  std::vector<CreatePaymentOrderItemRequest> payment_order_items;
+  std::optional<Json> metadata;
+
+  static util::Result<CreatePaymentRequest> FromJson(std::string_view body);
+};
+
 struct OrderItemResponse {
   std::string id;
   std::string order_id;
@@ -63,7 +86,7 @@ struct OrderItemResponse {
   std::string created_at;
   std::string updated_at;
 
-  Json ToJson() &&;  // moves the fields out
+  void WriteJson(JsonWriter& json) const;
 };
 
 // No organization, customer, cost, payment status, refund or void fields and
@@ -85,7 +108,7 @@ struct OrderResponse {
   std::string updated_at;
   std::vector<OrderItemResponse> order_items;  // left out when empty
 
-  Json ToJson() &&;  // moves the fields out; "notes" is always null
+  void WriteJson(JsonWriter& json) const;  // "notes" is always null
 };
 
 struct PaymentOrderItemResponse {
@@ -128,7 +151,7 @@ struct AddToOrderResponse {
   std::vector<OrderItemResponse> added_items;
   OrderResponse updated_order;
 
-  Json ToJson() &&;  // moves the fields out
+  void WriteJson(JsonWriter& json) const;
 };
 
 struct ListOrdersResponse {
@@ -138,7 +161,7 @@ struct ListOrdersResponse {
   int limit = 10;
   int total_pages = 0;
 
-  Json ToJson() &&;  // moves the fields out
+  void WriteJson(JsonWriter& json) const;
 };
 
 }  // namespace contract

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal/contract/json_writer.h"
+
 namespace contract {
 
 using Json = nlohmann::ordered_json;
@@ -59,6 +61,26 @@ class Response {
   Json data_ = nullptr;
   std::vector<ResponseError> errors_;
 };
+
+// A record that writes its own JSON text (the large answers), without a tree.
+template <typename Record>
+concept WritesJson = requires(const Record& record, JsonWriter& json) { record.WriteJson(json); };
+
+// The text of Response::Success(data), for data that writes itself.
+template <WritesJson Record>
+std::string SuccessText(const Record& data) {
+  std::string out;
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("success");
+  json.Bool(true);
+  json.Key("data");
+  data.WriteJson(json);
+  json.Key("errors");
+  json.Null();
+  json.EndObject();
+  return out;
+}
 
 Response BuildErrorResponse(std::vector<ResponseError> errors);
 // A refused request: one error with entity "request".

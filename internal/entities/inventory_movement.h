@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "internal/entities/json_columns.h"
+#include "internal/entities/order.h"
 #include "internal/entities/outlet.h"
 #include "internal/entities/product.h"
 #include "internal/util/money.h"
@@ -62,6 +63,8 @@ struct InventoryMovement {
   // Relations, filled only by the reads that say so.
   std::optional<Outlet> outlet;
   std::optional<Product> product;  // with its category
+  std::optional<Order> order;      // the row alone
+  std::optional<Payment> payment;  // the row alone
 
   bool IsPositiveMovement() const { return quantity > util::Quantity(); }
   bool IsNegativeMovement() const { return quantity < util::Quantity(); }

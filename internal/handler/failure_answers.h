@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "internal/handler/record_reply.h"
 #include "internal/handler/reply.h"
 #include "internal/http/http_types.h"
+#include "internal/http/json_body.h"
 #include "internal/util/result.h"
 
 namespace handler {
@@ -42,14 +44,19 @@ void AnswerFailure(http::Response& response, const http::Request& request,
                    std::string_view method_name);
 
 // Answers a service's wire record: its JSON on success, otherwise the
-// operation's failure row. A record given up by its caller (an rvalue) moves
-// its fields into the answer.
+// operation's failure row. A record that writes its own text goes straight
+// into the answer; one built as a tree and given up by its caller (an rvalue)
+// moves its fields into it.
 template <typename ResultOfRecord>
 void AnswerResult(http::Response& response, const http::Request& request, ResultOfRecord&& record,
                   const OperationFailures& failures, std::string_view method_name) {
   if (!record.ok()) return AnswerFailure(response, request, failures, record.error(), method_name);
-  handler::AnswerSuccess(response, request, std::forward<ResultOfRecord>(record).value().ToJson(),
-                         method_name);
+  if constexpr (contract::WritesJson<std::remove_cvref_t<decltype(record.value())>>) {
+    http::WriteJsonText(response, 200, contract::SuccessText(record.value()), method_name);
+  } else {
+    handler::AnswerSuccess(response, request, std::forward<ResultOfRecord>(record).value().ToJson(),
+                           method_name);
+  }
 }
 
 // How one operation answers a failure of its service with the ErrorResponse

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "internal/handler/failure_answers.h"
+#include "internal/handler/order_answers.h"
 #include "internal/handler/query_params.h"
 #include "internal/handler/reply.h"
 #include "internal/util/paging.h"
@@ -12,31 +13,17 @@
 namespace handler {
 namespace {
 
-constexpr std::string_view kInvalidRequest = "invalid_request";
+using order_answers::Fail;
+using order_answers::kInvalidRequest;
+using order_answers::Refuse;
+using order_answers::ServiceFailures;
+
 constexpr std::string_view kInvalidID = "invalid_id";
 
-// Every failure of the service, a refusal by rule included, answers
-// "internal_error" with the operation as entity and the error's text; the
-// order endpoints log none of them.
-constexpr OperationFailures ServiceFailures(std::string_view method) {
-  const FailureAnswer internal_error{.code = "internal_error", .entity = method};
-  return {.failed = internal_error, .refused = internal_error};
-}
 constexpr OperationFailures kCreateFailures = ServiceFailures("OrderHandler::CreateOrder");
 constexpr OperationFailures kAddFailures = ServiceFailures("OrderHandler::AddToOrder");
 constexpr OperationFailures kListFailures = ServiceFailures("OrderHandler::ListOrders");
 constexpr OperationFailures kGetFailures = ServiceFailures("OrderHandler::GetOrderByID");
-
-void Fail(http::Response& response, const http::Request& request, std::string_view code,
-          std::string_view method, std::string cause) {
-  handler::AnswerError(response, request, std::string(code), std::string(method), std::move(cause),
-                       method);
-}
-
-void Refuse(http::Response& response, const http::Request& request, std::string_view method,
-            const validator::Check& check) {
-  Fail(response, request, check->code, method, check->message);
-}
 
 // The path id, or nullopt after answering "invalid_id" with the parser's message.
 std::optional<util::Uuid> OrderID(const http::Request& request, http::Response& response,

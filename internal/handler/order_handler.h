@@ -22,6 +22,10 @@ class OrderHandler final {
   void AddToOrder(http::Request& request, http::Response& response) const;
   void ListOrders(http::Request& request, http::Response& response) const;
   void GetOrderByID(http::Request& request, http::Response& response) const;
+  void CreatePayment(http::Request& request, http::Response& response) const;
+  // Refunds answer null data; the caller is the refunding user.
+  void RefundOrder(http::Request& request, http::Response& response) const;
+  void RefundPayment(http::Request& request, http::Response& response) const;  // path id: payment
 
  private:
   std::shared_ptr<service::OrderService> service_;

@@ -139,6 +139,26 @@ struct AddToOrderResponse {
   OrderResponse updated_order;
 };
 
+// One payment's share of one order item.
+struct CreatePaymentOrderItemRequest {
+  util::Uuid order_item_id;
+  util::Money amount;
+};
+
+// A checked payment request: the amounts fit their columns and the shares,
+// when given, add up to the amount.
+struct CreatePaymentRequest {
+  util::Uuid order_id;
+  util::Uuid payment_method_id;
+  util::Money amount;
+  std::optional<std::string> transaction_id;
+  std::int64_t split_number = 0;  // 0 stores 1
+  std::int64_t split_total = 0;   // 0 stores 1
+  std::optional<std::string> split_description;
+  std::vector<CreatePaymentOrderItemRequest> payment_order_items;
+  Json metadata = Json::object();
+};
+
 // The orders of the caller's organization; the optional fields narrow the list.
 struct ListOrdersRequest {
   std::optional<util::Uuid> outlet_id;

@@ -1,11 +1,14 @@
 #include "internal/repository/inventory_movement_repository.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "internal/db/statement.h"
+#include "internal/repository/order_repository.h"
 #include "internal/repository/outlet_repository.h"
+#include "internal/repository/payment_repository.h"
 #include "internal/repository/product_repository.h"
 
 namespace repository {
@@ -23,6 +26,25 @@ constexpr std::string_view kTableWithProduct =
     "AND p.organization_id = m.organization_id";
 // Newest first, and a stable page order among movements of one instant.
 constexpr std::string_view kNewestFirst = "m.created_at DESC, m.id DESC";
+
+// $1 organization; the movements as arrays of one length, $2 ... $20 one
+// per column.
+constexpr std::string_view kCreateMany =
+    "INSERT INTO inventory_movements (id, organization_id, outlet_id, item_id, item_type, "
+    "movement_type, quantity, previous_quantity, new_quantity, unit_cost, total_cost, "
+    "reference_type, reference_id, order_id, payment_id, user_id, reason, notes, metadata, "
+    "created_at) "
+    "SELECT m.id, $1, m.outlet_id, m.item_id, m.item_type, m.movement_type, m.quantity, "
+    "m.previous_quantity, m.new_quantity, m.unit_cost, m.total_cost, m.reference_type, "
+    "m.reference_id, m.order_id, m.payment_id, m.user_id, m.reason, m.notes, m.metadata, "
+    "m.created_at "
+    "FROM unnest($2::uuid[], $3::uuid[], $4::uuid[], $5::text[], $6::text[], $7::numeric[], "
+    "$8::numeric[], $9::numeric[], $10::numeric[], $11::numeric[], $12::text[], $13::uuid[], "
+    "$14::uuid[], $15::uuid[], $16::uuid[], $17::text[], $18::text[], $19::jsonb[], "
+    "$20::timestamptz[]) "
+    "AS m(id, outlet_id, item_id, item_type, movement_type, quantity, previous_quantity, "
+    "new_quantity, unit_cost, total_cost, reference_type, reference_id, order_id, payment_id, "
+    "user_id, reason, notes, metadata, created_at)";
 
 util::Quantity ReadQuantity(const db::Row& row, std::string_view column) {
   return util::Quantity::FromThousandths(row.Fixed(column, util::Quantity::kScale));
@@ -101,6 +123,53 @@ util::Status LoadOutlets(db::Executor& executor, const util::OrganizationScope& 
   for (entities::InventoryMovement& movement : movements) {
     if (const auto found = by_id.find(movement.outlet_id); found != by_id.end()) {
       movement.outlet = *found->second;
+    }
+  }
+  return util::Ok();
+}
+
+// The ids a movement's optional column names, each once.
+std::vector<util::Uuid> Named(const std::vector<entities::InventoryMovement>& movements,
+                              std::optional<util::Uuid> entities::InventoryMovement::*column) {
+  std::set<util::Uuid> ids;
+  for (const entities::InventoryMovement& movement : movements) {
+    if ((movement.*column).has_value()) ids.insert(*(movement.*column));
+  }
+  return {ids.begin(), ids.end()};
+}
+
+// Fills each movement's order and payment with one statement each however
+// many movements there are; a movement that names none keeps none.
+util::Status LoadOrdersAndPayments(db::Executor& executor, const util::OrganizationScope& scope,
+                                   std::vector<entities::InventoryMovement>& movements) {
+  const std::vector<util::Uuid> order_ids =
+      Named(movements, &entities::InventoryMovement::order_id);
+  const std::vector<util::Uuid> payment_ids =
+      Named(movements, &entities::InventoryMovement::payment_id);
+  std::map<util::Uuid, entities::Order> orders;
+  if (!order_ids.empty()) {
+    util::Result<std::vector<entities::Order>> found =
+        SelectOrdersByIDs(executor, scope, order_ids);
+    if (!found.ok()) return found.error();
+    for (entities::Order& order : *found) orders.emplace(order.id, std::move(order));
+  }
+  std::map<util::Uuid, entities::Payment> payments;
+  if (!payment_ids.empty()) {
+    util::Result<std::vector<entities::Payment>> found =
+        SelectPaymentsByIDs(executor, scope, payment_ids);
+    if (!found.ok()) return found.error();
+    for (entities::Payment& payment : *found) payments.emplace(payment.id, std::move(payment));
+  }
+  for (entities::InventoryMovement& movement : movements) {
+    if (movement.order_id.has_value()) {
+      if (const auto found = orders.find(*movement.order_id); found != orders.end()) {
+        movement.order = found->second;
+      }
+    }
+    if (movement.payment_id.has_value()) {
+      if (const auto found = payments.find(*movement.payment_id); found != payments.end()) {
+        movement.payment = found->second;
+      }
     }
   }
   return util::Ok();
@@ -199,6 +268,45 @@ util::Status InventoryMovementRepositoryImpl::Create(db::Executor& executor,
   return util::Ok();
 }
 
+util::Status InventoryMovementRepositoryImpl::CreateMany(
+    db::Executor& executor, const util::OrganizationScope& scope,
+    std::vector<entities::InventoryMovement>& movements) {
+  if (movements.empty()) return util::Ok();
+  std::vector<std::vector<db::Param>> columns(19);
+  util::Timestamp stamp = clock_->Now();
+  for (entities::InventoryMovement& movement : movements) {
+    if (movement.id.IsNil()) movement.id = util::Uuid::NewV4();
+    movement.organization_id = scope.organization_id();
+    movement.created_at = stamp;
+    stamp += std::chrono::microseconds{1};
+    const db::Param values[] = {db::P(movement.id),
+                                db::P(movement.outlet_id),
+                                db::P(movement.item_id),
+                                db::P(movement.item_type),
+                                db::P(movement.movement_type),
+                                db::P(movement.quantity.ToString()),
+                                POptQuantity(movement.previous_quantity),
+                                POptQuantity(movement.new_quantity),
+                                db::PMoney(movement.unit_cost),
+                                db::P(movement.total_cost.ToString()),
+                                db::P(movement.reference_type),
+                                db::P(movement.reference_id),
+                                db::P(movement.order_id),
+                                db::P(movement.payment_id),
+                                db::P(movement.user_id),
+                                db::P(movement.reason),
+                                db::P(movement.notes),
+                                db::PJson(movement.metadata),
+                                db::P(movement.created_at)};
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+      columns[column].push_back(values[column]);
+    }
+  }
+  db::Params params = {db::P(scope.organization_id())};
+  for (const std::vector<db::Param>& column : columns) params.push_back(db::PArray(column));
+  return db::ExecOnly(executor, kCreateMany, params);
+}
+
 util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(
     db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
   db::Conditions where = OfOrganization(scope);
@@ -215,6 +323,9 @@ util::Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWi
     return loaded.error();
   }
   if (util::Status loaded = LoadOutlets(executor, scope, movements); !loaded.ok()) {
+    return loaded.error();
+  }
+  if (util::Status loaded = LoadOrdersAndPayments(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return std::move(movements.front());
@@ -265,6 +376,9 @@ InventoryMovementRepositoryImpl::GetByProductAndOutlet(db::Executor& executor,
   if (util::Status loaded = LoadProducts(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
+  if (util::Status loaded = LoadOrdersAndPayments(executor, scope, movements); !loaded.ok()) {
+    return loaded.error();
+  }
   return Page<entities::InventoryMovement>{std::move(movements), listed->total};
 }
 
@@ -279,6 +393,9 @@ util::Result<Page<entities::InventoryMovement>> InventoryMovementRepositoryImpl:
     return loaded.error();
   }
   if (util::Status loaded = LoadOutlets(executor, scope, movements); !loaded.ok()) {
+    return loaded.error();
+  }
+  if (util::Status loaded = LoadOrdersAndPayments(executor, scope, movements); !loaded.ok()) {
     return loaded.error();
   }
   return Page<entities::InventoryMovement>{std::move(movements), listed->total};

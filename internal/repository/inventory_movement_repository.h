@@ -36,7 +36,9 @@ struct InventoryMovementFilter {
 // executor it is given (the pool or an open transaction) and names the
 // caller's organization: another organization's movement is not found. Lists
 // are newest first (created_at, then id, descending); "with product" means
-// each row's product and its category are loaded.
+// each row's product and its category are loaded, "with order and payment"
+// the rows of the order and the payment a movement names. Relations load in
+// a fixed number of statements whatever the number of movements.
 class InventoryMovementRepository {
  public:
   virtual ~InventoryMovementRepository() = default;
@@ -48,10 +50,15 @@ class InventoryMovementRepository {
   // back with that change.
   virtual util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
                               entities::InventoryMovement& movement) = 0;
+  // Create for every movement in one statement, each stamped a microsecond
+  // after the one before it (so they list in the order given); zero costs and
+  // an empty metadata object are stored as the column defaults would.
+  virtual util::Status CreateMany(db::Executor& executor, const util::OrganizationScope& scope,
+                                  std::vector<entities::InventoryMovement>& movements) = 0;
   virtual util::Result<entities::InventoryMovement> GetByID(db::Executor& executor,
                                                             const util::OrganizationScope& scope,
                                                             const util::Uuid& id) = 0;
-  // GetByID with the outlet and the product loaded.
+  // GetByID with the outlet, the product, the order and the payment loaded.
   virtual util::Result<entities::InventoryMovement> GetWithRelations(
       db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) = 0;
   // With product.
@@ -65,11 +72,11 @@ class InventoryMovementRepository {
   virtual util::Result<std::vector<entities::InventoryMovement>> GetByReference(
       db::Executor& executor, const util::OrganizationScope& scope,
       const std::string& reference_type, const util::Uuid& reference_id) = 0;
-  // One page of the product's movements at the outlet, with product.
+  // One page of the product's movements at the outlet, with product, order and payment.
   virtual util::Result<Page<entities::InventoryMovement>> GetByProductAndOutlet(
       db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& product_id,
       const util::Uuid& outlet_id, int limit, std::int64_t offset) = 0;
-  // One page, with product and outlet.
+  // One page, with product, outlet, order and payment.
   virtual util::Result<Page<entities::InventoryMovement>> List(
       db::Executor& executor, const util::OrganizationScope& scope,
       const InventoryMovementFilter& filter, int limit, std::int64_t offset) = 0;
@@ -86,6 +93,8 @@ class InventoryMovementRepositoryImpl final : public InventoryMovementRepository
 
   util::Status Create(db::Executor& executor, const util::OrganizationScope& scope,
                       entities::InventoryMovement& movement) override;
+  util::Status CreateMany(db::Executor& executor, const util::OrganizationScope& scope,
+                          std::vector<entities::InventoryMovement>& movements) override;
   util::Result<entities::InventoryMovement> GetByID(db::Executor& executor,
                                                     const util::OrganizationScope& scope,
                                                     const util::Uuid& id) override;

@@ -16,12 +16,16 @@ constexpr std::string_view kSelectByID =
     "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at "
     "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $2 "
     "WHERE i.id = $1";
+// The orders are named twice (join and filter) so the planner reads only them,
+// by key, even while its row counts are stale: with the join alone a young
+// table's plan scanned every order of the organization for each line.
 constexpr std::string_view kSelectOfOrders =
     "SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price, "
     "i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity, "
     "i.is_partially_refunded, i.is_fully_refunded, i.refund_reason, i.refunded_at, "
     "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at "
     "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $1 "
+    "AND o.id = ANY($2::uuid[]) "
     "WHERE i.order_id = ANY($2::uuid[]) ORDER BY i.created_at, i.id";
 // $1 organization; the batch as arrays of one length ($2 ... $22, one per
 // column, the last the creation time). "target" keeps the rows whose order and product are the
@@ -66,6 +70,18 @@ constexpr std::string_view kUpdate =
 constexpr std::string_view kUpdateStatus =
     "UPDATE order_items i SET status = $4, updated_at = $5 FROM orders o "
     "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
+// $4 units and $5 money more; the right-hand sides read the row as it was.
+// The last condition keeps a line from being refunded past its quantity,
+// whatever its caller checked.
+constexpr std::string_view kRefund =
+    "UPDATE order_items i SET refund_quantity = i.refund_quantity + $4, "
+    "refund_amount = i.refund_amount + $5, "
+    "is_partially_refunded = (i.refund_quantity + $4 > 0 "
+    "AND i.refund_quantity + $4 < i.quantity), "
+    "is_fully_refunded = (i.refund_quantity + $4 >= i.quantity), refund_reason = $6, "
+    "refunded_at = $8, refunded_by = $7, updated_at = $8 FROM orders o "
+    "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2 "
+    "AND i.refund_quantity + $4 <= i.quantity";
 constexpr std::string_view kDelete =
     "DELETE FROM order_items i USING orders o "
     "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
@@ -84,7 +100,7 @@ constexpr std::string_view kTotalsOfOrder =
     "octet_length(COALESCE(metadata, '{}'::jsonb)::text)), 0) AS text_bytes "
     "FROM order_items WHERE order_id = $1";
 // The lines with only the names an answer shows: no product, category or
-// variant rows are read for them.
+// variant rows are read for them. The orders are named twice, as above.
 constexpr std::string_view kSelectNamedOfOrders =
     "SELECT i.id, i.order_id, i.product_id, i.product_variant_id, i.quantity, i.unit_price, "
     "i.total_price, i.unit_cost, i.total_cost, i.refund_amount, i.refund_quantity, "
@@ -92,6 +108,7 @@ constexpr std::string_view kSelectNamedOfOrders =
     "i.refunded_by, i.modifiers, i.notes, i.metadata, i.status, i.created_at, i.updated_at, "
     "p.name AS product_name, v.name AS product_variant_name "
     "FROM order_items i JOIN orders o ON o.id = i.order_id AND o.organization_id = $1 "
+    "AND o.id = ANY($2::uuid[]) "
     "LEFT JOIN products p ON p.id = i.product_id AND p.organization_id = $1 "
     "LEFT JOIN product_variants v ON v.id = i.product_variant_id AND v.product_id = p.id "
     "WHERE i.order_id = ANY($2::uuid[]) ORDER BY i.created_at, i.id";
@@ -301,6 +318,14 @@ util::Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrd
   return SelectItemsOfOrders(executor, scope.organization_id(), {order_id});
 }
 
+util::Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByLockedOrder(
+    db::Executor& tx, const LockedOrder& order) {
+  util::Result<db::Rows> rows = tx.Exec(
+      kSelectOfOrders, {db::P(order.scope().organization_id()), db::PUuidArray({order.id()})});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
+}
+
 util::Status OrderItemRepositoryImpl::Update(db::Executor& tx, const LockedOrder& order,
                                              entities::OrderItem& item) {
   item.updated_at = clock_->Now();
@@ -338,6 +363,16 @@ util::Status OrderItemRepositoryImpl::UpdateStatus(db::Executor& tx, const Locke
   return db::UpdateOne(tx, kUpdateStatus,
                        {db::P(id), db::P(order.scope().organization_id()), db::P(order.id()),
                         db::P(status), db::P(clock_->Now())});
+}
+
+util::Status OrderItemRepositoryImpl::RefundOrderItem(db::Executor& tx, const LockedOrder& order,
+                                                      const util::Uuid& id, std::int64_t quantity,
+                                                      const std::string& reason, util::Money amount,
+                                                      const util::Uuid& user_id) {
+  return db::UpdateOne(
+      tx, kRefund,
+      {db::P(id), db::P(order.scope().organization_id()), db::P(order.id()), db::P(quantity),
+       db::PMoney(amount), db::P(reason), db::P(user_id), db::P(clock_->Now())});
 }
 
 util::Status OrderItemRepositoryImpl::Delete(db::Executor& tx, const LockedOrder& order,

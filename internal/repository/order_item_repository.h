@@ -58,11 +58,23 @@ class OrderItemRepository {
   // The order's items (created_at, then id) with their products and variants.
   virtual util::Result<std::vector<entities::OrderItem>> GetByOrderID(
       db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& order_id) = 0;
+  // The locked order's items (created_at, then id) without relations, in one
+  // statement: what a change under the order's lock works from.
+  virtual util::Result<std::vector<entities::OrderItem>> GetByLockedOrder(
+      db::Executor& tx, const LockedOrder& order) = 0;
   // Writes every column but id, order and created_at back and sets updated_at.
   virtual util::Status Update(db::Executor& tx, const LockedOrder& order,
                               entities::OrderItem& item) = 0;
   virtual util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order,
                                     const util::Uuid& id, const std::string& status) = 0;
+  // Adds quantity and amount to the line's refunded ones in one statement,
+  // sets its two refund flags from the new quantity, the reason, refunded_at
+  // (now), refunded_by and updated_at; the status stays. A quantity that
+  // would take the line past its own changes nothing: "record not found".
+  virtual util::Status RefundOrderItem(db::Executor& tx, const LockedOrder& order,
+                                       const util::Uuid& id, std::int64_t quantity,
+                                       const std::string& reason, util::Money amount,
+                                       const util::Uuid& user_id) = 0;
   virtual util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) = 0;
 };
 
@@ -80,6 +92,8 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
   util::Result<entities::OrderItem> GetByID(db::Executor& executor,
                                             const util::OrganizationScope& scope,
                                             const util::Uuid& id) override;
+  util::Result<std::vector<entities::OrderItem>> GetByLockedOrder(
+      db::Executor& tx, const LockedOrder& order) override;
   util::Result<std::vector<entities::OrderItem>> GetByOrderID(db::Executor& executor,
                                                               const util::OrganizationScope& scope,
                                                               const util::Uuid& order_id) override;
@@ -87,6 +101,9 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
                       entities::OrderItem& item) override;
   util::Status UpdateStatus(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
                             const std::string& status) override;
+  util::Status RefundOrderItem(db::Executor& tx, const LockedOrder& order, const util::Uuid& id,
+                               std::int64_t quantity, const std::string& reason, util::Money amount,
+                               const util::Uuid& user_id) override;
   util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) override;
 
  private:

@@ -34,6 +34,8 @@ const std::string kSelectByOrderNumber =
     SelectOrders("WHERE organization_id = $1 AND outlet_id = $2 AND order_number = $3");
 const std::string kSelectOfOutlet =
     SelectOrders("WHERE organization_id = $1 AND outlet_id = $2 ORDER BY created_at, id");
+const std::string kSelectByIDs =
+    SelectOrders("WHERE organization_id = $1 AND id = ANY($2::uuid[])");
 constexpr std::string_view kCountByOrderNumber =
     "SELECT COUNT(*) AS count FROM orders "
     "WHERE organization_id = $1 AND outlet_id = $2 AND order_number = $3";
@@ -222,6 +224,15 @@ util::Result<std::vector<entities::Order>> SelectOrdersOfOutlet(db::Executor& ex
     return loaded.error();
   }
   return orders;
+}
+
+util::Result<std::vector<entities::Order>> SelectOrdersByIDs(db::Executor& executor,
+                                                             const util::OrganizationScope& scope,
+                                                             const std::vector<util::Uuid>& ids) {
+  util::Result<db::Rows> rows =
+      executor.Exec(kSelectByIDs, {db::P(scope.organization_id()), db::PUuidArray(ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
 }
 
 util::Result<LockedOrder> OrderRepositoryImpl::Create(db::Executor& tx, entities::Order order) {

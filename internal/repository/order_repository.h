@@ -209,6 +209,13 @@ struct OutletWithOrders {
   std::vector<entities::Order> orders;
 };
 
+// The organization's orders among these ids, without relations, in one
+// statement: the relation the ledger reads load. Unknown and foreign ids are
+// simply absent.
+util::Result<std::vector<entities::Order>> SelectOrdersByIDs(db::Executor& executor,
+                                                             const util::OrganizationScope& scope,
+                                                             const std::vector<util::Uuid>& ids);
+
 // The organization's orders at the outlet (created_at, then id) with
 // relations: the relation the outlet read loads.
 util::Result<std::vector<entities::Order>> SelectOrdersOfOutlet(db::Executor& executor,

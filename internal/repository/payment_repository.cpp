@@ -1,6 +1,7 @@
 #include "internal/repository/payment_repository.h"
 
 #include <map>
+#include <string>
 
 #include "internal/db/statement.h"
 #include "internal/repository/payment_method_repository.h"
@@ -8,18 +9,22 @@
 namespace repository {
 namespace {
 
-constexpr std::string_view kSelectByID =
-    "SELECT p.id, p.order_id, p.payment_method_id, p.amount, p.status, p.transaction_id, "
-    "p.split_number, p.split_total, p.split_description, p.refund_amount, p.refund_reason, "
-    "p.refunded_at, p.refunded_by, p.metadata, p.created_at, p.updated_at "
-    "FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = $2 "
-    "WHERE p.id = $1";
-constexpr std::string_view kSelectOfOrders =
-    "SELECT p.id, p.order_id, p.payment_method_id, p.amount, p.status, p.transaction_id, "
-    "p.split_number, p.split_total, p.split_description, p.refund_amount, p.refund_reason, "
-    "p.refunded_at, p.refunded_by, p.metadata, p.created_at, p.updated_at "
-    "FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = $1 "
-    "WHERE p.order_id = ANY($2::uuid[]) ORDER BY p.created_at, p.id";
+// The SELECT of payment rows whose order is the organization's (organization
+// is the parameter named), then the rest.
+std::string SelectPayments(std::string_view organization, std::string_view rest) {
+  return "SELECT p.id, p.order_id, p.payment_method_id, p.amount, p.status, p.transaction_id, "
+         "p.split_number, p.split_total, p.split_description, p.refund_amount, p.refund_reason, "
+         "p.refunded_at, p.refunded_by, p.metadata, p.created_at, p.updated_at "
+         "FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = " +
+         std::string(organization) + " " + std::string(rest);
+}
+const std::string kSelectByID = SelectPayments("$2", "WHERE p.id = $1");
+// The orders are named twice (join and filter) so the planner reads only them,
+// by key, even while its row counts are stale.
+const std::string kSelectOfOrders = SelectPayments(
+    "$1",
+    "AND o.id = ANY($2::uuid[]) WHERE p.order_id = ANY($2::uuid[]) ORDER BY p.created_at, p.id");
+const std::string kSelectByIDs = SelectPayments("$1", "WHERE p.id = ANY($2::uuid[])");
 // The payments are already the organization's.
 constexpr std::string_view kSelectSharesOfPayments =
     "SELECT id, payment_id, order_item_id, amount, created_at, updated_at "
@@ -148,6 +153,15 @@ util::Result<std::vector<entities::Payment>> SelectPaymentsOfOrders(
     return loaded.error();
   }
   return payments;
+}
+
+util::Result<std::vector<entities::Payment>> SelectPaymentsByIDs(
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const std::vector<util::Uuid>& ids) {
+  util::Result<db::Rows> rows =
+      executor.Exec(kSelectByIDs, {db::P(scope.organization_id()), db::PUuidArray(ids)});
+  if (!rows.ok()) return rows.error();
+  return db::MapRows(*rows, FromRow);
 }
 
 util::Status PaymentRepositoryImpl::Create(db::Executor& executor,

@@ -8,6 +8,7 @@
 #include "internal/entities/order.h"
 #include "internal/util/clock.h"
 #include "internal/util/money.h"
+#include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
 
 namespace repository {
@@ -84,5 +85,12 @@ class PaymentRepositoryImpl final : public PaymentRepository {
 util::Result<std::vector<entities::Payment>> SelectPaymentsOfOrders(
     db::Executor& executor, const util::Uuid& organization_id,
     const std::vector<util::Uuid>& order_ids);
+
+// The organization's payments among these ids, without relations, in one
+// statement: the relation the ledger reads load. Unknown and foreign ids are
+// simply absent.
+util::Result<std::vector<entities::Payment>> SelectPaymentsByIDs(
+    db::Executor& executor, const util::OrganizationScope& scope,
+    const std::vector<util::Uuid>& ids);
 
 }  // namespace repository

@@ -146,6 +146,13 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   orders.GET("/:id", Bind(handlers.order, &handler::OrderHandler::GetOrderByID));
   orders_once.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
   orders_once.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
+  orders_once.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundOrder));
+
+  // Payments.
+  RouteGroup payments = guarded.Group("/payments", {guard.RequireAdminOrManager()});
+  RouteGroup payments_once = payments.Group("", {once});
+  payments_once.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
+  payments_once.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundPayment));
 
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});

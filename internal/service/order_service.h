@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "internal/contract/order_contract.h"
+#include "internal/contract/order_refund_contract.h"
 #include "internal/models/order_model.h"
 #include "internal/processor/order_processor.h"
 #include "internal/util/organization_scope.h"
@@ -26,6 +27,17 @@ class OrderService {
                                                              const util::Uuid& order_id) = 0;
   virtual util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  // The request has passed the validator.
+  virtual util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) = 0;
+  // user_id is the caller, who refunds.
+  virtual util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
+                                   const contract::RefundOrderRequest& request,
+                                   const util::Uuid& user_id) = 0;
+  virtual util::Status RefundPayment(const util::OrganizationScope& scope,
+                                     const util::Uuid& payment_id,
+                                     const contract::RefundPaymentRequest& request,
+                                     const util::Uuid& user_id) = 0;
 };
 
 class OrderServiceImpl final : public OrderService {
@@ -42,6 +54,14 @@ class OrderServiceImpl final : public OrderService {
                                                      const util::Uuid& order_id) override;
   util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<contract::PaymentResponse> CreatePayment(
+      const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) override;
+  util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
+                           const contract::RefundOrderRequest& request,
+                           const util::Uuid& user_id) override;
+  util::Status RefundPayment(const util::OrganizationScope& scope, const util::Uuid& payment_id,
+                             const contract::RefundPaymentRequest& request,
+                             const util::Uuid& user_id) override;
 
  private:
   std::shared_ptr<processor::OrderProcessor> processor_;

@@ -32,6 +32,18 @@ contract::InventoryMovementResponse MovementToResponse(
   out.metadata = movement.metadata;
   out.created_at = util::FormatRfc3339(movement.created_at);
   if (movement.product.has_value()) out.product_name = movement.product->name;
+  if (movement.order.has_value()) {
+    const entities::Order& order = *movement.order;
+    out.order =
+        contract::MovementOrderResponse{order.id.ToString(), order.order_number, order.status,
+                                        order.payment_status, order.total_amount.ToDouble()};
+  }
+  if (movement.payment.has_value()) {
+    const entities::Payment& payment = *movement.payment;
+    out.payment = contract::MovementPaymentResponse{payment.id.ToString(),
+                                                    payment.payment_method_id.ToString(),
+                                                    payment.amount.ToDouble(), payment.status};
+  }
   return out;
 }
 

@@ -49,6 +49,23 @@ models::AddToOrderRequest AddToOrderRequestToModel(const contract::AddToOrderReq
   return {ItemsToModel(request.order_items), request.notes, request.metadata};
 }
 
+models::CreatePaymentRequest CreatePaymentRequestToModel(
+    const contract::CreatePaymentRequest& request) {
+  models::CreatePaymentRequest out;
+  out.order_id = request.order_id;
+  out.payment_method_id = request.payment_method_id;
+  out.amount = util::Money::FromDouble(request.amount);
+  out.transaction_id = request.transaction_id;
+  out.split_number = request.split_number;
+  out.split_total = request.split_total;
+  out.split_description = request.split_description;
+  for (const contract::CreatePaymentOrderItemRequest& share : request.payment_order_items) {
+    out.payment_order_items.push_back({share.order_item_id, util::Money::FromDouble(share.amount)});
+  }
+  if (request.metadata.has_value()) out.metadata = *request.metadata;
+  return out;
+}
+
 contract::OrderItemResponse OrderItemModelToContract(models::OrderItemResponse item) {
   contract::OrderItemResponse out;
   out.id = item.id.ToString();

@@ -8,6 +8,9 @@ namespace transformer {
 // The user is the request's, which the handler set to the caller.
 models::CreateOrderRequest CreateOrderRequestToModel(const contract::CreateOrderRequest& request);
 models::AddToOrderRequest AddToOrderRequestToModel(const contract::AddToOrderRequest& request);
+// Amounts in cents, as the client wrote them.
+models::CreatePaymentRequest CreatePaymentRequestToModel(
+    const contract::CreatePaymentRequest& request);
 
 // The answers take their texts and objects from the models they are given.
 contract::OrderItemResponse OrderItemModelToContract(models::OrderItemResponse item);

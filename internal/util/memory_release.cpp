@@ -1,11 +1,12 @@
 #include "internal/util/memory_release.h"
 
-#include <malloc.h>
+#include <jemalloc/jemalloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace util {
@@ -13,14 +14,20 @@ namespace {
 
 constexpr int kNiceness = 10;
 
-// One thread that trims when asked, below the event loops' priority. A trim
-// walks every arena, each locked in turn, and after large answers takes tens
-// to hundreds of milliseconds that no loop may spend; asks that come while it
-// runs fold into one more trim.
-class Trimmer {
+// Hands the free pages of every jemalloc arena back to the system at once,
+// instead of after their decay time.
+void PurgeAllArenas() {
+  static const std::string kPurgeAll = "arena." + std::to_string(MALLCTL_ARENAS_ALL) + ".purge";
+  mallctl(kPurgeAll.c_str(), nullptr, nullptr, nullptr, 0);
+}
+
+// One thread that purges when asked, below the event loops' priority. A purge
+// walks every arena, each locked in turn, and hands pages back with madvise:
+// time no loop may spend. Asks that come while it runs fold into one more purge.
+class Purger {
  public:
-  Trimmer() : thread_([this] { Serve(); }) {}
-  ~Trimmer() {
+  Purger() : thread_([this] { Serve(); }) {}
+  ~Purger() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -28,8 +35,8 @@ class Trimmer {
     wake_.notify_one();
     thread_.join();
   }
-  Trimmer(const Trimmer&) = delete;
-  Trimmer& operator=(const Trimmer&) = delete;
+  Purger(const Purger&) = delete;
+  Purger& operator=(const Purger&) = delete;
 
   void Ask() {
     {
@@ -48,7 +55,7 @@ class Trimmer {
       if (stopping_) return;
       asked_ = false;
       lock.unlock();
-      malloc_trim(0);
+      PurgeAllArenas();
       lock.lock();
     }
   }
@@ -69,8 +76,8 @@ bool ReleaseMemoryAfterLargeRequest(std::size_t request_bytes, std::size_t answe
 }
 
 void ReleaseFreeMemory() {
-  static Trimmer trimmer;
-  trimmer.Ask();
+  static Purger purger;
+  purger.Ask();
 }
 
 }  // namespace util

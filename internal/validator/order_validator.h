@@ -1,6 +1,7 @@
 #pragma once
 
 #include "internal/contract/order_contract.h"
+#include "internal/contract/order_refund_contract.h"
 #include "internal/models/order_model.h"
 #include "internal/util/organization_scope.h"
 #include "internal/validator/validation_failure.h"
@@ -26,6 +27,19 @@ class OrderValidator {
   virtual Check ValidateOrderID(const util::Uuid& order_id) const = 0;
   // Paging by the field rules, then the texts the database compares.
   virtual Check ValidateListOrdersRequest(const models::ListOrdersRequest& request) const = 0;
+  // The field rules first (amounts within their columns), then the checks of
+  // their own in cents: a positive amount, positive shares adding up to it.
+  virtual Check ValidateCreatePaymentRequest(
+      const contract::CreatePaymentRequest& request) const = 0;
+  // The field rules (code "validation_failed": reasons within their
+  // columns, amounts at least 0 and within theirs, at most
+  // constants::kMaxLinesPerOrder lines), then an amount or lines but not
+  // both, an amount above 0 (code "internal_error").
+  virtual Check ValidateRefundOrderRequest(const util::Uuid& order_id, const util::Uuid& user_id,
+                                           const contract::RefundOrderRequest& request) const = 0;
+  // The field rules, then an amount above 0 in cents.
+  virtual Check ValidateRefundPaymentRequest(
+      const util::Uuid& payment_id, const contract::RefundPaymentRequest& request) const = 0;
 };
 
 class OrderValidatorImpl final : public OrderValidator {
@@ -36,6 +50,11 @@ class OrderValidatorImpl final : public OrderValidator {
                                   const contract::AddToOrderRequest& request) const override;
   Check ValidateOrderID(const util::Uuid& order_id) const override;
   Check ValidateListOrdersRequest(const models::ListOrdersRequest& request) const override;
+  Check ValidateCreatePaymentRequest(const contract::CreatePaymentRequest& request) const override;
+  Check ValidateRefundOrderRequest(const util::Uuid& order_id, const util::Uuid& user_id,
+                                   const contract::RefundOrderRequest& request) const override;
+  Check ValidateRefundPaymentRequest(const util::Uuid& payment_id,
+                                     const contract::RefundPaymentRequest& request) const override;
 };
 
 }  // namespace validator

@@ -86,10 +86,14 @@ HttpAnswer RawCall(unsigned short port, const std::string& request, int timeout_
 
 bool Succeeded(const HttpAnswer& answer) { return answer.status >= 200 && answer.status < 300; }
 
-// The coroutine stacks process pid maps: read-write regions of the stack size
-// (256 KiB) right above a page that no access may touch, its guard.
+// The coroutine stacks process pid maps: read-write regions of at least the
+// stack size (256 KiB) right above a page that no access may touch, its
+// guard. The kernel joins a stack to the allocator's read-write region just
+// above it, when there is one, so a region may be larger; the threads' own
+// stacks (8 MiB) are not counted.
 int CoroutineStacks(pid_t pid) {
   constexpr unsigned long kStackBytes = 256 * 1024;
+  constexpr unsigned long kThreadStackBytes = 8 * 1024 * 1024;
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   int stacks = 0;
   unsigned long guard_end = 0;
@@ -103,7 +107,11 @@ int CoroutineStacks(pid_t pid) {
       guard_end = end;
       continue;
     }
-    if (access == "rw-p" && start == guard_end && end - start == kStackBytes) ++stacks;
+    const unsigned long size = end - start;
+    if (access == "rw-p" && start == guard_end && size >= kStackBytes &&
+        size < kThreadStackBytes) {
+      ++stacks;
+    }
     guard_end = 0;
   }
   return stacks;

@@ -1,6 +1,7 @@
 // Requests sent with an Idempotency-Key happen once: a retry answers the
 // first answer byte for byte without doing the work again (one order, one
-// number drawn, stock changed once), also when the retries arrive together;
+// number drawn, one payment, stock changed once), also when the retries
+// arrive together;
 // the key is per organization, refused with another request, free again
 // after a failed try or after 24 hours, and checked for its length.
 #include <gtest/gtest.h>
@@ -117,6 +118,42 @@ TEST_F(IdempotencyTest, RetriesSentTogetherDoTheWorkOnce) {
   }
   EXPECT_EQ(order_bodies.size(), 1u);
   EXPECT_EQ(OrdersOf(admin_.tenant.organization_id), 1);
+}
+
+// A till resending a payment and its refund charges and refunds once: stock
+// goes out once and back once.
+TEST_F(IdempotencyTest, APaymentAndItsRefundSentAgainHappenOnce) {
+  constexpr int kRetries = 6;
+  const std::string product = NewProduct(admin_, {{"price", 10}})["id"];
+  Adjusted(admin_, product, outlet_, 10, "stock");
+  const ordered_json order = NewOrder(admin_, product, 3);
+  const std::string id = order["id"];
+  const std::string method = NewPaymentMethod(admin_);
+  const std::string pay = PaymentBody(id, method, order["total_amount"].get<double>()).dump();
+  const std::string pay_key = Key();
+  const std::vector<HttpAnswer> payments =
+      testsupport::SendAtOnce(kRetries, [&](int) { return Once(pay_key, "/payments", pay); });
+  std::set<std::string> bodies;
+  for (const HttpAnswer& answer : payments) {
+    if (answer.status == 409) continue;
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    bodies.insert(answer.body);
+  }
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(Once(pay_key, "/payments", pay).body, *bodies.begin());
+  EXPECT_EQ(Count("SELECT COUNT(*) AS count FROM payments WHERE order_id = $1", {db::P(id)}), 1);
+  EXPECT_EQ(Stock(product), 7);
+
+  const std::string payment = ordered_json::parse(*bodies.begin())["data"]["id"];
+  const std::string refund = R"({"refund_amount": 10, "reason": "cold"})";
+  const std::string refund_key = Key();
+  const HttpAnswer refunded = Once(refund_key, "/payments/" + payment + "/refund", refund);
+  ASSERT_EQ(refunded.status, 200) << refunded.body;
+  EXPECT_EQ(Once(refund_key, "/payments/" + payment + "/refund", refund).body, refunded.body);
+  const std::int64_t after_refund = Stock(product);
+  EXPECT_GT(after_refund, 7);
+  EXPECT_EQ(Once(refund_key, "/payments/" + payment + "/refund", refund).status, 200);
+  EXPECT_EQ(Stock(product), after_refund) << "put back once";
 }
 
 TEST_F(IdempotencyTest, AKeyBelongsToOneRequestOfOneOrganization) {

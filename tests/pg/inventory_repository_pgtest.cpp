@@ -23,6 +23,7 @@
 #include "internal/repository/inventory_repository.h"
 #include "internal/util/time_util.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/counting_executor.h"
 #include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/stand_ins.h"
@@ -890,6 +891,80 @@ TEST_F(InventoryRepositoryTest, AnotherOrganizationsMovementsAreNotFound) {
         const auto own = ledger_->GetByID(*db_, shop.scope(), id);
         EXPECT_TRUE(own.ok()) << own.error().message;
       });
+}
+
+// The reads that show a movement's order and payment load them with one
+// statement each, whatever the number of movements; a movement naming none,
+// or naming another organization's, shows none.
+TEST_F(InventoryRepositoryTest, MovementReadsLoadTheOrderAndPaymentTheyName) {
+  const auto seed = [&](const Shop& shop, int sales) {
+    std::vector<std::pair<util::Uuid, util::Uuid>> named;
+    for (int i = 0; i < sales; ++i) {
+      named.push_back(SeedOrderAndPayment(shop));
+      entities::InventoryMovement sale = NewMovement(shop);
+      sale.order_id = named.back().first;
+      sale.payment_id = named.back().second;
+      Record(sale, At("2026-03-05T10:00:0" + std::to_string(i) + "Z"));
+    }
+    entities::InventoryMovement adjustment = NewMovement(shop);
+    adjustment.movement_type = std::string(entities::kMovementAdjustment);
+    Record(adjustment, At("2026-03-05T09:00:00Z"));
+    return named;
+  };
+  // Each read answers its movements; counts its statements.
+  const auto statements = [&](const Shop& shop, const auto& read) {
+    testsupport::CountingExecutor counting(*db_);
+    const std::vector<entities::InventoryMovement> movements = read(counting, shop);
+    for (const entities::InventoryMovement& movement : movements) {
+      SCOPED_TRACE(movement.movement_type);
+      EXPECT_EQ(movement.order.has_value(), movement.order_id.has_value());
+      EXPECT_EQ(movement.payment.has_value(), movement.payment_id.has_value());
+      if (movement.order.has_value()) EXPECT_EQ(movement.order->id, *movement.order_id);
+      if (movement.payment.has_value()) {
+        EXPECT_EQ(movement.payment->id, *movement.payment_id);
+        EXPECT_EQ(movement.payment->order_id, *movement.order_id);
+      }
+    }
+    return counting.statements();
+  };
+  const auto list = [&](db::Executor& executor, const Shop& shop) {
+    const auto page = ledger_->List(executor, shop.scope(), {}, 100, 0);
+    EXPECT_TRUE(page.ok()) << page.error().message;
+    return page.ok() ? page->rows : std::vector<entities::InventoryMovement>{};
+  };
+  const auto by_product = [&](db::Executor& executor, const Shop& shop) {
+    const auto page = ledger_->GetByProductAndOutlet(executor, shop.scope(), shop.product_id,
+                                                     shop.outlet_id, 100, 0);
+    EXPECT_TRUE(page.ok()) << page.error().message;
+    return page.ok() ? page->rows : std::vector<entities::InventoryMovement>{};
+  };
+
+  const Shop small = SeedShop();
+  seed(small, 1);
+  const Shop large = SeedShop();
+  seed(large, 7);
+  EXPECT_EQ(statements(large, list), statements(small, list));
+  EXPECT_EQ(statements(large, by_product), statements(small, by_product));
+  const auto one = ledger_->List(*db_, large.scope(), {.movement_type = "sale"}, 1, 0);
+  ASSERT_TRUE(one.ok() && one->rows.size() == 1);
+  const auto related = ledger_->GetWithRelations(*db_, large.scope(), one->rows[0].id);
+  ASSERT_TRUE(related.ok()) << related.error().message;
+  ASSERT_TRUE(related->order.has_value() && related->payment.has_value());
+  EXPECT_EQ(related->order->id, one->rows[0].order_id);
+  EXPECT_EQ(related->payment->id, one->rows[0].payment_id);
+
+  // A movement of the shop that names another organization's order and
+  // payment loads neither.
+  const Shop other = SeedShop();
+  const auto [foreign_order, foreign_payment] = SeedOrderAndPayment(other);
+  entities::InventoryMovement stray = NewMovement(small);
+  stray.order_id = foreign_order;
+  stray.payment_id = foreign_payment;
+  const util::Uuid stray_id = Record(stray, At("2026-03-06T10:00:00Z"));
+  const auto loaded = ledger_->GetWithRelations(*db_, small.scope(), stray_id);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+  EXPECT_FALSE(loaded->order.has_value());
+  EXPECT_FALSE(loaded->payment.has_value());
 }
 
 void ExpectSameRow(const entities::Inventory& got, const entities::Inventory& want) {

@@ -32,6 +32,7 @@
 #include "internal/repository/product_variant_repository.h"
 #include "internal/util/time_util.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/counting_executor.h"
 #include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/stand_ins.h"
@@ -65,20 +66,7 @@ entities::PaymentOrderItem Share(const util::Uuid& order_item_id, util::Money am
   return share;
 }
 
-// Runs every statement on inner and counts them.
-class CountingExecutor final : public db::Executor {
- public:
-  explicit CountingExecutor(db::Executor& inner) : inner_(inner) {}
-  util::Result<db::Rows> Exec(std::string_view sql, const db::Params& params) override {
-    ++statements_;
-    return inner_.Exec(sql, params);
-  }
-  int statements() const { return statements_; }
-
- private:
-  db::Executor& inner_;
-  int statements_ = 0;
-};
+using testsupport::CountingExecutor;
 
 // An outlet of a fresh organization (organizations have no foreign key), a
 // product with one variant, and a payment method.
@@ -1153,6 +1141,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                return items_->Delete(tx, locked, item.id);
              });
            }},
+          {"item RefundOrderItem",
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->RefundOrderItem(tx, locked, item.id, 1, "x", Cents(100), user_id_);
+             });
+           }},
           // The lock of one order changes only its own lines.
           {"item Update under another order's lock",
            [&] {
@@ -1170,6 +1164,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
            [&] {
              return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
                return items_->Delete(tx, locked, item.id);
+             });
+           }},
+          {"item RefundOrderItem under another order's lock",
+           [&] {
+             return WithLocked(org, sibling.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return items_->RefundOrderItem(tx, locked, item.id, 1, "x", Cents(100), user_id_);
              });
            }},
           {"payment Create on the order",
@@ -1210,6 +1210,41 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
           {"payment Delete", [&] { return payments_->Delete(*db_, them, payment.id); }},
       },
       "record not found", unchanged);
+}
+
+// Each refund of a line adds to what it holds and sets its flags from the
+// sum; one past the line's quantity changes nothing.
+TEST_F(OrderRepositoryTest, ItemRefundsAddUpToTheLinesQuantityAndNoFurther) {
+  const Shop shop = SeedShop();
+  const util::Uuid& org = shop.organization_id;
+  const entities::Order order = CreatedOrder(shop);
+  entities::OrderItem line = NewItem(order, shop.product_id);
+  line.quantity = 3;
+  const entities::OrderItem item = CreatedItems(org, {line}).front();
+  const auto refund = [&](std::int64_t quantity, std::int64_t cents) {
+    return WithLocked(org, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+      return items_->RefundOrderItem(tx, locked, item.id, quantity, "r" + std::to_string(quantity),
+                                     Cents(cents), user_id_);
+    });
+  };
+  const std::string columns =
+      "SELECT concat_ws('|', refund_quantity, refund_amount, is_partially_refunded, "
+      "is_fully_refunded, refund_reason, refunded_by, status) AS line "
+      "FROM order_items WHERE id = $1";
+  const auto stored = [&] {
+    const util::Result<db::Rows> rows = db_->Exec(columns, {db::P(item.id)});
+    EXPECT_TRUE(rows.ok() && rows->size() == 1);
+    return rows.ok() && rows->size() == 1 ? (*rows)[0].Text("line") : std::string();
+  };
+  const std::string user = user_id_.ToString();
+  ASSERT_TRUE(refund(2, 900).ok());
+  EXPECT_EQ(stored(), "2|9.00|t|f|r2|" + user + "|pending");
+  ASSERT_TRUE(refund(1, 150).ok());
+  EXPECT_EQ(stored(), "3|10.50|f|t|r1|" + user + "|pending");
+  const util::Status past = refund(1, 100);
+  ASSERT_FALSE(past.ok());
+  EXPECT_TRUE(past.error().IsNotFound()) << past.error().message;
+  EXPECT_EQ(stored(), "3|10.50|f|t|r1|" + user + "|pending");
 }
 
 // ---- payments ----------------------------------------------------------------

@@ -56,6 +56,24 @@ bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waite
   return false;
 }
 
+bool WaitForQueue(db::Executor& observer, std::int64_t pid, std::int64_t waiters) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const util::Result<std::int64_t> queued = db::QueryCount(
+        observer,
+        "WITH RECURSIVE queue(pid) AS ("
+        "SELECT pid FROM pg_stat_activity WHERE $1 = ANY(pg_blocking_pids(pid)) UNION "
+        "SELECT a.pid FROM pg_stat_activity a JOIN queue q ON q.pid = "
+        "ANY(pg_blocking_pids(a.pid))) "
+        "SELECT COUNT(*) AS count FROM queue",
+        {db::P(pid)});
+    if (!queued.ok()) return false;
+    if (*queued >= waiters) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 bool WaitUntilBlocked(db::Executor& observer, std::int64_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < deadline) {

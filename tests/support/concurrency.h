@@ -27,6 +27,10 @@ std::int64_t BackendPid(db::Executor& executor);
 // a racing request is known to be mid-way, without guessing with sleeps.
 bool WaitForWaiters(db::Executor& observer, std::int64_t pid, std::int64_t waiters);
 
+// WaitForWaiters counting also the statements queued behind those waiters:
+// a second waiter for one row lock waits for the first, not for pid.
+bool WaitForQueue(db::Executor& observer, std::int64_t pid, std::int64_t waiters);
+
 // Waits until the backend pid itself waits for a lock another backend holds
 // (false after 20 seconds).
 bool WaitUntilBlocked(db::Executor& observer, std::int64_t pid);

@@ -66,6 +66,30 @@ ordered_json OrderTest::NewOrder(const CatalogueCaller& caller, const std::strin
                                    ordered_json::array({Line(product_id, quantity)})));
 }
 
+std::string OrderTest::NewPaymentMethod(const CatalogueCaller& caller) {
+  const ordered_json body = {{"organization_id", caller.tenant.organization_id.ToString()},
+                             {"name", "Cash " + UniqueSuffix()},
+                             {"type", "cash"}};
+  const HttpAnswer answer = Call(caller, "POST", "/payment-methods", body.dump());
+  EXPECT_EQ(answer.status, 200) << answer.body;
+  return answer.status == 200 ? answer.Json()["data"]["id"].get<std::string>() : kZeroID;
+}
+
+ordered_json OrderTest::PaymentBody(const std::string& order_id,
+                                    const std::string& payment_method_id, double amount,
+                                    ordered_json fields) {
+  ordered_json body = {
+      {"order_id", order_id}, {"payment_method_id", payment_method_id}, {"amount", amount}};
+  body.update(fields);
+  return body;
+}
+
+ordered_json OrderTest::Paid(const CatalogueCaller& caller, const ordered_json& body) {
+  const HttpAnswer answer = Call(caller, "POST", "/payments", body.dump());
+  EXPECT_EQ(answer.status, 200) << body.dump() << " answered " << answer.body;
+  return answer.status == 200 ? answer.Json()["data"] : ordered_json{{"id", kZeroID}};
+}
+
 ordered_json OrderTest::OrderError(const std::string& code, const std::string& method,
                                    const std::string& cause) {
   return ErrorEnvelope(code, "OrderHandler::" + method, cause);

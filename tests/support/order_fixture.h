@@ -44,6 +44,17 @@ class OrderTest : public StockTest {
   static nlohmann::ordered_json NewOrder(const CatalogueCaller& caller,
                                          const std::string& product_id, std::int64_t quantity = 1);
 
+  // A cash payment method of the caller's organization through the API; answers its id.
+  static std::string NewPaymentMethod(const CatalogueCaller& caller);
+  // A payment body for the order with further fields.
+  static nlohmann::ordered_json PaymentBody(
+      const std::string& order_id, const std::string& payment_method_id, double amount,
+      nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+  // POST /payments; answers the payment, which must be answered 200 (else an
+  // object with the zero id).
+  static nlohmann::ordered_json Paid(const CatalogueCaller& caller,
+                                     const nlohmann::ordered_json& body);
+
   // The failed envelope of the order endpoints: entity "OrderHandler::<method>".
   static nlohmann::ordered_json OrderError(const std::string& code, const std::string& method,
                                            const std::string& cause);

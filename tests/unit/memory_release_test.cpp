@@ -74,22 +74,22 @@ TEST(MemoryReleaseTest, HandsMemoryFreedOnAnyThreadBackToTheSystem) {
     SCOPED_TRACE(on_other_thread ? "freed on another thread" : "freed on this thread");
     std::vector<void*> kept;
     kept.reserve(1024);
+    const std::int64_t before_fill = ResidentBytes();
     if (on_other_thread) {
       std::thread([&] { FreeMostOfManySmallBlocks(kept); }).join();
     } else {
       FreeMostOfManySmallBlocks(kept);
     }
-    const std::int64_t after_free = ResidentBytes();
     ASSERT_TRUE(util::ReleaseMemoryAfterLargeRequest(0, 2 * kLargeRequestBytes));
-    // The trim runs on its own thread: wait for it, 10 seconds at most.
+    // The purge runs on its own thread: wait for it, 10 seconds at most.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::int64_t after_release = ResidentBytes();
-    while (after_release >= after_free - 32 * kMiB && std::chrono::steady_clock::now() < deadline) {
+    while (after_release >= before_fill + 32 * kMiB && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       after_release = ResidentBytes();
     }
-    EXPECT_LT(after_release, after_free - 32 * kMiB)
-        << "resident after free " << after_free / kMiB << " MiB, after release "
+    EXPECT_LT(after_release, before_fill + 32 * kMiB)
+        << "resident before " << before_fill / kMiB << " MiB, after release "
         << after_release / kMiB << " MiB";
     for (void* block : kept) std::free(block);
   }

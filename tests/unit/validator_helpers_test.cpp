@@ -113,6 +113,27 @@ TEST(IsDatabaseText, ValidUtf8WithoutNul) {
   }
 }
 
+TEST(CharacterPrefix, KeepsWholeCharactersUpToTheCount) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"abcdef", 3, "abc"},
+      {"abc", 3, "abc"},
+      {"ab", 3, "ab"},
+      {"", 3, ""},
+      {"abc", 0, ""},
+      // "é" and "€" are two and three bytes: counted as one each, never cut.
+      {"\xC3\xA9\xE2\x82\xACz", 2, "\xC3\xA9\xE2\x82\xAC"},
+      {"\xC3\xA9\xE2\x82\xACz", 1, "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(util::CharacterPrefix(c.text, c.max), c.prefix) << c.text << " " << c.max;
+  }
+}
+
 TEST(SearchText, RefusesWhatTheDatabaseCannotTake) {
   using namespace std::string_literals;
   EXPECT_TRUE(validator::SearchText(std::nullopt).ok());
