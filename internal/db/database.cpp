@@ -742,7 +742,9 @@ class PostgresDatabase::Binding final : public BoundTransaction {
 
 namespace {
 
-// OnItsOwn's connections: a statement each, so a few serve many requests.
+// OnItsOwn's connections, a quarter of the pool's and at least these: each
+// runs one short statement at a time, so a few serve many requests, but at
+// 64 requests at once 4 of them were the creations' bottleneck.
 constexpr int kOwnStatementConnections = 4;
 
 util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
@@ -782,8 +784,8 @@ PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
   options.max_idle = std::clamp(options.max_idle, 0, options.max_open);
   own_pool_->conninfo = conninfo;
   own_pool_->options = options;
-  own_pool_->options.max_open = kOwnStatementConnections;
-  own_pool_->options.max_idle = kOwnStatementConnections;
+  own_pool_->options.max_open = std::max(kOwnStatementConnections, options.max_open / 4);
+  own_pool_->options.max_idle = own_pool_->options.max_open;
   pool_->conninfo = std::move(conninfo);
   pool_->options = options;
 }
