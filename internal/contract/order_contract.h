@@ -164,4 +164,51 @@ struct ListOrdersResponse {
   void WriteJson(JsonWriter& json) const;
 };
 
+// An absent (or null) field leaves the stored value as it is.
+struct UpdateOrderRequest {
+  std::optional<std::string> table_number;
+  std::optional<std::string> status;
+  std::optional<double> discount_amount;
+  std::optional<std::string> notes;  // not stored
+  std::optional<Json> metadata;      // merged into the order's
+
+  static util::Result<UpdateOrderRequest> FromJson(std::string_view body);
+};
+
+struct SetOrderCustomerRequest {
+  util::Uuid customer_id;
+
+  static util::Result<SetOrderCustomerRequest> FromJson(std::string_view body);
+};
+
+struct SetOrderCustomerResponse {
+  std::string order_id;
+  std::string customer_id;
+  std::string message;
+
+  Json ToJson() const;
+};
+
+struct VoidItemRequest {
+  util::Uuid order_item_id;
+  std::int64_t quantity = 0;
+};
+
+// items is absent when the body did not send the key (or sent null); an
+// empty list is sent.
+struct VoidOrderRequest {
+  util::Uuid order_id;
+  std::string reason;
+  std::string type;
+  std::optional<std::vector<VoidItemRequest>> items;
+
+  static util::Result<VoidOrderRequest> FromJson(std::string_view body);
+};
+
+struct VoidOrderResponse {
+  std::string message;
+
+  Json ToJson() const;
+};
+
 }  // namespace contract

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "internal/handler/failure_answers.h"
 #include "internal/handler/reply.h"
+#include "internal/util/uuid.h"
 #include "internal/validator/validation_failure.h"
 
 namespace handler::order_answers {
@@ -30,6 +32,16 @@ inline void Fail(http::Response& response, const http::Request& request, std::st
 inline void Refuse(http::Response& response, const http::Request& request, std::string_view method,
                    const validator::Check& check) {
   Fail(response, request, check->code, method, check->message);
+}
+
+// The path id, or nullopt after answering "invalid_id" with the parser's message.
+inline std::optional<util::Uuid> OrderID(const http::Request& request, http::Response& response,
+                                         std::string_view method) {
+  const std::string text = request.Param("id");
+  std::optional<util::Uuid> id = util::Uuid::Parse(text);
+  if (!id.has_value())
+    Fail(response, request, "invalid_id", method, util::Uuid::ParseFailure(text));
+  return id;
 }
 
 }  // namespace handler::order_answers

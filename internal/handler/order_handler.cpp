@@ -15,24 +15,14 @@ namespace {
 
 using order_answers::Fail;
 using order_answers::kInvalidRequest;
+using order_answers::OrderID;
 using order_answers::Refuse;
 using order_answers::ServiceFailures;
-
-constexpr std::string_view kInvalidID = "invalid_id";
 
 constexpr OperationFailures kCreateFailures = ServiceFailures("OrderHandler::CreateOrder");
 constexpr OperationFailures kAddFailures = ServiceFailures("OrderHandler::AddToOrder");
 constexpr OperationFailures kListFailures = ServiceFailures("OrderHandler::ListOrders");
 constexpr OperationFailures kGetFailures = ServiceFailures("OrderHandler::GetOrderByID");
-
-// The path id, or nullopt after answering "invalid_id" with the parser's message.
-std::optional<util::Uuid> OrderID(const http::Request& request, http::Response& response,
-                                  std::string_view method) {
-  const std::string text = request.Param("id");
-  std::optional<util::Uuid> id = util::Uuid::Parse(text);
-  if (!id.has_value()) Fail(response, request, kInvalidID, method, util::Uuid::ParseFailure(text));
-  return id;
-}
 
 // A YYYY-MM-DD query date as midnight UTC at the start of that day; any other text is ignored.
 std::optional<util::Timestamp> DateQuery(const http::Request& request, std::string_view name) {

@@ -22,6 +22,9 @@ class OrderHandler final {
   void AddToOrder(http::Request& request, http::Response& response) const;
   void ListOrders(http::Request& request, http::Response& response) const;
   void GetOrderByID(http::Request& request, http::Response& response) const;
+  void UpdateOrder(http::Request& request, http::Response& response) const;
+  void SetOrderCustomer(http::Request& request, http::Response& response) const;
+  void VoidOrder(http::Request& request, http::Response& response) const;
   void CreatePayment(http::Request& request, http::Response& response) const;
   // Refunds answer null data; the caller is the refunding user.
   void RefundOrder(http::Request& request, http::Response& response) const;

@@ -178,4 +178,36 @@ struct ListOrdersRequest {
 
 using ListOrdersResponse = ListPage<OrderResponse>;
 
+// An absent field leaves the stored value as it is.
+struct UpdateOrderRequest {
+  std::optional<std::string> table_number;
+  std::optional<std::string> status;  // stored as sent
+  std::optional<util::Money> discount_amount;
+  std::optional<std::string> notes;  // not stored
+  std::optional<Json> metadata;      // merged key by key into the order's
+};
+
+struct SetOrderCustomerRequest {
+  util::Uuid customer_id;
+};
+
+struct SetOrderCustomerResponse {
+  util::Uuid order_id;
+  util::Uuid customer_id;
+  std::string message;
+};
+
+struct VoidItemRequest {
+  util::Uuid order_item_id;
+  std::int64_t quantity = 0;
+};
+
+// type "ALL" voids the whole order, "ITEM" the units of the listed lines.
+struct VoidOrderRequest {
+  util::Uuid order_id;
+  std::string reason;
+  std::string type;
+  std::vector<VoidItemRequest> items;
+};
+
 }  // namespace models

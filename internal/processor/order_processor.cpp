@@ -1,6 +1,5 @@
 #include "internal/processor/order_processor.h"
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -8,21 +7,10 @@
 #include "internal/constants/metadata_limits.h"
 #include "internal/constants/order_limits.h"
 #include "internal/mappers/order_mapper.h"
+#include "internal/processor/order_amounts.h"
 
 namespace processor {
 namespace {
-
-util::Error AmountsTooLarge() {
-  return util::Error("order amounts beyond 99999999.99 cannot be stored",
-                     util::ErrorKind::kRefused);
-}
-
-bool AllFit(std::initializer_list<util::Money> amounts) {
-  for (const util::Money amount : amounts) {
-    if (!util::FitsAmountColumn(amount)) return false;
-  }
-  return true;
-}
 
 // unit × quantity, or nullopt when the product leaves what an amount column holds.
 std::optional<util::Money> LineAmount(util::Money unit, std::int64_t quantity) {
@@ -46,18 +34,6 @@ LineSums Sum(const std::vector<entities::OrderItem>& items) {
     sums.cost += item.total_cost;
   }
   return sums;
-}
-
-// The one formula of an order's amounts: tax at the outlet's rate on the
-// subtotal, total = subtotal + tax − discount; refused when one leaves what
-// its column holds.
-util::Status Reprice(entities::Order& order, util::Rate tax_rate) {
-  order.tax_amount = order.subtotal * tax_rate;
-  order.total_amount = order.subtotal + order.tax_amount - order.discount_amount;
-  if (!AllFit({order.subtotal, order.tax_amount, order.total_amount, order.total_cost})) {
-    return AmountsTooLarge();
-  }
-  return util::Ok();
 }
 
 // The bytes a requested line writes into its notes, modifiers and metadata,

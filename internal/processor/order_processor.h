@@ -42,6 +42,28 @@ class OrderProcessor {
                                                            const util::Uuid& order_id) = 0;
   virtual util::Result<models::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  // The changes below each run in one transaction under the order's row
+  // lock, so a failure leaves the order as it was and concurrent changes of
+  // one order queue. A voided order is never changed; no total falls below 0
+  // or below what the order's completed payments took.
+  //
+  // Table number, status text, discount (the total follows it) and metadata
+  // (merged, within constants::kMaxMetadataBytes). The discount of a fully
+  // paid order stays as it is.
+  virtual util::Result<models::OrderResponse> UpdateOrder(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::UpdateOrderRequest& request) = 0;
+  // The customer of a "pending" order; another organization's order answers
+  // "order does not belong to the organization", its customer as unknown.
+  virtual util::Result<models::SetOrderCustomerResponse> SetOrderCustomer(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::SetOrderCustomerRequest& request) = 0;
+  // Voids an order that is not fully paid, as a whole ("ALL") or by units of
+  // its lines ("ITEM"), counting only the units not yet voided; voiding the
+  // last units voids the order. user_id is the caller.
+  virtual util::Status VoidOrder(const util::OrganizationScope& scope,
+                                 const models::VoidOrderRequest& request,
+                                 const util::Uuid& user_id) = 0;
   // Takes a payment of a checked request in one transaction under the
   // order's row lock: the order's state, the payment method and the balance
   // (total minus the completed payments, in cents) are checked there, so
@@ -97,6 +119,15 @@ class OrderProcessorImpl final : public OrderProcessor {
                                                    const util::Uuid& order_id) override;
   util::Result<models::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<models::OrderResponse> UpdateOrder(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::UpdateOrderRequest& request) override;
+  util::Result<models::SetOrderCustomerResponse> SetOrderCustomer(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const models::SetOrderCustomerRequest& request) override;
+  util::Status VoidOrder(const util::OrganizationScope& scope,
+                         const models::VoidOrderRequest& request,
+                         const util::Uuid& user_id) override;
   util::Result<models::PaymentResponse> CreatePayment(
       const util::OrganizationScope& scope, const models::CreatePaymentRequest& request) override;
   util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,
@@ -130,6 +161,9 @@ class OrderProcessorImpl final : public OrderProcessor {
   util::Result<entities::Payment> CreatePaymentWithInventoryMovement(
       db::Executor& tx, repository::LockedOrder& order, const models::CreatePaymentRequest& request,
       util::Money total_paid);
+
+  // The sum of the locked order's completed payments.
+  util::Result<util::Money> PaidOn(db::Executor& tx, const repository::LockedOrder& order);
 
   std::shared_ptr<db::Database> db_;
   std::shared_ptr<repository::OrderRepository> orders_;

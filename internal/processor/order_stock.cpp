@@ -1,6 +1,7 @@
 #include "internal/processor/order_stock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,26 +31,28 @@ util::Status TakeOutSoldStock(db::Executor& tx, repository::InventoryRepository&
   std::vector<entities::InventoryMovement> movements;
   movements.reserve(items.size());
   for (const entities::OrderItem& item : items) {
+    // Units voided before the payment were never sold: they stay in stock.
+    const std::int64_t units = item.quantity - item.refund_quantity;
+    if (units <= 0) continue;
     // The ledger records the quantity, the stock before and after, in
     // numeric(12,3): a line past what a stock row holds cannot be recorded.
-    const std::optional<util::Quantity> sold = item.quantity <= util::kMaxStockUnits
-                                                   ? util::Quantity::FromUnits(item.quantity)
-                                                   : std::nullopt;
+    const std::optional<util::Quantity> sold =
+        units <= util::kMaxStockUnits ? util::Quantity::FromUnits(units) : std::nullopt;
     if (!sold.has_value()) {
       return util::Error(ForProduct("failed to create inventory movement", item.product_id) +
                              ": quantity past the ledger's range",
                          util::ErrorKind::kRefused);
     }
     util::Result<repository::AdjustedStock> adjusted =
-        inventory.AdjustQuantity(tx, order.scope(), row.outlet_id, item.product_id, -item.quantity);
+        inventory.AdjustQuantity(tx, order.scope(), row.outlet_id, item.product_id, -units);
     if (!adjusted.ok()) {
       return adjusted.error().Wrap(ForProduct("failed to adjust inventory", item.product_id));
     }
-    // Before is after plus the item's quantity, also when the floor at 0
-    // cut the change short: the ledger records what was sold.
+    // Before is after plus the units sold, also when the floor at 0 cut the
+    // change short: the ledger records what was sold.
     const std::optional<util::Quantity> after = util::Quantity::FromUnits(adjusted->row.quantity);
     const std::optional<util::Quantity> before =
-        util::Quantity::FromUnits(adjusted->row.quantity + item.quantity);
+        util::Quantity::FromUnits(adjusted->row.quantity + units);
     entities::InventoryMovement movement;
     movement.outlet_id = row.outlet_id;
     movement.item_id = item.product_id;

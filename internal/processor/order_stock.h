@@ -12,9 +12,10 @@
 namespace processor {
 
 // The stock side of a sale, on the transaction that holds the order's lock:
-// for every item, the item's quantity comes out of the stock of its product
+// for every item, the units not voided come out of the stock of its product
 // at the order's outlet (the floor at 0 applies; a missing row is created)
-// and one "sale" movement records it, naming the payment; the movements are
+// and one "sale" movement records it, naming the payment (a line voided
+// whole takes nothing out and records nothing); the movements are
 // written in one statement after the last stock change. Items are taken in
 // product-id order, so that two sales or refunds of the same products lock
 // the stock rows in one order and never deadlock. The first failure ends it

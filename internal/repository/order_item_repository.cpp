@@ -85,6 +85,19 @@ constexpr std::string_view kRefund =
 constexpr std::string_view kDelete =
     "DELETE FROM order_items i USING orders o "
     "WHERE i.id = $1 AND i.order_id = $3 AND o.id = i.order_id AND o.organization_id = $2";
+// $1 organization, $2 the locked order, the voids as arrays of one length
+// ($3 lines, $4 units, $5 amounts), $8 now; the right-hand sides read the
+// rows as they were. The last condition keeps a line from being voided past
+// its quantity, whatever its caller checked.
+constexpr std::string_view kVoidOrderItems =
+    "UPDATE order_items i SET refund_quantity = i.refund_quantity + v.quantity, "
+    "refund_amount = i.refund_amount + v.amount, "
+    "is_partially_refunded = i.refund_quantity + v.quantity < i.quantity, "
+    "is_fully_refunded = i.refund_quantity + v.quantity >= i.quantity, "
+    "refund_reason = $6, refunded_at = $8, refunded_by = $7, status = $9, updated_at = $8 "
+    "FROM orders o, unnest($3::uuid[], $4::bigint[], $5::numeric[]) AS v(id, quantity, amount) "
+    "WHERE i.id = v.id AND i.order_id = $2 AND o.id = i.order_id AND o.organization_id = $1 "
+    "AND i.refund_quantity + v.quantity <= i.quantity RETURNING i.id";
 // Products ($2) and variants ($3) of the organization ($1) as one list of
 // priced rows; a variant's product_id is its product's.
 constexpr std::string_view kSelectPricing =
@@ -379,6 +392,28 @@ util::Status OrderItemRepositoryImpl::Delete(db::Executor& tx, const LockedOrder
                                              const util::Uuid& id) {
   return db::UpdateOne(tx, kDelete,
                        {db::P(id), db::P(order.scope().organization_id()), db::P(order.id())});
+}
+
+util::Result<std::vector<util::Uuid>> OrderItemRepositoryImpl::VoidOrderItems(
+    db::Executor& tx, const LockedOrder& order, const std::vector<LineVoid>& voids,
+    const std::string& reason, const util::Uuid& user_id) {
+  std::vector<util::Uuid> ids;
+  std::vector<db::Param> quantities;
+  std::vector<db::Param> amounts;
+  for (const LineVoid& line : voids) {
+    ids.push_back(line.item_id);
+    quantities.push_back(db::P(line.quantity));
+    amounts.push_back(db::PMoney(line.amount));
+  }
+  util::Result<db::Rows> rows =
+      tx.Exec(kVoidOrderItems,
+              {db::P(order.scope().organization_id()), db::P(order.id()), db::PUuidArray(ids),
+               db::PArray(quantities), db::PArray(amounts), db::P(reason), db::P(user_id),
+               db::P(clock_->Now()), db::P(std::string(entities::kOrderItemStatusCancelled))});
+  if (!rows.ok()) return rows.error();
+  std::vector<util::Uuid> voided;
+  for (std::size_t i = 0; i < rows->size(); ++i) voided.push_back((*rows)[i].Uuid("id"));
+  return voided;
 }
 
 }  // namespace repository

@@ -9,6 +9,7 @@
 #include "internal/entities/order.h"
 #include "internal/repository/order_repository.h"
 #include "internal/util/clock.h"
+#include "internal/util/money.h"
 #include "internal/util/result.h"
 
 namespace repository {
@@ -25,6 +26,13 @@ struct LinePricing {
 struct LineTotals {
   std::int64_t lines = 0;
   std::int64_t text_bytes = 0;
+};
+
+// Units of one line to void, and what they cost at the line's unit price.
+struct LineVoid {
+  util::Uuid item_id;
+  std::int64_t quantity = 0;
+  util::Money amount;
 };
 
 // Order items. An item has no organization column: every statement joins its
@@ -76,6 +84,18 @@ class OrderItemRepository {
                                        const std::string& reason, util::Money amount,
                                        const util::Uuid& user_id) = 0;
   virtual util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) = 0;
+  // Records more units of the locked order's lines as voided, all in one
+  // statement (the lines named once each): refund_quantity and refund_amount
+  // grow by the void's quantity and amount, the two flags follow, the
+  // reason, time (now), user and status "cancelled" are set. Answers the ids
+  // of the lines changed; a line with fewer units left than its void's
+  // quantity is left as it is and out of the answer, as a line of another
+  // order or organization is.
+  virtual util::Result<std::vector<util::Uuid>> VoidOrderItems(db::Executor& tx,
+                                                               const LockedOrder& order,
+                                                               const std::vector<LineVoid>& voids,
+                                                               const std::string& reason,
+                                                               const util::Uuid& user_id) = 0;
 };
 
 class OrderItemRepositoryImpl final : public OrderItemRepository {
@@ -105,6 +125,10 @@ class OrderItemRepositoryImpl final : public OrderItemRepository {
                                std::int64_t quantity, const std::string& reason, util::Money amount,
                                const util::Uuid& user_id) override;
   util::Status Delete(db::Executor& tx, const LockedOrder& order, const util::Uuid& id) override;
+  util::Result<std::vector<util::Uuid>> VoidOrderItems(db::Executor& tx, const LockedOrder& order,
+                                                       const std::vector<LineVoid>& voids,
+                                                       const std::string& reason,
+                                                       const util::Uuid& user_id) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;

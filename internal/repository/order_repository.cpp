@@ -67,6 +67,8 @@ constexpr std::string_view kUpdatePaymentStatus =
 constexpr std::string_view kUpdateStatus =
     "UPDATE orders SET status = $3, updated_at = $4 WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kDelete = "DELETE FROM orders WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kExistsInAnyOrganization =
+    "SELECT EXISTS (SELECT 1 FROM orders WHERE id = $1) AS found";
 
 // $1 organization, $2 outlet, $3 id of a new counter, $4 year, $5 month, $6
 // now. The first draw of a month creates the counter at 1; concurrent draws
@@ -482,6 +484,12 @@ util::Result<bool> OrderRepositoryImpl::ExistsByOrderNumber(db::Executor& execut
 
 util::Status OrderRepositoryImpl::Delete(db::Executor& tx, LockedOrder order) {
   return db::UpdateOne(tx, kDelete, {db::P(order.id()), db::P(order.scope().organization_id())});
+}
+
+util::Result<bool> OrderRepositoryImpl::ExistsInAnyOrganization(db::Executor& executor,
+                                                                const util::Uuid& id) {
+  return db::QueryOne(executor, kExistsInAnyOrganization, {db::P(id)},
+                      [](const db::Row& row) { return row.Bool("found"); });
 }
 
 }  // namespace repository

@@ -146,6 +146,11 @@ class OrderRepository {
                                                  const std::string& order_number) = 0;
   // Deletes the locked order; the handle names no row afterwards.
   virtual util::Status Delete(db::Executor& tx, LockedOrder order) = 0;
+  // Whether an order of this id exists in any organization: no row data. Only
+  // for the answer that tells another organization's order from an unknown
+  // one, asked after the scoped read found nothing.
+  virtual util::Result<bool> ExistsInAnyOrganization(db::Executor& executor,
+                                                     const util::Uuid& id) = 0;
 
  protected:
   // The handle of a row this repository has just locked or inserted in tx.
@@ -195,6 +200,7 @@ class OrderRepositoryImpl final : public OrderRepository {
                                          const util::Uuid& outlet_id,
                                          const std::string& order_number) override;
   util::Status Delete(db::Executor& tx, LockedOrder order) override;
+  util::Result<bool> ExistsInAnyOrganization(db::Executor& executor, const util::Uuid& id) override;
 
  private:
   std::shared_ptr<const util::Clock> clock_;

@@ -147,6 +147,9 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   orders_once.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
   orders_once.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
   orders_once.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundOrder));
+  orders.PUT("/:id", Bind(handlers.order, &handler::OrderHandler::UpdateOrder));
+  orders.PUT("/:id/customer", Bind(handlers.order, &handler::OrderHandler::SetOrderCustomer));
+  orders.POST("/void", Bind(handlers.order, &handler::OrderHandler::VoidOrder));
 
   // Payments.
   RouteGroup payments = guarded.Group("/payments", {guard.RequireAdminOrManager()});

@@ -27,6 +27,16 @@ class OrderService {
                                                              const util::Uuid& order_id) = 0;
   virtual util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) = 0;
+  virtual util::Result<contract::OrderResponse> UpdateOrder(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const contract::UpdateOrderRequest& request) = 0;
+  virtual util::Result<contract::SetOrderCustomerResponse> SetOrderCustomer(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const contract::SetOrderCustomerRequest& request) = 0;
+  // user_id is the caller, who voids.
+  virtual util::Result<contract::VoidOrderResponse> VoidOrder(
+      const util::OrganizationScope& scope, const contract::VoidOrderRequest& request,
+      const util::Uuid& user_id) = 0;
   // The request has passed the validator.
   virtual util::Result<contract::PaymentResponse> CreatePayment(
       const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) = 0;
@@ -54,6 +64,15 @@ class OrderServiceImpl final : public OrderService {
                                                      const util::Uuid& order_id) override;
   util::Result<contract::ListOrdersResponse> ListOrders(
       const util::OrganizationScope& scope, const models::ListOrdersRequest& request) override;
+  util::Result<contract::OrderResponse> UpdateOrder(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const contract::UpdateOrderRequest& request) override;
+  util::Result<contract::SetOrderCustomerResponse> SetOrderCustomer(
+      const util::OrganizationScope& scope, const util::Uuid& order_id,
+      const contract::SetOrderCustomerRequest& request) override;
+  util::Result<contract::VoidOrderResponse> VoidOrder(const util::OrganizationScope& scope,
+                                                      const contract::VoidOrderRequest& request,
+                                                      const util::Uuid& user_id) override;
   util::Result<contract::PaymentResponse> CreatePayment(
       const util::OrganizationScope& scope, const contract::CreatePaymentRequest& request) override;
   util::Status RefundOrder(const util::OrganizationScope& scope, const util::Uuid& order_id,

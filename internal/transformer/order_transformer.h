@@ -19,4 +19,12 @@ contract::PaymentResponse PaymentModelToContract(const models::PaymentResponse& 
 contract::AddToOrderResponse AddToOrderModelToContract(models::AddToOrderResponse added);
 contract::ListOrdersResponse ListOrdersModelToContract(models::ListOrdersResponse list);
 
+// The changes of an order: copied field by field.
+models::UpdateOrderRequest UpdateOrderRequestToModel(const contract::UpdateOrderRequest& request);
+models::SetOrderCustomerRequest SetOrderCustomerRequestToModel(
+    const contract::SetOrderCustomerRequest& request);
+models::VoidOrderRequest VoidOrderRequestToModel(const contract::VoidOrderRequest& request);
+contract::SetOrderCustomerResponse SetOrderCustomerModelToContract(
+    models::SetOrderCustomerResponse answer);
+
 }  // namespace transformer

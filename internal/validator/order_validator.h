@@ -27,6 +27,17 @@ class OrderValidator {
   virtual Check ValidateOrderID(const util::Uuid& order_id) const = 0;
   // Paging by the field rules, then the texts the database compares.
   virtual Check ValidateListOrdersRequest(const models::ListOrdersRequest& request) const = 0;
+  // The discount (at least 0, within its column), the texts against their
+  // columns and the metadata's size.
+  virtual Check ValidateUpdateOrderRequest(const util::Uuid& order_id,
+                                           const contract::UpdateOrderRequest& request) const = 0;
+  virtual Check ValidateSetOrderCustomerRequest(
+      const util::Uuid& order_id, const contract::SetOrderCustomerRequest& request) const = 0;
+  // Field rules only: the order, a reason within its column, the type "ALL"
+  // or "ITEM", and for "ITEM" the list (sent, even empty; at most
+  // constants::kMaxLinesPerOrder), each line with its item and a quantity of
+  // at least 1.
+  virtual Check ValidateVoidOrderRequest(const contract::VoidOrderRequest& request) const = 0;
   // The field rules first (amounts within their columns), then the checks of
   // their own in cents: a positive amount, positive shares adding up to it.
   virtual Check ValidateCreatePaymentRequest(
@@ -50,6 +61,11 @@ class OrderValidatorImpl final : public OrderValidator {
                                   const contract::AddToOrderRequest& request) const override;
   Check ValidateOrderID(const util::Uuid& order_id) const override;
   Check ValidateListOrdersRequest(const models::ListOrdersRequest& request) const override;
+  Check ValidateUpdateOrderRequest(const util::Uuid& order_id,
+                                   const contract::UpdateOrderRequest& request) const override;
+  Check ValidateSetOrderCustomerRequest(
+      const util::Uuid& order_id, const contract::SetOrderCustomerRequest& request) const override;
+  Check ValidateVoidOrderRequest(const contract::VoidOrderRequest& request) const override;
   Check ValidateCreatePaymentRequest(const contract::CreatePaymentRequest& request) const override;
   Check ValidateRefundOrderRequest(const util::Uuid& order_id, const util::Uuid& user_id,
                                    const contract::RefundOrderRequest& request) const override;

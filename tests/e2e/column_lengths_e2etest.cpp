@@ -335,6 +335,43 @@ class ColumnLengthsTest : public testsupport::OrderTest {
                                    {{"table_number", Repeated('7', n)}});
                 }),
           rule("table_number", "max"), 500}},
+        {"orders.table_number",
+         {"PUT /orders/:id",
+          admin("PUT", Order(order),
+                [](std::size_t n) {
+                  return ordered_json{{"table_number", Repeated('7', n)}};
+                }),
+          rule("table_number", "max"), 500}},
+        {"orders.status",
+         {"PUT /orders/:id",
+          admin("PUT", Order(order),
+                [](std::size_t n) {
+                  return ordered_json{{"status", Repeated('s', n)}};
+                }),
+          rule("status", "max"), 500}},
+        // Each void takes a fresh order, since a voided one cannot be voided again.
+        {"orders.void_reason",
+         {"POST /orders/void",
+          admin("POST", "/orders/void",
+                [this, product](std::size_t n) {
+                  return ordered_json{{"order_id", NewOrder(admin_, product)["id"]},
+                                      {"reason", Unique(n)},
+                                      {"type", "ALL"}};
+                }),
+          rule("reason", "max"), 500}},
+        {"order_items.refund_reason",
+         {"POST /orders/void (items)",
+          admin("POST", "/orders/void",
+                [this, product](std::size_t n) {
+                  const ordered_json fresh = NewOrder(admin_, product, 2);
+                  return ordered_json{
+                      {"order_id", fresh["id"]},
+                      {"reason", Unique(n)},
+                      {"type", "ITEM"},
+                      {"items",
+                       {{{"order_item_id", fresh["order_items"][0]["id"]}, {"quantity", 1}}}}};
+                }),
+          rule("reason", "max"), 500}},
         {"orders.order_type",
          {"POST /orders",
           admin("POST", "/orders",
@@ -379,11 +416,8 @@ const std::map<std::string, std::string> kServerWritten = {
     {"inventory_movements.movement_type", "set by the server for each movement"},
     {"inventory_movements.reference_type", "set by the server for each movement"},
     {"orders.order_number", "drawn by the server"},
-    {"orders.status", "set by the server"},
     {"orders.payment_status", "set by the server"},
-    {"orders.void_reason", "no route voids an order yet"},
     {"orders.refund_reason", "no route refunds an order yet"},
-    {"order_items.refund_reason", "no route refunds an order yet"},
     {"order_items.status", "set by the server"},
     {"payments.status", "no route writes payments yet"},
     {"payments.transaction_id", "no route writes payments yet"},

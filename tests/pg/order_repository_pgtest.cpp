@@ -177,6 +177,18 @@ class OrderRepositoryTest : public testsupport::PgTest {
       return change(tx, *locked);
     });
   }
+  // Voids one unit of the line under the order's lock; "record not found" when
+  // no line was changed.
+  util::Status VoidUnit(const util::Uuid& organization_id, const util::Uuid& order_id,
+                        const util::Uuid& item_id) {
+    return WithLocked(organization_id, order_id, [&](db::Executor& tx, LockedOrder& locked) {
+      util::Result<std::vector<util::Uuid>> voided =
+          items_->VoidOrderItems(tx, locked, {{item_id, 1, Cents(450)}}, "x", user_id_);
+      if (!voided.ok()) return util::Status(voided.error());
+      if (voided->empty()) return util::Status(util::NotFoundError());
+      return util::Status(util::Error("changed"));
+    });
+  }
   // Update of the locked order with every column of order; order becomes the row as written.
   util::Status UpdateOrder(entities::Order& order) {
     return WithLocked(order.organization_id, order.id,
@@ -1147,6 +1159,7 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                return items_->RefundOrderItem(tx, locked, item.id, 1, "x", Cents(100), user_id_);
              });
            }},
+          {"item VoidOrderItems", [&] { return VoidUnit(them, order.id, item.id); }},
           // The lock of one order changes only its own lines.
           {"item Update under another order's lock",
            [&] {
@@ -1172,6 +1185,8 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                return items_->RefundOrderItem(tx, locked, item.id, 1, "x", Cents(100), user_id_);
              });
            }},
+          {"item VoidOrderItems under another order's lock",
+           [&] { return VoidUnit(org, sibling.id, item.id); }},
           {"payment Create on the order",
            [&] {
              entities::Payment added = NewPayment(stranger, order, Cents(100));
@@ -1245,6 +1260,61 @@ TEST_F(OrderRepositoryTest, ItemRefundsAddUpToTheLinesQuantityAndNoFurther) {
   ASSERT_FALSE(past.ok());
   EXPECT_TRUE(past.error().IsNotFound()) << past.error().message;
   EXPECT_EQ(stored(), "3|10.50|f|t|r1|" + user + "|pending");
+}
+
+// ---- voids -------------------------------------------------------------------
+
+TEST_F(OrderRepositoryTest, LinesAreVoidedUnitByUnitAndNeverPastTheirQuantity) {
+  const Shop shop = SeedShop();
+  const entities::Order order = CreatedOrder(shop);
+  const std::vector<entities::OrderItem> items = CreatedItems(
+      shop.organization_id, {NewItem(order, shop.product_id), NewItem(order, shop.product_id)});
+  const util::Uuid& first = items[0].id;
+  const util::Uuid& second = items[1].id;
+  // Voids units of the lines (id, units) in one statement; answers the lines changed.
+  const auto void_units = [&](const std::vector<std::pair<util::Uuid, std::int64_t>>& units,
+                              const std::string& reason) {
+    std::vector<repository::LineVoid> voids;
+    for (const auto& [id, quantity] : units) voids.push_back({id, quantity, Cents(450 * quantity)});
+    std::vector<util::Uuid> changed;
+    const util::Status done =
+        WithLocked(shop.organization_id, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+          util::Result<std::vector<util::Uuid>> voided =
+              items_->VoidOrderItems(tx, locked, voids, reason, user_id_);
+          if (!voided.ok()) return util::Status(voided.error());
+          changed = *voided;
+          return util::Ok();
+        });
+    EXPECT_TRUE(done.ok()) << done.error().message;
+    std::sort(changed.begin(), changed.end());
+    return changed;
+  };
+  const auto voided = [&](const util::Uuid& id) -> std::string {
+    const util::Result<db::Rows> rows = db_->Exec(
+        "SELECT concat_ws('|', quantity, refund_quantity, refund_amount, "
+        "is_partially_refunded::text, is_fully_refunded::text, status, refund_reason, "
+        "refunded_by) AS line FROM order_items WHERE id = $1",
+        {db::P(id)});
+    EXPECT_TRUE(rows.ok()) << rows.error().message;
+    return rows.ok() && !rows->empty() ? (*rows)[0].Text("line") : "<missing>";
+  };
+  const std::string user = user_id_.ToString();
+  const auto sorted = [](std::vector<util::Uuid> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+
+  EXPECT_EQ(void_units({{first, 1}, {second, 2}}, "first"), sorted({first, second}));
+  EXPECT_EQ(voided(first), "2|1|4.50|true|false|cancelled|first|" + user);
+  EXPECT_EQ(voided(second), "2|2|9.00|false|true|cancelled|first|" + user);
+  // One unit of the first line is left, none of the second: past them, nothing changes.
+  EXPECT_EQ(void_units({{first, 2}, {second, 1}}, "past"), std::vector<util::Uuid>{});
+  EXPECT_EQ(voided(first), "2|1|4.50|true|false|cancelled|first|" + user);
+  EXPECT_EQ(voided(second), "2|2|9.00|false|true|cancelled|first|" + user);
+  // A line within its units is changed, the one past them is left out.
+  EXPECT_EQ(void_units({{first, 1}, {second, 1}}, "last"), std::vector<util::Uuid>{first});
+  EXPECT_EQ(voided(first), "2|2|9.00|false|true|cancelled|last|" + user);
+  EXPECT_EQ(voided(second), "2|2|9.00|false|true|cancelled|first|" + user);
 }
 
 // ---- payments ----------------------------------------------------------------

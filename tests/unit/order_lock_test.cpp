@@ -132,4 +132,13 @@ static_assert(LineDelete<const LockedOrder&>);
 static_assert(!LineDelete<OrganizationScope>);
 static_assert(!LineDelete<const Order&>);
 
+template <typename Arg>
+concept LineVoid = requires(OrderItemRepository& r, db::Executor& tx, Arg arg,
+                            std::vector<repository::LineVoid> voids, std::string text, Uuid id) {
+  r.VoidOrderItems(tx, arg, voids, text, id);
+};
+static_assert(LineVoid<const LockedOrder&>);
+static_assert(!LineVoid<OrganizationScope>);
+static_assert(!LineVoid<const Order&>);
+
 }  // namespace
