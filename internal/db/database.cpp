@@ -340,12 +340,19 @@ util::Result<const std::string*> PreparedName(Connection& c, std::string_view sq
   return &c.prepared.emplace(text, std::move(name)).first->second;
 }
 
-// Runs sql on c; with begin, BEGIN goes first. When sql is prepared on c
-// already, BEGIN and sql travel together in one pipeline, one round trip for
-// both; a statement still to be prepared is prepared after BEGIN, so a text
-// the server refuses aborts the transaction as any failed statement does.
+// Runs sql on c; an opening statement (BEGIN, or SAVEPOINT for a transaction
+// inside one) goes first, a closing one (COMMIT) after it, and the closing's
+// result goes to *closed, which stays empty when sql failed (the closing then
+// never runs). When sql is prepared on c already, they all travel together in
+// one pipeline, one round trip; a statement still to be prepared is prepared
+// after the opening, so a text the server refuses aborts the transaction as
+// any failed statement does.
 util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
-                       std::chrono::milliseconds statement_timeout, bool begin = false) {
+                       std::chrono::milliseconds statement_timeout, std::string_view opening = {},
+                       std::string_view closing = {},
+                       std::optional<util::Result<Rows>>* closed = nullptr) {
+  bool begin = !opening.empty();
+  const bool ending = !closing.empty();
   std::vector<const char*> values;
   values.reserve(params.size());
   bool holds_nul = false;
@@ -357,11 +364,15 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   }
   const bool needs_prepare =
       !c.prepared.contains(sql) && c.prepared.size() < kMaxPreparedPerConnection;
-  if (begin && (holds_nul || needs_prepare)) {
-    if (util::Result<Rows> begun = Run(c, "BEGIN", {}, statement_timeout); !begun.ok()) {
-      return begun.error();
+  if ((begin || ending) && (holds_nul || needs_prepare)) {
+    if (begin) {
+      if (util::Result<Rows> begun = Run(c, opening, {}, statement_timeout); !begun.ok()) {
+        return begun.error();
+      }
     }
-    begin = false;
+    util::Result<Rows> done = Run(c, sql, params, statement_timeout);
+    if (ending && done.ok()) closed->emplace(Run(c, closing, {}, statement_timeout));
+    return done;
   }
   if (holds_nul) return util::Error("invalid text value: contains a NUL character");
   const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
@@ -369,10 +380,12 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   const int count = static_cast<int>(values.size());
   util::Result<const std::string*> name = PreparedName(c, sql, count, deadline, budget);
   if (!name.ok()) return name.error();
-  bool sent = true;
-  if (begin) {
-    sent = PQenterPipelineMode(c.raw) == 1 &&
-           PQsendQueryParams(c.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  const bool pipeline = begin || ending;
+  bool sent = !pipeline || PQenterPipelineMode(c.raw) == 1;
+  if (sent && begin) {
+    const std::string opening_text(opening);
+    sent = PQsendQueryParams(c.raw, opening_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                             0) == 1;
   }
   if (sent && *name != nullptr) {
     sent = PQsendQueryPrepared(c.raw, (*name)->c_str(), count, values.data(), nullptr, nullptr,
@@ -382,20 +395,34 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
     sent = PQsendQueryParams(c.raw, text.c_str(), count, nullptr, values.data(), nullptr, nullptr,
                              0) == 1;
   }
-  if (sent && begin) sent = PQpipelineSync(c.raw) == 1;
+  if (sent && ending) {
+    const std::string closing_text(closing);
+    sent = PQsendQueryParams(c.raw, closing_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                             0) == 1;
+  }
+  if (sent && pipeline) sent = PQpipelineSync(c.raw) == 1;
   if (!sent) {
     // A pipeline sent in part leaves the connection in no known state.
-    c.broken = begin || PQstatus(c.raw) != CONNECTION_OK;
+    c.broken = pipeline || PQstatus(c.raw) != CONNECTION_OK;
     return StatementError(c.raw, nullptr);
   }
-  if (!begin) return AwaitResult(c, deadline, budget);
+  if (!pipeline) return AwaitResult(c, deadline, budget);
 
   if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
   bool read_before = false;
-  util::Result<Rows> begun = CollectResult(c, deadline, budget, read_before);
-  if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  util::Result<Rows> begun = Rows();
+  if (begin) {
+    begun = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  }
   util::Result<Rows> done = CollectResult(c, deadline, budget, read_before);
   if (c.broken) return done;
+  if (ending) {
+    // After a failed statement the pipeline skips the closing.
+    util::Result<Rows> ended = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) return done.ok() ? util::Error("database connection lost") : done;
+    if (begun.ok() && done.ok()) closed->emplace(std::move(ended));
+  }
   // The pipeline's end; after it the connection leaves pipeline mode.
   if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
     return ready.error();
@@ -411,26 +438,82 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   return done;
 }
 
+constexpr std::string_view kBegin = "BEGIN";
+constexpr std::string_view kCommit = "COMMIT";
+// One name for every inner transaction: a savepoint hides an older one of
+// its name until released, so nested ones need no names of their own.
+constexpr std::string_view kSavepoint = "SAVEPOINT inner_transaction";
+
 class ConnectionExecutor final : public Executor {
  public:
   ConnectionExecutor(Connection& c, std::chrono::milliseconds statement_timeout)
       : c_(c), statement_timeout_(statement_timeout) {}
   util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
-    const bool begin = begin_pending_;
-    begin_pending_ = false;
-    return Run(c_, sql, params, statement_timeout_, begin);
+    const std::string_view opening = pending_opening_;
+    const std::string_view closing = pending_closing_;
+    pending_opening_ = {};
+    pending_closing_ = {};
+    return Run(c_, sql, params, statement_timeout_, opening, closing, &closed_);
   }
 
-  // The transaction begins with the first statement, which carries the BEGIN.
-  void BeginWithFirstStatement() { begin_pending_ = true; }
-  // False while no statement has carried the BEGIN: there is nothing to end.
-  bool begun() const { return !begin_pending_; }
+  // The next statement carries closing; its result is then closed().
+  void EndWithNextStatement(std::string_view closing) { pending_closing_ = closing; }
+  const std::optional<util::Result<Rows>>& closed() const { return closed_; }
+
+  // The transaction begins with the first statement, which carries opening.
+  void BeginWithFirstStatement(std::string_view opening = kBegin) { pending_opening_ = opening; }
+  // False while no statement has carried the opening: there is nothing to end.
+  bool begun() const { return pending_opening_.empty(); }
+  // Sends the opening now, when no statement has carried it yet.
+  util::Status Begin() {
+    if (begun()) return util::Ok();
+    const std::string_view opening = pending_opening_;
+    pending_opening_ = {};
+    util::Result<Rows> opened = Run(c_, opening, {}, statement_timeout_);
+    if (!opened.ok()) return opened.error();
+    return util::Ok();
+  }
+  Connection& connection() const { return c_; }
 
  private:
   Connection& c_;
   std::chrono::milliseconds statement_timeout_;
-  bool begin_pending_ = false;
+  std::string_view pending_opening_;
+  std::string_view pending_closing_;
+  std::optional<util::Result<Rows>> closed_;
 };
+
+// Runs body on tx, whose opening the first statement carries, then ends it
+// with commit (none: the body's writes simply stay in the enclosing
+// transaction); rolls back on every other way out. A rollback that fails
+// leaves the connection out of the idle state, and the pool closes it.
+util::Status RunBody(ConnectionExecutor& tx, const std::function<util::Status(Executor&)>& body,
+                     std::string_view commit, std::string_view rollback) {
+  struct RollbackGuard {
+    ConnectionExecutor& tx;
+    std::string_view rollback;
+    bool done = false;
+    ~RollbackGuard() {
+      if (!done && tx.begun()) (void)tx.Exec(rollback, {});
+    }
+  } guard{tx, rollback};
+
+  util::Status outcome = body(tx);
+  if (!outcome.ok()) return outcome;
+  guard.done = true;
+  if (!tx.begun() || commit.empty()) return util::Ok();  // no statement, or nothing to end
+  util::Result<Rows> committed = tx.Exec(commit, {});
+  if (!committed.ok()) {
+    guard.done = false;
+    return committed.error();
+  }
+  // The server answers COMMIT of a transaction aborted by a failed statement
+  // with a rollback, not with an error.
+  if (committed->Command() == "ROLLBACK") {
+    return util::Error("commit unexpectedly resulted in rollback");
+  }
+  return util::Ok();
+}
 
 }  // namespace
 
@@ -604,56 +687,143 @@ class PostgresDatabase::Lease {
   std::unique_ptr<Connection> c_;
 };
 
+// The transaction bound to a request: the request's strand points to it
+// from its construction until Commit or its destruction.
+class PostgresDatabase::Binding final : public BoundTransaction {
+ public:
+  Binding(Pool& pool, std::unique_ptr<Connection> c, std::chrono::milliseconds statement_timeout)
+      : pool_(pool), lease_(pool, std::move(c)), tx_(lease_.get(), statement_timeout) {
+    tx_.BeginWithFirstStatement();
+    util::StrandLocal() = this;
+  }
+  ~Binding() override {
+    Unbind();
+    if (!ended_ && tx_.begun()) (void)tx_.Exec("ROLLBACK", {});
+  }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  // The strand's binding when it holds a connection of pool (tests open
+  // several pools on one thread).
+  static Binding* Current(const Pool& pool) {
+    auto* bound = static_cast<Binding*>(util::StrandLocal());
+    return bound != nullptr && &bound->pool_ == &pool ? bound : nullptr;
+  }
+
+  void CommitWithNextStatement() override { tx_.EndWithNextStatement(kCommit); }
+
+  util::Status Commit() override {
+    Unbind();
+    if (!tx_.begun()) {
+      ended_ = true;
+      return util::Ok();
+    }
+    util::Result<Rows> committed = tx_.closed().has_value() ? *tx_.closed() : tx_.Exec(kCommit, {});
+    if (!committed.ok()) return committed.error();
+    ended_ = true;
+    if (committed->Command() == "ROLLBACK") {
+      return util::Error("commit unexpectedly resulted in rollback");
+    }
+    return util::Ok();
+  }
+
+  ConnectionExecutor& tx() { return tx_; }
+
+ private:
+  void Unbind() {
+    if (util::StrandLocal() == this) util::StrandLocal() = nullptr;
+  }
+
+  const Pool& pool_;
+  Lease lease_;
+  ConnectionExecutor tx_;
+  bool ended_ = false;
+};
+
+namespace {
+
+// OnItsOwn's connections, a quarter of the pool's and at least these: each
+// runs one short statement at a time, so a few serve many requests, but at
+// 64 requests at once 4 of them were the creations' bottleneck.
+constexpr int kOwnStatementConnections = 4;
+
+util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
+                             const Params& params);
+
+}  // namespace
+
+class PostgresDatabase::OwnStatements final : public Executor {
+ public:
+  explicit OwnStatements(PostgresDatabase& db) : db_(db) {}
+  util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
+    if (Binding::Current(*db_.pool_) == nullptr) return db_.Exec(sql, params);
+    return RunOnPool(*db_.own_pool_, sql, params);
+  }
+
+ private:
+  PostgresDatabase& db_;
+};
+
+namespace {
+
+util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
+                             const Params& params) {
+  util::Result<std::unique_ptr<Connection>> c = pool.Acquire();
+  if (!c.ok()) return c.error();
+  PostgresDatabase::Lease lease(pool, std::move(*c));
+  return Run(lease.get(), sql, params, pool.options.statement_timeout);
+}
+
+}  // namespace
+
 PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
-    : pool_(std::make_unique<Pool>()) {
-  pool_->conninfo = std::move(conninfo);
+    : pool_(std::make_unique<Pool>()),
+      own_pool_(std::make_unique<Pool>()),
+      own_statements_(std::make_unique<OwnStatements>(*this)) {
   options.max_open = std::max(options.max_open, 1);
   options.max_idle = std::clamp(options.max_idle, 0, options.max_open);
+  own_pool_->conninfo = conninfo;
+  own_pool_->options = options;
+  own_pool_->options.max_open = std::max(kOwnStatementConnections, options.max_open / 4);
+  own_pool_->options.max_idle = own_pool_->options.max_open;
+  pool_->conninfo = std::move(conninfo);
   pool_->options = options;
 }
 
 PostgresDatabase::~PostgresDatabase() = default;
 
 util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
-  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
-  if (!c.ok()) return c.error();
-  Lease lease(*pool_, std::move(*c));
-  return Run(lease.get(), sql, params, pool_->options.statement_timeout);
+  if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
+  return RunOnPool(*pool_, sql, params);
 }
 
+Executor& PostgresDatabase::OnItsOwn() { return *own_statements_; }
+
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
+  if (Binding* bound = Binding::Current(*pool_)) {
+    // Inside the request's transaction: a savepoint, on its connection. A
+    // body that succeeds leaves it unreleased, a round trip saved while the
+    // request holds its locks: its writes are the request's either way, and
+    // a later inner transaction's savepoint of the same name hides it.
+    if (util::Status begun = bound->tx().Begin(); !begun.ok()) return begun;
+    ConnectionExecutor inner(bound->tx().connection(), pool_->options.statement_timeout);
+    inner.BeginWithFirstStatement(kSavepoint);
+    return RunBody(inner, body, {}, "ROLLBACK TO SAVEPOINT inner_transaction");
+  }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
   ConnectionExecutor tx(lease.get(), pool_->options.statement_timeout);
   tx.BeginWithFirstStatement();
+  return RunBody(tx, body, "COMMIT", "ROLLBACK");
+}
 
-  // Rolls back on every way out that is not a successful commit. A rollback
-  // that fails leaves the connection out of the idle state, and the pool
-  // closes it.
-  struct RollbackGuard {
-    ConnectionExecutor& tx;
-    bool done = false;
-    ~RollbackGuard() {
-      if (!done && tx.begun()) (void)tx.Exec("ROLLBACK", {});
-    }
-  } guard{tx};
-
-  util::Status outcome = body(tx);
-  if (!outcome.ok()) return outcome;
-  guard.done = true;
-  if (!tx.begun()) return util::Ok();  // the body ran no statement
-  util::Result<Rows> committed = tx.Exec("COMMIT", {});
-  if (!committed.ok()) {
-    guard.done = false;
-    return committed.error();
-  }
-  // The server answers COMMIT of a transaction aborted by a failed statement
-  // with a rollback, not with an error.
-  if (committed->Command() == "ROLLBACK") {
-    return util::Error("commit unexpectedly resulted in rollback");
-  }
-  return util::Ok();
+util::Result<std::unique_ptr<BoundTransaction>> PostgresDatabase::BindTransaction() {
+  if (util::StrandLocal() != nullptr) return util::Error("a transaction is already bound");
+  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
+  if (!c.ok()) return c.error();
+  return std::unique_ptr<BoundTransaction>(
+      std::make_unique<Binding>(*pool_, std::move(*c), pool_->options.statement_timeout));
 }
 
 util::Status PostgresDatabase::Ping() {
