@@ -69,6 +69,17 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
 
 // ---- rows -------------------------------------------------------------------
 
+util::Result<std::pair<Rows, Rows>> Executor::ExecBoth(std::string_view first_sql,
+                                                       const Params& first_params,
+                                                       std::string_view second_sql,
+                                                       const Params& second_params) {
+  util::Result<Rows> first = Exec(first_sql, first_params);
+  if (!first.ok()) return first.error();
+  util::Result<Rows> second = Exec(second_sql, second_params);
+  if (!second.ok()) return second.error();
+  return std::pair{std::move(*first), std::move(*second)};
+}
+
 Rows::Rows(std::shared_ptr<pg_result> result) : result_(std::move(result)) {}
 
 std::size_t Rows::size() const {
@@ -340,6 +351,41 @@ util::Result<const std::string*> PreparedName(Connection& c, std::string_view sq
   return &c.prepared.emplace(text, std::move(name)).first->second;
 }
 
+// Parameters as libpq takes them: C strings, nullptr for NULL.
+struct TextParams {
+  std::vector<const char*> values;
+  // PostgreSQL text cannot hold NUL: such a value is refused rather than
+  // stored cut short.
+  bool holds_nul = false;
+};
+
+TextParams ToTextParams(const Params& params) {
+  TextParams text;
+  text.values.reserve(params.size());
+  for (const Param& param : params) {
+    text.holds_nul = text.holds_nul || (param && param->find('\0') != std::string::npos);
+    text.values.push_back(param ? param->c_str() : nullptr);
+  }
+  return text;
+}
+
+// Reads the end of a pipeline whose results were all collected; after it the
+// connection leaves pipeline mode.
+util::Status EndPipeline(Connection& c, util::Deadline deadline, std::chrono::milliseconds budget,
+                         bool& read_before) {
+  if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
+    return ready;
+  }
+  PGresult* end = PQgetResult(c.raw);
+  const bool synced = end != nullptr && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+  PQclear(end);
+  if (!synced || PQexitPipelineMode(c.raw) != 1) {
+    c.broken = true;
+    return util::Error("database pipeline did not end");
+  }
+  return util::Ok();
+}
+
 // Runs sql on c; an opening statement (BEGIN, or SAVEPOINT for a transaction
 // inside one) goes first, a closing one (COMMIT) after it, and the closing's
 // result goes to *closed, which stays empty when sql failed (the closing then
@@ -353,15 +399,9 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
                        std::optional<util::Result<Rows>>* closed = nullptr) {
   bool begin = !opening.empty();
   const bool ending = !closing.empty();
-  std::vector<const char*> values;
-  values.reserve(params.size());
-  bool holds_nul = false;
-  for (const Param& param : params) {
-    // Parameters travel as C strings and PostgreSQL text cannot hold NUL:
-    // refuse such a value rather than store it cut short.
-    holds_nul = holds_nul || (param && param->find('\0') != std::string::npos);
-    values.push_back(param ? param->c_str() : nullptr);
-  }
+  const TextParams text_params = ToTextParams(params);
+  const std::vector<const char*>& values = text_params.values;
+  const bool holds_nul = text_params.holds_nul;
   const bool needs_prepare =
       !c.prepared.contains(sql) && c.prepared.size() < kMaxPreparedPerConnection;
   if ((begin || ending) && (holds_nul || needs_prepare)) {
@@ -423,19 +463,66 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
     if (c.broken) return done.ok() ? util::Error("database connection lost") : done;
     if (begun.ok() && done.ok()) closed->emplace(std::move(ended));
   }
-  // The pipeline's end; after it the connection leaves pipeline mode.
-  if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
-    return ready.error();
-  }
-  PGresult* end = PQgetResult(c.raw);
-  const bool synced = end != nullptr && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
-  PQclear(end);
-  if (!synced || PQexitPipelineMode(c.raw) != 1) {
-    c.broken = true;
-    return util::Error("database pipeline did not end");
+  if (util::Status ended = EndPipeline(c, deadline, budget, read_before); !ended.ok()) {
+    return ended.error();
   }
   if (!begun.ok()) return begun.error();
   return done;
+}
+
+// Runs two statements on c in one pipeline, one round trip. They form an
+// implicit transaction of their own, so a failing first skips the second:
+// for reads that do not depend on each other. When c keeps no more prepared
+// statements they run one after the other.
+util::Result<std::pair<Rows, Rows>> RunBoth(Connection& c, std::string_view first_sql,
+                                            const Params& first_params, std::string_view second_sql,
+                                            const Params& second_params,
+                                            std::chrono::milliseconds statement_timeout) {
+  const TextParams first = ToTextParams(first_params);
+  const TextParams second = ToTextParams(second_params);
+  if (first.holds_nul || second.holds_nul) {
+    return util::Error("invalid text value: contains a NUL character");
+  }
+  const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
+  const util::Deadline deadline = Clock::now() + budget;
+  const int first_count = static_cast<int>(first.values.size());
+  const int second_count = static_cast<int>(second.values.size());
+  util::Result<const std::string*> first_name =
+      PreparedName(c, first_sql, first_count, deadline, budget);
+  if (!first_name.ok()) return first_name.error();
+  util::Result<const std::string*> second_name =
+      PreparedName(c, second_sql, second_count, deadline, budget);
+  if (!second_name.ok()) return second_name.error();
+  if (*first_name == nullptr || *second_name == nullptr) {
+    util::Result<Rows> a = Run(c, first_sql, first_params, statement_timeout);
+    if (!a.ok()) return a.error();
+    util::Result<Rows> b = Run(c, second_sql, second_params, statement_timeout);
+    if (!b.ok()) return b.error();
+    return std::pair{std::move(*a), std::move(*b)};
+  }
+  const bool sent = PQenterPipelineMode(c.raw) == 1 &&
+                    PQsendQueryPrepared(c.raw, (*first_name)->c_str(), first_count,
+                                        first.values.data(), nullptr, nullptr, 0) == 1 &&
+                    PQsendQueryPrepared(c.raw, (*second_name)->c_str(), second_count,
+                                        second.values.data(), nullptr, nullptr, 0) == 1 &&
+                    PQpipelineSync(c.raw) == 1;
+  if (!sent) {
+    // A pipeline sent in part leaves the connection in no known state.
+    c.broken = true;
+    return StatementError(c.raw, nullptr);
+  }
+  if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
+  bool read_before = false;
+  util::Result<Rows> a = CollectResult(c, deadline, budget, read_before);
+  if (c.broken) return a.ok() ? util::Error("database connection lost") : a.error();
+  util::Result<Rows> b = CollectResult(c, deadline, budget, read_before);
+  if (c.broken) return b.ok() ? util::Error("database connection lost") : b.error();
+  if (util::Status ended = EndPipeline(c, deadline, budget, read_before); !ended.ok()) {
+    return ended.error();
+  }
+  if (!a.ok()) return a.error();
+  if (!b.ok()) return b.error();
+  return std::pair{std::move(*a), std::move(*b)};
 }
 
 constexpr std::string_view kBegin = "BEGIN";
@@ -797,6 +884,21 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
   return RunOnPool(*pool_, sql, params);
 }
 
+util::Result<std::pair<Rows, Rows>> PostgresDatabase::ExecBoth(std::string_view first_sql,
+                                                               const Params& first_params,
+                                                               std::string_view second_sql,
+                                                               const Params& second_params) {
+  // A bound request's statements run in turn on its transaction.
+  if (Binding::Current(*pool_) != nullptr) {
+    return Executor::ExecBoth(first_sql, first_params, second_sql, second_params);
+  }
+  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
+  if (!c.ok()) return c.error();
+  Lease lease(*pool_, std::move(*c));
+  return RunBoth(lease.get(), first_sql, first_params, second_sql, second_params,
+                 pool_->options.statement_timeout);
+}
+
 Executor& PostgresDatabase::OnItsOwn() { return *own_statements_; }
 
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
@@ -897,25 +999,34 @@ Conditions& Conditions::ContainsInAny(std::initializer_list<std::string_view> co
 
 std::string Conditions::Where() const { return clause_; }
 
+namespace {
+
+std::string CountSql(std::string_view table, const Conditions& where) {
+  return "SELECT COUNT(*) AS count FROM " + std::string(table) + where.Where();
+}
+
+util::Result<std::int64_t> CountOf(const Rows& rows) {
+  if (rows.empty()) return util::Error("count returned no row");
+  return rows[0].Int("count");
+}
+
+}  // namespace
+
 util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
                                       const Params& params) {
   util::Result<Rows> rows = executor.Exec(sql, params);
   if (!rows.ok()) return rows.error();
-  if (rows->empty()) return util::Error("count returned no row");
-  return (*rows)[0].Int("count");
+  return CountOf(*rows);
 }
 
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
                                      const Conditions& where) {
-  return QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + where.Where(),
-                    where.params());
+  return QueryCount(executor, CountSql(table, where), where.params());
 }
 
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
                                   std::string_view columns, const Conditions& where, int limit,
                                   std::int64_t offset, std::string_view order_by) {
-  util::Result<std::int64_t> total = CountRows(executor, table, where);
-  if (!total.ok()) return total.error();
   Params params = where.params();
   params.push_back(P(limit));
   params.push_back(P(offset));
@@ -924,9 +1035,13 @@ util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
   if (!order_by.empty()) sql += " ORDER BY " + std::string(order_by);
   sql +=
       " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" + std::to_string(params.size());
-  util::Result<Rows> rows = executor.Exec(sql, params);
-  if (!rows.ok()) return rows.error();
-  return ListedRows{std::move(*rows), *total};
+  // The count and the page in one round trip.
+  util::Result<std::pair<Rows, Rows>> both =
+      executor.ExecBoth(CountSql(table, where), where.params(), sql, params);
+  if (!both.ok()) return both.error();
+  util::Result<std::int64_t> total = CountOf(both->first);
+  if (!total.ok()) return total.error();
+  return ListedRows{std::move(both->second), *total};
 }
 
 InsertStatement& InsertStatement::Set(std::string column, Param value) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "config/configs.h"
@@ -87,6 +88,13 @@ class Executor {
  public:
   virtual ~Executor() = default;
   virtual util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) = 0;
+  // Two reads neither of which needs the other's result (a page and its
+  // count): the pool sends both in one round trip, other executors run them
+  // in turn. The first failure is the answer.
+  virtual util::Result<std::pair<Rows, Rows>> ExecBoth(std::string_view first_sql,
+                                                       const Params& first_params,
+                                                       std::string_view second_sql,
+                                                       const Params& second_params);
 };
 
 // Opens transactions. body runs on one connection inside BEGIN ... COMMIT;
@@ -181,6 +189,10 @@ class PostgresDatabase final : public Database {
   ~PostgresDatabase() override;
 
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
+  util::Result<std::pair<Rows, Rows>> ExecBoth(std::string_view first_sql,
+                                               const Params& first_params,
+                                               std::string_view second_sql,
+                                               const Params& second_params) override;
   util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() override;
   Executor& OnItsOwn() override;
   util::Status Ping();
