@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "internal/constants/idempotency_limits.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
@@ -23,9 +24,11 @@
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/middleware/idempotency_middleware.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
 #include "internal/processor/dining_table_processor.h"
+#include "internal/processor/idempotency_key_sweep.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/processor/inventory_processor.h"
 #include "internal/processor/order_processor.h"
@@ -40,6 +43,7 @@
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
 #include "internal/repository/dining_table_repository.h"
+#include "internal/repository/idempotency_key_repository.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
@@ -72,6 +76,7 @@
 #include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
 #include "internal/util/clock.h"
+#include "internal/util/periodic_task.h"
 #include "internal/util/rate_limiter.h"
 #include "internal/validator/order_validator.h"
 #include "internal/validator/user_validator.h"
@@ -127,6 +132,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
   auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
   auto table_repository = std::make_shared<repository::TableRepositoryImpl>(clock);
+  auto idempotency_key_repository =
+      std::make_shared<repository::IdempotencyKeyRepositoryImpl>(clock);
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -196,6 +203,8 @@ util::Status App::Initialize(const config::Config& config) {
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(
       auth_service, limiter(limits.sign_ups_per_address_per_hour, std::chrono::hours(1)));
+  handlers.idempotency =
+      std::make_shared<middleware::IdempotencyMiddleware>(db_, idempotency_key_repository);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service, sign_in_brake);
   handlers.user = std::make_shared<handler::UserHandler>(
       user_service, std::make_shared<validator::UserValidatorImpl>());
@@ -225,6 +234,15 @@ util::Status App::Initialize(const config::Config& config) {
   handlers.table = std::make_shared<handler::TableHandler>(
       table_service, std::make_shared<validator::TableValidatorImpl>());
   router_ = router::NewRouter(handlers);
+
+  sweep_expired_keys_ = [db = db_, keys = idempotency_key_repository] {
+    if (util::Result<std::int64_t> swept = processor::SweepExpiredIdempotencyKeys(*db, *keys);
+        !swept.ok()) {
+      logger::NonContext()
+          .WithField("error", swept.error().message)
+          .Error("App::SweepExpiredIdempotencyKeys -> failed");
+    }
+  };
   return util::Ok();
 }
 
@@ -240,6 +258,8 @@ util::Status App::Start(const config::Server& settings) {
   logger::StdLog("Server starting on port " + port);
   if (util::Status listening = http_server.Listen(); !listening.ok()) return listening;
   std::thread serving([&http_server] { http_server.Serve(); });
+  // Off the loops: its waits poll on its own thread.
+  const util::PeriodicTask sweeping(constants::kExpiredKeysSweepPeriod, sweep_expired_keys_);
 
   const sigset_t signals = ShutdownSignals();
   int received = 0;

@@ -19,6 +19,7 @@
 #include "internal/handler/unit_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/middleware/idempotency_middleware.h"
 #include "internal/router/router.h"
 
 namespace router {
@@ -27,6 +28,7 @@ namespace router {
 struct Handlers {
   std::shared_ptr<handler::HealthHandler> health;
   std::shared_ptr<middleware::AuthMiddleware> auth_middleware;
+  std::shared_ptr<middleware::IdempotencyMiddleware> idempotency;
   std::shared_ptr<handler::AuthHandler> auth;
   std::shared_ptr<handler::UserHandler> user;
   std::shared_ptr<handler::OutletSettingHandler> outlet_setting;

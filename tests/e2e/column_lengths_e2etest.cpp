@@ -412,6 +412,15 @@ class ColumnLengthsTest : public testsupport::OrderTest {
                   return ordered_json{{"order_items", line_notes(n)}};
                 }),
           rule("order_items[0].notes", "max"), 500}},
+        {"idempotency_keys.key",
+         {"POST /orders with an Idempotency-Key",
+          [this, product](std::size_t length) {
+            return Send(
+                "POST", "/api/v1/orders",
+                OrderBody(outlet_, ordered_json::array({Line(product, 1)})).dump(),
+                testsupport::Bearer(admin_.token, {"Idempotency-Key: " + Repeated('k', length)}));
+          },
+          "Idempotency-Key must be 1 to 255 characters"}},
     };
   }
 
@@ -440,6 +449,8 @@ const std::map<std::string, std::string> kServerWritten = {
     {"files.mime_type", "no route writes files yet"},
     {"files.file_type", "no route writes files yet"},
     {"files.upload_path", "no route writes files yet"},
+    {"idempotency_keys.request_hash", "a SHA-256 the server computes"},
+    {"idempotency_keys.content_type", "the Content-Type the server answered"},
 };
 
 TEST_F(ColumnLengthsTest, EveryBoundedTextIsRefusedByNameOrWrittenByTheServer) {
