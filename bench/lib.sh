@@ -312,7 +312,7 @@ bench_pgbench_cells() {
 # or first reads, e.g. "SELECT products"), by shape; only
 # statements run in at least half of REQUESTS requests. Shapes let a script
 # that must differ from the server in its text (pgbench makes no UUIDs and
-# binds no NULLs) still be compared with it. Leaves out BEGIN and COMMIT
+# binds no NULLs) still be compared with it. Leaves out BEGIN, COMMIT and SAVEPOINT
 # (pg_stat_statements counts a prepared one once per connection) and the
 # benches' own bench_* tables.
 bench_statement_shapes() {
@@ -328,7 +328,7 @@ WITH run AS (
   END AS shape
   FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid
   WHERE r.rolname = :'role' AND s.calls * 2 >= :requests
-    AND s.query !~* '^\s*(BEGIN|COMMIT)\s*;?\s*$' AND s.query !~ '\mbench_\w'
+    AND s.query !~* '^\s*(BEGIN|COMMIT|SAVEPOINT \w+)\s*;?\s*$' AND s.query !~ '\mbench_\w'
     AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()))
 SELECT shape, round(sum(calls)::numeric / :requests),
        round((sum(total_exec_time) / :requests)::numeric, 2)

@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "internal/client/file_client.h"
+#include "internal/constants/idempotency_limits.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
+#include "internal/handler/dining_table_handler.h"
 #include "internal/handler/file_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
@@ -24,9 +26,12 @@
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/middleware/idempotency_middleware.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
+#include "internal/processor/dining_table_processor.h"
 #include "internal/processor/file_processor.h"
+#include "internal/processor/idempotency_key_sweep.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/processor/inventory_processor.h"
 #include "internal/processor/order_processor.h"
@@ -40,7 +45,9 @@
 #include "internal/processor/user_processor.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
+#include "internal/repository/dining_table_repository.h"
 #include "internal/repository/file_repository.h"
+#include "internal/repository/idempotency_key_repository.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
@@ -60,6 +67,7 @@
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/customer_service.h"
+#include "internal/service/dining_table_service.h"
 #include "internal/service/file_service.h"
 #include "internal/service/ingredient_service.h"
 #include "internal/service/inventory_service.h"
@@ -73,6 +81,7 @@
 #include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
 #include "internal/util/clock.h"
+#include "internal/util/periodic_task.h"
 #include "internal/util/rate_limiter.h"
 #include "internal/validator/order_validator.h"
 #include "internal/validator/user_validator.h"
@@ -127,6 +136,9 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
   auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
+  auto table_repository = std::make_shared<repository::TableRepositoryImpl>(clock);
+  auto idempotency_key_repository =
+      std::make_shared<repository::IdempotencyKeyRepositoryImpl>(clock);
   auto file_repository = std::make_shared<repository::FileRepositoryImpl>(clock);
 
   // The object store the uploads go to.
@@ -161,6 +173,8 @@ util::Status App::Initialize(const config::Config& config) {
       db_, order_repository, order_item_repository, outlet_repository, customer_repository,
       payment_repository, payment_method_repository, inventory_repository,
       inventory_movement_repository);
+  auto table_processor = std::make_shared<processor::TableProcessorImpl>(
+      db_, table_repository, order_repository, outlet_repository);
   auto file_processor =
       std::make_shared<processor::FileProcessorImpl>(db_, file_repository, file_client, clock);
 
@@ -184,6 +198,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_service =
       std::make_shared<service::PaymentMethodServiceImpl>(payment_method_processor);
   auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
+  auto table_service = std::make_shared<service::TableServiceImpl>(table_processor);
   auto file_service = std::make_shared<service::FileServiceImpl>(file_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
@@ -200,6 +215,8 @@ util::Status App::Initialize(const config::Config& config) {
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(
       auth_service, limiter(limits.sign_ups_per_address_per_hour, std::chrono::hours(1)));
+  handlers.idempotency =
+      std::make_shared<middleware::IdempotencyMiddleware>(db_, idempotency_key_repository);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service, sign_in_brake);
   handlers.user = std::make_shared<handler::UserHandler>(
       user_service, std::make_shared<validator::UserValidatorImpl>());
@@ -226,9 +243,20 @@ util::Status App::Initialize(const config::Config& config) {
       payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
   handlers.order = std::make_shared<handler::OrderHandler>(
       order_service, std::make_shared<validator::OrderValidatorImpl>());
+  handlers.table = std::make_shared<handler::TableHandler>(
+      table_service, std::make_shared<validator::TableValidatorImpl>());
   handlers.file = std::make_shared<handler::FileHandler>(
       file_service, std::make_shared<validator::FileValidatorImpl>());
   router_ = router::NewRouter(handlers);
+
+  sweep_expired_keys_ = [db = db_, keys = idempotency_key_repository] {
+    if (util::Result<std::int64_t> swept = processor::SweepExpiredIdempotencyKeys(*db, *keys);
+        !swept.ok()) {
+      logger::NonContext()
+          .WithField("error", swept.error().message)
+          .Error("App::SweepExpiredIdempotencyKeys -> failed");
+    }
+  };
   return util::Ok();
 }
 
@@ -251,6 +279,8 @@ util::Status App::Start(const config::Server& settings) {
   logger::StdLog("Server starting on port " + port);
   if (util::Status listening = http_server.Listen(); !listening.ok()) return listening;
   std::thread serving([&http_server] { http_server.Serve(); });
+  // Off the loops: its waits poll on its own thread.
+  const util::PeriodicTask sweeping(constants::kExpiredKeysSweepPeriod, sweep_expired_keys_);
 
   const sigset_t signals = ShutdownSignals();
   int received = 0;
