@@ -23,6 +23,7 @@
 #include "tests/support/api_test.h"
 #include "tests/support/catalogue_fixture.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -583,6 +584,31 @@ TEST_F(StoreFaultTest, UploadsPastTheMemoryBoundWaitTheirTurn) {
   EXPECT_EQ(first.get().status, 500);
   EXPECT_EQ(second.get().status, 500);
   EXPECT_EQ(RowsOf(caller.tenant.organization_id), 0);
+}
+
+// An upload that finds no room within the read time-out (15 s) is refused
+// before its body is read, and the upload holding the room is unharmed.
+TEST_F(StoreFaultTest, UploadFindingNoRoomInTimeIsRefused) {
+  HungStore store;
+  const std::string endpoint = testsupport::Env("POS_TEST_S3_ENDPOINT");
+  const auto server =
+      ServerWith({{"endpoint: '" + endpoint + "'", "endpoint: '" + store.Endpoint() + "'"},
+                  {"server:\n", "server:\n  upload-memory-in-mib: 1\n"}},
+                 25000);
+  const testsupport::CatalogueCaller caller =
+      testsupport::SignInWithCategory(*db_, server->Client(), "admin");
+  const std::string form = UploadForm("a.png", "a", {{"file_type", "image"}});
+  std::future<HttpAnswer> holding = std::async(std::launch::async, [&] {
+    return server->Client().Send(
+        "POST", "/api/v1/files/upload", form,
+        testsupport::Bearer(caller.token, {FormType(), "Transfer-Encoding: chunked"}));
+  });
+  ASSERT_TRUE(store.Accept()) << "the first upload never reached the store";
+  const HttpAnswer refused = UploadTo(server->Client(), caller.token, form);
+  EXPECT_EQ(refused.status, 503) << refused.body;
+  EXPECT_EQ(refused.Json(), testsupport::ErrorEnvelope(
+                                "503", "request", "too many uploads at once: try again later"));
+  EXPECT_EQ(holding.get().status, 500);
 }
 
 }  // namespace
