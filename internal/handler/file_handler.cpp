@@ -34,8 +34,9 @@ void FileHandler::GetFilesByOrganization(http::Request& request, http::Response&
   const appcontext::Caller& caller = request.context.caller();
   util::Result<contract::ListFilesResponse> files =
       service_->GetFileByOrganizationID(caller.scope());
-  if (!files.ok())
+  if (!files.ok()) {
     return answer_.Error(response, 500, "Failed to get files by organization", files.error());
+  }
   answer_.Success(response, 200, "Files retrieved successfully", files->ToJson());
 }
 
@@ -43,8 +44,9 @@ void FileHandler::GetFilesByUser(http::Request& request, http::Response& respons
   const appcontext::Caller& caller = request.context.caller();
   util::Result<contract::ListFilesResponse> files =
       service_->GetFileByUserID(caller.scope(), caller.user_id);
-  if (!files.ok())
+  if (!files.ok()) {
     return answer_.Error(response, 500, "Failed to get files by user", files.error());
+  }
   answer_.Success(response, 200, "Files retrieved successfully", files->ToJson());
 }
 
@@ -85,8 +87,9 @@ void FileHandler::UploadFile(http::Request& request, http::Response& response) c
                                     .content = part->content};
   util::Result<contract::FileResponse> uploaded =
       service_->UploadFile(caller.scope(), caller.user_id, file, fields);
-  if (!uploaded.ok())
+  if (!uploaded.ok()) {
     return answer_.Error(response, 500, "Failed to upload file", uploaded.error());
+  }
   answer_.Success(response, 201, "File uploaded successfully", uploaded->ToJson());
 }
 
