@@ -64,7 +64,9 @@ class Response {
 
 // A record that writes its own JSON text (the large answers), without a tree.
 template <typename Record>
-concept WritesJson = requires(const Record& record, JsonWriter& json) { record.WriteJson(json); };
+concept WritesJson = requires(const Record& record, JsonWriter& json) {
+  record.WriteJson(json);
+};
 
 // The text of Response::Success(data), for data that writes itself.
 template <WritesJson Record>

@@ -108,8 +108,7 @@ int CoroutineStacks(pid_t pid) {
       continue;
     }
     const unsigned long size = end - start;
-    if (access == "rw-p" && start == guard_end && size >= kStackBytes &&
-        size < kThreadStackBytes) {
+    if (access == "rw-p" && start == guard_end && size >= kStackBytes && size < kThreadStackBytes) {
       ++stacks;
     }
     guard_end = 0;

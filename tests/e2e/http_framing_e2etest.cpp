@@ -22,7 +22,7 @@ using testsupport::RawConnection;
 using testsupport::ServerProcess;
 
 constexpr std::size_t kMiB = 1024 * 1024;
-constexpr std::size_t kJsonLimit = kMiB;         // server.body_limit's default
+constexpr std::size_t kJsonLimit = kMiB;  // server.body_limit's default
 // The largest file and 64 KiB of form: the upload route's limit as wired.
 constexpr std::size_t kUploadLimit = 10 * kMiB + 64 * 1024;
 const char kUploadPath[] = "/api/v1/files/upload";
@@ -131,9 +131,9 @@ TEST_F(HttpFramingShutdownTest, PartlySentRequestsDoNotHoldUpTheStop) {
   ASSERT_THAT(half_next.ReadResponse(), StartsWith("HTTP/1.1 200 OK\r\n"));
   ASSERT_TRUE(half_next.Send(health));
   RawConnection half_body(server.port());  // the header is in, the body is not
-  ASSERT_TRUE(half_body.Send(
-      "POST /api/v1/organizations HTTP/1.1\r\nHost: localhost\r\n"
-      "Content-Type: application/json\r\nContent-Length: 20\r\n\r\n{\"name\":\"a"));
+  ASSERT_TRUE(
+      half_body.Send("POST /api/v1/organizations HTTP/1.1\r\nHost: localhost\r\n"
+                     "Content-Type: application/json\r\nContent-Length: 20\r\n\r\n{\"name\":\"a"));
 
   server.Signal(SIGTERM);
   // Well below the 30 s deadline and the read and idle time-outs.

@@ -38,9 +38,9 @@ TEST(JsonWriterTest, WritesTextsAsTheTreeDoes) {
 }
 
 TEST(JsonWriterTest, WritesNumbersAsTheTreeDoes) {
-  const std::vector<double> doubles = {0.0,     -0.0,   0.1,     24.5,   10.0,
-                                       1e21,    1e-7,   -3.25,   0.3,    99999999.99,
-                                       1.0 / 3, 1e308,  5e-324,  123456789012.34};
+  const std::vector<double> doubles = {0.0,    -0.0,           0.1, 24.5,        10.0,    1e21,
+                                       1e-7,   -3.25,          0.3, 99999999.99, 1.0 / 3, 1e308,
+                                       5e-324, 123456789012.34};
   for (const double value : doubles) {
     SCOPED_TRACE(value);
     std::string out;
@@ -48,16 +48,16 @@ TEST(JsonWriterTest, WritesNumbersAsTheTreeDoes) {
     json.Double(value);
     EXPECT_EQ(out, TreeText(Json(value)));
   }
-  for (const double value : {std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity()}) {
+  for (const double value :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     std::string out;
     contract::JsonWriter json(out);
     json.Double(value);
     EXPECT_EQ(out, TreeText(Json(value)));
   }
-  for (const std::int64_t value : {std::int64_t{0}, std::int64_t{-17},
-                                   std::numeric_limits<std::int64_t>::min(),
-                                   std::numeric_limits<std::int64_t>::max()}) {
+  for (const std::int64_t value :
+       {std::int64_t{0}, std::int64_t{-17}, std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max()}) {
     std::string out;
     contract::JsonWriter json(out);
     json.Int(value);

@@ -84,7 +84,8 @@ TEST(MemoryReleaseTest, HandsMemoryFreedOnAnyThreadBackToTheSystem) {
     // The purge runs on its own thread: wait for it, 10 seconds at most.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::int64_t after_release = ResidentBytes();
-    while (after_release >= before_fill + 32 * kMiB && std::chrono::steady_clock::now() < deadline) {
+    while (after_release >= before_fill + 32 * kMiB &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       after_release = ResidentBytes();
     }
