@@ -52,8 +52,10 @@ TEST_F(IdempotencyKeyRepositoryTest, AKeyIsClaimedOncePerOrganizationAndKeepsIts
   EXPECT_TRUE(Claim(*db_, util::OrganizationScope(util::Uuid::NewV4()), "k1"));
   EXPECT_TRUE(Claim(*db_, scope_, "K1")) << "keys compare exactly";
 
-  const entities::IdempotencyKey answer{
-      .status = 201, .content_type = "application/json", .body = "{\"a\": \"é\"}"};
+  const entities::IdempotencyKey answer{.request_hash = {},
+                                        .status = 201,
+                                        .content_type = "application/json",
+                                        .body = "{\"a\": \"é\"}"};
   ASSERT_TRUE(keys_.KeepAnswer(*db_, scope_, "k1", answer).ok());
   util::Result<entities::IdempotencyKey> kept = keys_.Get(*db_, scope_, "k1");
   ASSERT_TRUE(kept.ok()) << kept.error().message;

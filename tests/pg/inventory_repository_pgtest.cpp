@@ -919,7 +919,9 @@ TEST_F(InventoryRepositoryTest, MovementReadsLoadTheOrderAndPaymentTheyName) {
       SCOPED_TRACE(movement.movement_type);
       EXPECT_EQ(movement.order.has_value(), movement.order_id.has_value());
       EXPECT_EQ(movement.payment.has_value(), movement.payment_id.has_value());
-      if (movement.order.has_value()) EXPECT_EQ(movement.order->id, *movement.order_id);
+      if (movement.order.has_value()) {
+        EXPECT_EQ(movement.order->id, *movement.order_id);
+      }
       if (movement.payment.has_value()) {
         EXPECT_EQ(movement.payment->id, *movement.payment_id);
         EXPECT_EQ(movement.payment->order_id, *movement.order_id);
