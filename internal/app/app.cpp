@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include "internal/handler/analytics_handler.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
@@ -22,6 +23,7 @@
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/processor/analytics_processor.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
 #include "internal/processor/ingredient_processor.h"
@@ -35,6 +37,7 @@
 #include "internal/processor/product_variant_processor.h"
 #include "internal/processor/unit_processor.h"
 #include "internal/processor/user_processor.h"
+#include "internal/repository/analytics_repository.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
 #include "internal/repository/ingredient_repository.h"
@@ -53,6 +56,7 @@
 #include "internal/repository/user_repository.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
+#include "internal/service/analytics_service.h"
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/customer_service.h"
@@ -122,6 +126,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
   auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
+  auto analytics_repository = std::make_shared<repository::AnalyticsRepositoryImpl>();
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -152,6 +157,8 @@ util::Status App::Initialize(const config::Config& config) {
       db_, order_repository, order_item_repository, outlet_repository, customer_repository,
       payment_repository, payment_method_repository, inventory_repository,
       inventory_movement_repository);
+  auto analytics_processor =
+      std::make_shared<processor::AnalyticsProcessorImpl>(db_, analytics_repository, clock);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -173,6 +180,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_service =
       std::make_shared<service::PaymentMethodServiceImpl>(payment_method_processor);
   auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
+  auto analytics_service = std::make_shared<service::AnalyticsServiceImpl>(analytics_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
   const config::AuthLimits& limits = config.auth_limits;
@@ -214,6 +222,7 @@ util::Status App::Initialize(const config::Config& config) {
       payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
   handlers.order = std::make_shared<handler::OrderHandler>(
       order_service, std::make_shared<validator::OrderValidatorImpl>());
+  handlers.analytics = std::make_shared<handler::AnalyticsHandler>(analytics_service);
   router_ = router::NewRouter(handlers);
   return util::Ok();
 }
