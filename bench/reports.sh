@@ -14,6 +14,7 @@
 #   bench/reports.sh                 # 5 s per run
 #   DURATION=10s bench/reports.sh
 #   EXPLAIN=1 bench/reports.sh       # and print EXPLAIN ANALYZE of each statement
+#   CLIENTS=1 bench/reports.sh       # only at 1 client
 #   POS_BUILD_DIR=/path/to/build bench/reports.sh   # that build's pos-server
 set -euo pipefail
 
@@ -27,7 +28,7 @@ DURATION=${DURATION:-5s}
 WARM_UP=2 # seconds each client runs before it is measured
 REF_ROLE=pos_bench_ref # pgbench's role, so its statements count apart
 REF_PASSWORD=pos-bench-ref-password
-CLIENT_COUNTS=(1 16)
+read -ra CLIENT_COUNTS <<<"${CLIENTS:-1 16}"
 
 bench_prepare --target pos-server
 trap bench_stop_stack EXIT
