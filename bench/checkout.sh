@@ -4,7 +4,7 @@
 # at every outlet, 3000 paid orders already there). A checkout is POST /api/v1/orders with 3 items, then POST
 # /api/v1/payments of the order's total, which completes it: the order row
 # locked, the payment method and the payments so far read, the payment
-# inserted, the order's two statuses set, its items read, then for each item
+# inserted, the order's two statuses set (one statement), its items read, then for each item
 # (in product-id order) its stock change, and the "sale" movements in one
 # statement, in one transaction.
 #   checkouts, each at a random one of the 10 outlets
@@ -276,9 +276,7 @@ INSERT INTO payment_order_items (id, payment_id, order_item_id, amount, created_
 SELECT s.id, p.id, s.order_item_id, s.amount, now(), now() FROM payment p,
 unnest(:no_ids::uuid[], :no_ids::uuid[], :no_amounts::numeric[]) AS s(id, order_item_id, amount))
 SELECT id AS payment_id, metadata FROM payment \gset
-UPDATE orders SET payment_status = :completed, updated_at = now()
-WHERE id = :order_id AND organization_id = :org_id;
-UPDATE orders SET status = :completed, updated_at = now()
+UPDATE orders SET payment_status = :completed, status = :completed, updated_at = now()
 WHERE id = :order_id AND organization_id = :org_id;
 SELECT (array_agg(i.id ORDER BY i.product_id, i.created_at, i.id))[1] AS item_1,
        (array_agg(i.id ORDER BY i.product_id, i.created_at, i.id))[2] AS item_2,

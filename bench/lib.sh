@@ -10,7 +10,8 @@
 #
 # Settings (environment): BENCH_LOG_LEVEL (error), BENCH_LOG_FORMAT (json),
 # BENCH_SIGN_IN_LIMIT (0: the failed sign-in brake off, so floods measure hashing),
-# BENCH_SERVER_THREADS (0: one per core), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
+# BENCH_SERVER_THREADS (0: one per core), BENCH_UPLOAD_MEMORY_MIB (0: the
+# server's default), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
 # postgres -c options).
 
 BENCH_ROOT=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
@@ -51,6 +52,7 @@ bench_write_config() {
 server:
   port: $($q "$BENCH_PORT")
   threads: ${BENCH_SERVER_THREADS:-0}
+  upload-memory-in-mib: ${BENCH_UPLOAD_MEMORY_MIB:-0}
 postgresql:
   host: $($q 127.0.0.1)
   port: $($q "$BENCH_PG_PORT")
@@ -75,7 +77,7 @@ s3:
   access_key_secret: $($q S3RVER)
   endpoint: $($q "$BENCH_S3_ENDPOINT")
   bucket_name: $($q "$BENCH_S3_BUCKET")
-  host_url: $($q "$BENCH_S3_ENDPOINT/$BENCH_S3_BUCKET")
+  host_url: $($q "$BENCH_S3_ENDPOINT/")
 EOF
 }
 
@@ -310,7 +312,7 @@ bench_pgbench_cells() {
 # or first reads, e.g. "SELECT products"), by shape; only
 # statements run in at least half of REQUESTS requests. Shapes let a script
 # that must differ from the server in its text (pgbench makes no UUIDs and
-# binds no NULLs) still be compared with it. Leaves out BEGIN and COMMIT
+# binds no NULLs) still be compared with it. Leaves out BEGIN, COMMIT and SAVEPOINT
 # (pg_stat_statements counts a prepared one once per connection) and the
 # benches' own bench_* tables.
 bench_statement_shapes() {
@@ -326,7 +328,7 @@ WITH run AS (
   END AS shape
   FROM pg_stat_statements s JOIN pg_roles r ON r.oid = s.userid
   WHERE r.rolname = :'role' AND s.calls * 2 >= :requests
-    AND s.query !~* '^\s*(BEGIN|COMMIT)\s*;?\s*$' AND s.query !~ '\mbench_\w'
+    AND s.query !~* '^\s*(BEGIN|COMMIT|SAVEPOINT \w+)\s*;?\s*$' AND s.query !~ '\mbench_\w'
     AND s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()))
 SELECT shape, round(sum(calls)::numeric / :requests),
        round((sum(total_exec_time) / :requests)::numeric, 2)

@@ -22,6 +22,12 @@
 #   POS_BUILD_DIR=/path/to/build bench/orders.sh   # that build's pos-server
 #   BEFORE_BIN=/path/to/old/pos-server bench/orders.sh   # each case on that
 #       binary too (on the same database), a row "(before)" under the case's
+#   IDEMPOTENCY=1 bench/orders.sh   # every creation with an Idempotency-Key
+#       of its own: the server binds one transaction to the request (BEGIN,
+#       the key's claim, the creation's statements with a savepoint for its
+#       transaction, left unreleased, the answer kept in the key's row by a
+#       statement that carries the COMMIT), and pgbench runs the same (its
+#       COMMIT a round trip of its own); the list case is left out
 set -euo pipefail
 
 # shellcheck source=lib.sh
@@ -108,6 +114,32 @@ post_order() {
         -d "$1" "$BENCH_URL/api/v1/orders"
 }
 
+# key_lua: headers(), the extra headers of one creation: with IDEMPOTENCY, a
+# key no other request of the run sends (wrk's thread number, a count).
+key_lua() {
+    if [[ -z "${IDEMPOTENCY:-}" ]]; then
+        echo 'local function headers() return nil end'
+        return
+    fi
+    cat <<EOF
+local threads = 0
+setup = function(thread)
+  threads = threads + 1
+  thread:set("thread_number", threads)
+end
+local run = os.time()
+local sent = 0
+-- wrk.format takes these instead of wrk.headers: a copy with the key added.
+local function headers()
+  sent = sent + 1
+  local all = {}
+  for name, value in pairs(wrk.headers) do all[name] = value end
+  all["Idempotency-Key"] = "bench-" .. run .. "-" .. thread_number .. "-" .. sent
+  return all
+end
+EOF
+}
+
 # create_lua FILE OUTLET_IDS...: creations at a random one of OUTLET_IDS, three
 # random products, each 1 to 3 times.
 create_lua() {
@@ -127,8 +159,9 @@ $(printf '  "%s",\n' "${product_ids[@]}")
 local function product()
   return products[math.random(1, #products)]
 end
+$(key_lua)
 request = function()
-  return wrk.format(nil, nil, nil, string.format(body, outlets[math.random(1, #outlets)],
+  return wrk.format(nil, nil, headers(), string.format(body, outlets[math.random(1, #outlets)],
     product(), math.random(1, 3), product(), math.random(1, 3), product(), math.random(1, 3)))
 end
 EOF
@@ -163,6 +196,35 @@ bench_sql -c 'VACUUM ANALYZE orders, order_items, order_sequences' >/dev/null
 
 # One creation: bench_order_create_sql (lib.sh), on bench_picks.
 bench_order_create_sql >"$WORK/create.sql"
+# With IDEMPOTENCY the creation runs inside the request's transaction: the
+# key's claim first, the creation's own transaction as a savepoint, left
+# unreleased, then its answer (an order of three items answers about 1.9 KB)
+# kept in the key's row by the statement that carries the COMMIT. The server
+# draws the number on its own, on another connection; here it comes before
+# the BEGIN, which holds the same locks for the same time.
+if [[ -n "${IDEMPOTENCY:-}" ]]; then
+    cat >"$WORK/key_claim.sql" <<'EOF'
+BEGIN;
+\set r random(1, 1000000000000)
+INSERT INTO idempotency_keys (organization_id, key, request_hash, created_at)
+VALUES (:org_id, 'pgbench-' || :client_id || '-' || :r, repeat('a', 64), now())
+ON CONFLICT (organization_id, key) DO UPDATE SET request_hash = EXCLUDED.request_hash,
+created_at = EXCLUDED.created_at, status = 0, content_type = '', body = ''
+WHERE idempotency_keys.created_at <= now() - interval '24 hours' RETURNING true AS claimed;
+EOF
+    cat >"$WORK/key_answer.sql" <<'EOF'
+UPDATE idempotency_keys SET status = 200, content_type = 'application/json', body = repeat('x', 1900)
+WHERE organization_id = :org_id AND key = 'pgbench-' || :client_id || '-' || :r;
+COMMIT;
+EOF
+    awk -v claim="$WORK/key_claim.sql" -v answer="$WORK/key_answer.sql" '
+        function emit(file, line) { while ((getline line < file) > 0) print line }
+        $0 == "BEGIN;" { print "SAVEPOINT inner_transaction;"; next }
+        $0 == "COMMIT;" { emit(answer); next }
+        { print }
+        /FROM drawn, outlet \\gset$/ { emit(claim) }' "$WORK/create.sql" >"$WORK/create_with_key.sql"
+    mv "$WORK/create_with_key.sql" "$WORK/create.sql"
+fi
 
 # The list page: the newest orders do not change while it runs, so its ids
 # are fixed values.
@@ -250,8 +312,10 @@ measure() {
 bench_start_before_server "$WORK/before"
 
 load_before=$(cut -d ' ' -f 1 /proc/loadavg)
-measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \
-    "$WORK/list.lua" "${LIST_ARGS[@]}"
+if [[ -z "${IDEMPOTENCY:-}" ]]; then
+    measure "GET ?limit=$PAGE_LIMIT of $SEEDED_ORDERS" "/api/v1/orders?limit=$PAGE_LIMIT" \
+        "$WORK/list.lua" "${LIST_ARGS[@]}"
+fi
 measure "POST, $OUTLETS outlets" /api/v1/orders "$WORK/spread.lua" -D "outlets=$OUTLETS" \
     "${CREATE_ARGS[@]}"
 measure "POST, one outlet" /api/v1/orders "$WORK/hot.lua" -D outlets=1 "${CREATE_ARGS[@]}"

@@ -158,6 +158,7 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadText(server, "common-url", cfg.server.base_url);
     ReadText(server, "local-url", cfg.server.local_url);
     ReadInt(server, "threads", cfg.server.threads);
+    ReadInt(server, "upload-memory-in-mib", cfg.server.upload_memory_mib);
 
     const YAML::Node pg = Section(root, "postgresql");
     ReadText(pg, "host", cfg.postgresql.host);
@@ -198,6 +199,7 @@ util::Result<Config> ParseConfig(std::string_view yaml_text) {
     ReadText(s3, "photo_folder", cfg.s3.photo_folder);
     ReadText(s3, "log_level", cfg.s3.log_level);
     ReadText(s3, "host_url", cfg.s3.host_url);
+    ReadInt(s3, "timeout-in-millisecond", cfg.s3.timeout_ms);
     return cfg;
   } catch (const DecodeError& e) {
     return util::Error("failed to unmarshal config: " + e.message);

@@ -14,6 +14,8 @@ struct Server {
   std::string base_url;   // "common-url"; kept for operators, unused by the server
   std::string local_url;  // "local-url"; unused
   int threads = 0;        // event-loop threads; 0: one per core
+  // Upload bodies held at once ("upload-memory-in-mib"); 0 keeps 256 MiB.
+  int upload_memory_mib = 0;
 };
 
 struct Database {
@@ -71,6 +73,9 @@ struct S3Config {
   std::string photo_folder;
   std::string log_level;
   std::string host_url;
+  // One put's whole time, connecting included ("timeout-in-millisecond");
+  // 0 keeps 30 s.
+  std::int64_t timeout_ms = 0;
 
   const std::string& GetAccessKeyID() const { return access_key_id; }
   const std::string& GetAccessKeySecret() const { return access_key_secret; }

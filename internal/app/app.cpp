@@ -5,10 +5,14 @@
 #include <csignal>
 #include <thread>
 
+#include "internal/client/file_client.h"
+#include "internal/constants/idempotency_limits.h"
 #include "internal/handler/analytics_handler.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
+#include "internal/handler/dining_table_handler.h"
+#include "internal/handler/file_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
@@ -23,9 +27,13 @@
 #include "internal/handler/user_handler.h"
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/middleware/idempotency_middleware.h"
 #include "internal/processor/analytics_processor.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
+#include "internal/processor/dining_table_processor.h"
+#include "internal/processor/file_processor.h"
+#include "internal/processor/idempotency_key_sweep.h"
 #include "internal/processor/ingredient_processor.h"
 #include "internal/processor/inventory_processor.h"
 #include "internal/processor/order_processor.h"
@@ -40,6 +48,9 @@
 #include "internal/repository/analytics_repository.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
+#include "internal/repository/dining_table_repository.h"
+#include "internal/repository/file_repository.h"
+#include "internal/repository/idempotency_key_repository.h"
 #include "internal/repository/ingredient_repository.h"
 #include "internal/repository/inventory_movement_repository.h"
 #include "internal/repository/inventory_repository.h"
@@ -60,6 +71,8 @@
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/customer_service.h"
+#include "internal/service/dining_table_service.h"
+#include "internal/service/file_service.h"
 #include "internal/service/ingredient_service.h"
 #include "internal/service/inventory_service.h"
 #include "internal/service/order_service.h"
@@ -72,6 +85,7 @@
 #include "internal/service/unit_service.h"
 #include "internal/service/user_service.h"
 #include "internal/util/clock.h"
+#include "internal/util/periodic_task.h"
 #include "internal/util/rate_limiter.h"
 #include "internal/validator/order_validator.h"
 #include "internal/validator/user_validator.h"
@@ -126,6 +140,13 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_repository = std::make_shared<repository::OrderRepositoryImpl>(clock);
   auto order_item_repository = std::make_shared<repository::OrderItemRepositoryImpl>(clock);
   auto payment_repository = std::make_shared<repository::PaymentRepositoryImpl>(clock);
+  auto table_repository = std::make_shared<repository::TableRepositoryImpl>(clock);
+  auto idempotency_key_repository =
+      std::make_shared<repository::IdempotencyKeyRepositoryImpl>(clock);
+  auto file_repository = std::make_shared<repository::FileRepositoryImpl>(clock);
+
+  // The object store the uploads go to.
+  auto file_client = std::make_shared<client::S3FileClientImpl>(config.s3);
   auto analytics_repository = std::make_shared<repository::AnalyticsRepositoryImpl>();
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
@@ -157,6 +178,10 @@ util::Status App::Initialize(const config::Config& config) {
       db_, order_repository, order_item_repository, outlet_repository, customer_repository,
       payment_repository, payment_method_repository, inventory_repository,
       inventory_movement_repository);
+  auto table_processor = std::make_shared<processor::TableProcessorImpl>(
+      db_, table_repository, order_repository, outlet_repository);
+  auto file_processor =
+      std::make_shared<processor::FileProcessorImpl>(db_, file_repository, file_client, clock);
   auto analytics_processor =
       std::make_shared<processor::AnalyticsProcessorImpl>(db_, analytics_repository, clock);
 
@@ -180,6 +205,8 @@ util::Status App::Initialize(const config::Config& config) {
   auto payment_method_service =
       std::make_shared<service::PaymentMethodServiceImpl>(payment_method_processor);
   auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
+  auto table_service = std::make_shared<service::TableServiceImpl>(table_processor);
+  auto file_service = std::make_shared<service::FileServiceImpl>(file_processor);
   auto analytics_service = std::make_shared<service::AnalyticsServiceImpl>(analytics_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
@@ -196,6 +223,8 @@ util::Status App::Initialize(const config::Config& config) {
   handlers.health = std::make_shared<handler::HealthHandler>();
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(
       auth_service, limiter(limits.sign_ups_per_address_per_hour, std::chrono::hours(1)));
+  handlers.idempotency =
+      std::make_shared<middleware::IdempotencyMiddleware>(db_, idempotency_key_repository);
   handlers.auth = std::make_shared<handler::AuthHandler>(auth_service, sign_in_brake);
   handlers.user = std::make_shared<handler::UserHandler>(
       user_service, std::make_shared<validator::UserValidatorImpl>());
@@ -222,8 +251,21 @@ util::Status App::Initialize(const config::Config& config) {
       payment_method_service, std::make_shared<validator::PaymentMethodValidatorImpl>());
   handlers.order = std::make_shared<handler::OrderHandler>(
       order_service, std::make_shared<validator::OrderValidatorImpl>());
+  handlers.table = std::make_shared<handler::TableHandler>(
+      table_service, std::make_shared<validator::TableValidatorImpl>());
+  handlers.file = std::make_shared<handler::FileHandler>(
+      file_service, std::make_shared<validator::FileValidatorImpl>());
   handlers.analytics = std::make_shared<handler::AnalyticsHandler>(analytics_service);
   router_ = router::NewRouter(handlers);
+
+  sweep_expired_keys_ = [db = db_, keys = idempotency_key_repository] {
+    if (util::Result<std::int64_t> swept = processor::SweepExpiredIdempotencyKeys(*db, *keys);
+        !swept.ok()) {
+      logger::NonContext()
+          .WithField("error", swept.error().message)
+          .Error("App::SweepExpiredIdempotencyKeys -> failed");
+    }
+  };
   return util::Ok();
 }
 
@@ -232,6 +274,13 @@ util::Status App::Start(const config::Server& settings) {
   server::ServerOptions options;
   options.port = port;
   options.threads = settings.threads;
+  options.upload_body_limit = handler::kMaxUploadFormBytes;
+  if (settings.upload_memory_mib > 0) {
+    options.upload_bytes_held_limit = static_cast<std::size_t>(settings.upload_memory_mib) << 20;
+  }
+  const http::Response too_large = handler::UploadTooLargeAnswer();
+  options.upload_too_large_status = too_large.status;
+  options.upload_too_large_body = too_large.body;
   server::HttpServer http_server(options, [this](http::Request& request, http::Response& response) {
     router_->Dispatch(request, response);
   });
@@ -239,6 +288,8 @@ util::Status App::Start(const config::Server& settings) {
   logger::StdLog("Server starting on port " + port);
   if (util::Status listening = http_server.Listen(); !listening.ok()) return listening;
   std::thread serving([&http_server] { http_server.Serve(); });
+  // Off the loops: its waits poll on its own thread.
+  const util::PeriodicTask sweeping(constants::kExpiredKeysSweepPeriod, sweep_expired_keys_);
 
   const sigset_t signals = ShutdownSignals();
   int received = 0;

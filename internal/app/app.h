@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ class App {
  private:
   std::shared_ptr<db::Database> db_;
   std::unique_ptr<router::Router> router_;
+  // Deletes expired idempotency keys; run periodically while serving.
+  std::function<void()> sweep_expired_keys_;
 };
 
 }  // namespace app

@@ -115,6 +115,17 @@ std::optional<util::Uuid> FieldDecoder::TakeUuid(std::string_view key) {
   return id;
 }
 
+void FieldDecoder::Time(std::string_view key, std::optional<util::Timestamp>& out) {
+  const Json* value = Take(key, &Json::is_string, "time.Time");
+  if (value == nullptr) return;
+  std::optional<util::Timestamp> time = util::ParseTimestamp(value->get_ref<const std::string&>());
+  if (!time.has_value()) {
+    Fail("json: invalid RFC 3339 time in field " + std::string(record_) + "." + std::string(key));
+    return;
+  }
+  out = *time;
+}
+
 void FieldDecoder::Text(std::string_view key, std::string& out) {
   if (const Json* value = TakeStored(key, &Json::is_string, "string")) {
     out = value->get<std::string>();

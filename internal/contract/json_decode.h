@@ -8,6 +8,7 @@
 
 #include "internal/contract/response.h"
 #include "internal/util/result.h"
+#include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
 
 namespace contract {
@@ -41,6 +42,8 @@ class FieldDecoder {
   void Uuid(std::string_view key, std::optional<util::Uuid>& out);
   // Here null is a value of its own: present and empty.
   void NullableUuid(std::string_view key, std::optional<std::optional<util::Uuid>>& out);
+  // A time in RFC 3339 text, read as util::ParseTimestamp reads it.
+  void Time(std::string_view key, std::optional<util::Timestamp>& out);
   void Object(std::string_view key, std::optional<Json>& out);
   // An array whose elements are objects (or null), kept as JSON.
   void ObjectList(std::string_view key, std::optional<Json>& out);

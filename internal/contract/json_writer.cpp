@@ -9,10 +9,15 @@ namespace {
 
 // Printable ASCII other than the quote and the backslash is written as it is;
 // anything else goes through the tree's own escaping.
+constexpr std::array<bool, 256> kWrittenAsIs = [] {
+  std::array<bool, 256> as_is{};
+  for (int byte = 0x20; byte <= 0x7e; ++byte) as_is[byte] = byte != '"' && byte != '\\';
+  return as_is;
+}();
+
 bool NeedsEscaping(std::string_view text) {
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7e || c == '"' || c == '\\') return true;
+    if (!kWrittenAsIs[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }

@@ -70,6 +70,17 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
 
 // ---- rows -------------------------------------------------------------------
 
+util::Result<std::pair<Rows, Rows>> Executor::ExecBoth(std::string_view first_sql,
+                                                       const Params& first_params,
+                                                       std::string_view second_sql,
+                                                       const Params& second_params) {
+  util::Result<Rows> first = Exec(first_sql, first_params);
+  if (!first.ok()) return first.error();
+  util::Result<Rows> second = Exec(second_sql, second_params);
+  if (!second.ok()) return second.error();
+  return std::pair{std::move(*first), std::move(*second)};
+}
+
 Rows::Rows(std::shared_ptr<pg_result> result) : result_(std::move(result)) {}
 
 std::size_t Rows::size() const {
@@ -351,28 +362,68 @@ util::Result<const std::string*> PreparedName(Connection& c, std::string_view sq
   return &c.prepared.emplace(text, std::move(name)).first->second;
 }
 
-// Runs sql on c; with begin, BEGIN goes first. When sql is prepared on c
-// already, BEGIN and sql travel together in one pipeline, one round trip for
-// both; a statement still to be prepared is prepared after BEGIN, so a text
-// the server refuses aborts the transaction as any failed statement does.
-util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
-                       std::chrono::milliseconds statement_timeout, bool begin = false) {
+// Parameters as libpq takes them: C strings, nullptr for NULL.
+struct TextParams {
   std::vector<const char*> values;
-  values.reserve(params.size());
+  // PostgreSQL text cannot hold NUL: such a value is refused rather than
+  // stored cut short.
   bool holds_nul = false;
+};
+
+TextParams ToTextParams(const Params& params) {
+  TextParams text;
+  text.values.reserve(params.size());
   for (const Param& param : params) {
-    // Parameters travel as C strings and PostgreSQL text cannot hold NUL:
-    // refuse such a value rather than store it cut short.
-    holds_nul = holds_nul || (param && param->find('\0') != std::string::npos);
-    values.push_back(param ? param->c_str() : nullptr);
+    text.holds_nul = text.holds_nul || (param && param->find('\0') != std::string::npos);
+    text.values.push_back(param ? param->c_str() : nullptr);
   }
+  return text;
+}
+
+// Reads the end of a pipeline whose results were all collected; after it the
+// connection leaves pipeline mode.
+util::Status EndPipeline(Connection& c, util::Deadline deadline, std::chrono::milliseconds budget,
+                         bool& read_before) {
+  if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
+    return ready;
+  }
+  PGresult* end = PQgetResult(c.raw);
+  const bool synced = end != nullptr && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
+  PQclear(end);
+  if (!synced || PQexitPipelineMode(c.raw) != 1) {
+    c.broken = true;
+    return util::Error("database pipeline did not end");
+  }
+  return util::Ok();
+}
+
+// Runs sql on c; an opening statement (BEGIN, or SAVEPOINT for a transaction
+// inside one) goes first, a closing one (COMMIT) after it, and the closing's
+// result goes to *closed, which stays empty when sql failed (the closing then
+// never runs). When sql is prepared on c already, they all travel together in
+// one pipeline, one round trip; a statement still to be prepared is prepared
+// after the opening, so a text the server refuses aborts the transaction as
+// any failed statement does.
+util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params,
+                       std::chrono::milliseconds statement_timeout, std::string_view opening = {},
+                       std::string_view closing = {},
+                       std::optional<util::Result<Rows>>* closed = nullptr) {
+  bool begin = !opening.empty();
+  const bool ending = !closing.empty();
+  const TextParams text_params = ToTextParams(params);
+  const std::vector<const char*>& values = text_params.values;
+  const bool holds_nul = text_params.holds_nul;
   const bool needs_prepare =
       !c.prepared.contains(sql) && c.prepared.size() < kMaxPreparedPerConnection;
-  if (begin && (holds_nul || needs_prepare)) {
-    if (util::Result<Rows> begun = Run(c, "BEGIN", {}, statement_timeout); !begun.ok()) {
-      return begun.error();
+  if ((begin || ending) && (holds_nul || needs_prepare)) {
+    if (begin) {
+      if (util::Result<Rows> begun = Run(c, opening, {}, statement_timeout); !begun.ok()) {
+        return begun.error();
+      }
     }
-    begin = false;
+    util::Result<Rows> done = Run(c, sql, params, statement_timeout);
+    if (ending && done.ok()) closed->emplace(Run(c, closing, {}, statement_timeout));
+    return done;
   }
   if (holds_nul) return util::Error("invalid text value: contains a NUL character");
   const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
@@ -380,10 +431,12 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   const int count = static_cast<int>(values.size());
   util::Result<const std::string*> name = PreparedName(c, sql, count, deadline, budget);
   if (!name.ok()) return name.error();
-  bool sent = true;
-  if (begin) {
-    sent = PQenterPipelineMode(c.raw) == 1 &&
-           PQsendQueryParams(c.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  const bool pipeline = begin || ending;
+  bool sent = !pipeline || PQenterPipelineMode(c.raw) == 1;
+  if (sent && begin) {
+    const std::string opening_text(opening);
+    sent = PQsendQueryParams(c.raw, opening_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                             0) == 1;
   }
   if (sent && *name != nullptr) {
     sent = PQsendQueryPrepared(c.raw, (*name)->c_str(), count, values.data(), nullptr, nullptr,
@@ -393,55 +446,172 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
     sent = PQsendQueryParams(c.raw, text.c_str(), count, nullptr, values.data(), nullptr, nullptr,
                              0) == 1;
   }
-  if (sent && begin) sent = PQpipelineSync(c.raw) == 1;
+  if (sent && ending) {
+    const std::string closing_text(closing);
+    sent = PQsendQueryParams(c.raw, closing_text.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                             0) == 1;
+  }
+  if (sent && pipeline) sent = PQpipelineSync(c.raw) == 1;
   if (!sent) {
     // A pipeline sent in part leaves the connection in no known state.
-    c.broken = begin || PQstatus(c.raw) != CONNECTION_OK;
+    c.broken = pipeline || PQstatus(c.raw) != CONNECTION_OK;
     return StatementError(c.raw, nullptr);
   }
-  if (!begin) return AwaitResult(c, deadline, budget);
+  if (!pipeline) return AwaitResult(c, deadline, budget);
 
   if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
   bool read_before = false;
-  util::Result<Rows> begun = CollectResult(c, deadline, budget, read_before);
-  if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  util::Result<Rows> begun = Rows();
+  if (begin) {
+    begun = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) return begun.ok() ? util::Error("database connection lost") : begun.error();
+  }
   util::Result<Rows> done = CollectResult(c, deadline, budget, read_before);
   if (c.broken) return done;
-  // The pipeline's end; after it the connection leaves pipeline mode.
-  if (util::Status ready = AwaitInput(c, deadline, budget, read_before); !ready.ok()) {
-    return ready.error();
+  if (ending) {
+    // After a failed statement the pipeline skips the closing.
+    util::Result<Rows> ended = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) return done.ok() ? util::Error("database connection lost") : done;
+    if (begun.ok() && done.ok()) closed->emplace(std::move(ended));
   }
-  PGresult* end = PQgetResult(c.raw);
-  const bool synced = end != nullptr && PQresultStatus(end) == PGRES_PIPELINE_SYNC;
-  PQclear(end);
-  if (!synced || PQexitPipelineMode(c.raw) != 1) {
-    c.broken = true;
-    return util::Error("database pipeline did not end");
+  if (util::Status ended = EndPipeline(c, deadline, budget, read_before); !ended.ok()) {
+    return ended.error();
   }
   if (!begun.ok()) return begun.error();
   return done;
 }
+
+// Runs two statements on c in one pipeline, one round trip. They form an
+// implicit transaction of their own, so a failing first skips the second:
+// for reads that do not depend on each other. When c keeps no more prepared
+// statements they run one after the other.
+util::Result<std::pair<Rows, Rows>> RunBoth(Connection& c, std::string_view first_sql,
+                                            const Params& first_params, std::string_view second_sql,
+                                            const Params& second_params,
+                                            std::chrono::milliseconds statement_timeout) {
+  const TextParams first = ToTextParams(first_params);
+  const TextParams second = ToTextParams(second_params);
+  if (first.holds_nul || second.holds_nul) {
+    return util::Error("invalid text value: contains a NUL character");
+  }
+  const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
+  const util::Deadline deadline = Clock::now() + budget;
+  const int first_count = static_cast<int>(first.values.size());
+  const int second_count = static_cast<int>(second.values.size());
+  util::Result<const std::string*> first_name =
+      PreparedName(c, first_sql, first_count, deadline, budget);
+  if (!first_name.ok()) return first_name.error();
+  util::Result<const std::string*> second_name =
+      PreparedName(c, second_sql, second_count, deadline, budget);
+  if (!second_name.ok()) return second_name.error();
+  if (*first_name == nullptr || *second_name == nullptr) {
+    util::Result<Rows> a = Run(c, first_sql, first_params, statement_timeout);
+    if (!a.ok()) return a.error();
+    util::Result<Rows> b = Run(c, second_sql, second_params, statement_timeout);
+    if (!b.ok()) return b.error();
+    return std::pair{std::move(*a), std::move(*b)};
+  }
+  const bool sent = PQenterPipelineMode(c.raw) == 1 &&
+                    PQsendQueryPrepared(c.raw, (*first_name)->c_str(), first_count,
+                                        first.values.data(), nullptr, nullptr, 0) == 1 &&
+                    PQsendQueryPrepared(c.raw, (*second_name)->c_str(), second_count,
+                                        second.values.data(), nullptr, nullptr, 0) == 1 &&
+                    PQpipelineSync(c.raw) == 1;
+  if (!sent) {
+    // A pipeline sent in part leaves the connection in no known state.
+    c.broken = true;
+    return StatementError(c.raw, nullptr);
+  }
+  if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
+  bool read_before = false;
+  util::Result<Rows> a = CollectResult(c, deadline, budget, read_before);
+  if (c.broken) return a.ok() ? util::Error("database connection lost") : a.error();
+  util::Result<Rows> b = CollectResult(c, deadline, budget, read_before);
+  if (c.broken) return b.ok() ? util::Error("database connection lost") : b.error();
+  if (util::Status ended = EndPipeline(c, deadline, budget, read_before); !ended.ok()) {
+    return ended.error();
+  }
+  if (!a.ok()) return a.error();
+  if (!b.ok()) return b.error();
+  return std::pair{std::move(*a), std::move(*b)};
+}
+
+constexpr std::string_view kBegin = "BEGIN";
+constexpr std::string_view kCommit = "COMMIT";
+// One name for every inner transaction: a savepoint hides an older one of
+// its name until released, so nested ones need no names of their own.
+constexpr std::string_view kSavepoint = "SAVEPOINT inner_transaction";
 
 class ConnectionExecutor final : public Executor {
  public:
   ConnectionExecutor(Connection& c, std::chrono::milliseconds statement_timeout)
       : c_(c), statement_timeout_(statement_timeout) {}
   util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
-    const bool begin = begin_pending_;
-    begin_pending_ = false;
-    return Run(c_, sql, params, statement_timeout_, begin);
+    const std::string_view opening = pending_opening_;
+    const std::string_view closing = pending_closing_;
+    pending_opening_ = {};
+    pending_closing_ = {};
+    return Run(c_, sql, params, statement_timeout_, opening, closing, &closed_);
   }
 
-  // The transaction begins with the first statement, which carries the BEGIN.
-  void BeginWithFirstStatement() { begin_pending_ = true; }
-  // False while no statement has carried the BEGIN: there is nothing to end.
-  bool begun() const { return !begin_pending_; }
+  // The next statement carries closing; its result is then closed().
+  void EndWithNextStatement(std::string_view closing) { pending_closing_ = closing; }
+  const std::optional<util::Result<Rows>>& closed() const { return closed_; }
+
+  // The transaction begins with the first statement, which carries opening.
+  void BeginWithFirstStatement(std::string_view opening = kBegin) { pending_opening_ = opening; }
+  // False while no statement has carried the opening: there is nothing to end.
+  bool begun() const { return pending_opening_.empty(); }
+  // Sends the opening now, when no statement has carried it yet.
+  util::Status Begin() {
+    if (begun()) return util::Ok();
+    const std::string_view opening = pending_opening_;
+    pending_opening_ = {};
+    util::Result<Rows> opened = Run(c_, opening, {}, statement_timeout_);
+    if (!opened.ok()) return opened.error();
+    return util::Ok();
+  }
+  Connection& connection() const { return c_; }
 
  private:
   Connection& c_;
   std::chrono::milliseconds statement_timeout_;
-  bool begin_pending_ = false;
+  std::string_view pending_opening_;
+  std::string_view pending_closing_;
+  std::optional<util::Result<Rows>> closed_;
 };
+
+// Runs body on tx, whose opening the first statement carries, then ends it
+// with commit (none: the body's writes simply stay in the enclosing
+// transaction); rolls back on every other way out. A rollback that fails
+// leaves the connection out of the idle state, and the pool closes it.
+util::Status RunBody(ConnectionExecutor& tx, const std::function<util::Status(Executor&)>& body,
+                     std::string_view commit, std::string_view rollback) {
+  struct RollbackGuard {
+    ConnectionExecutor& tx;
+    std::string_view rollback;
+    bool done = false;
+    ~RollbackGuard() {
+      if (!done && tx.begun()) (void)tx.Exec(rollback, {});
+    }
+  } guard{tx, rollback};
+
+  util::Status outcome = body(tx);
+  if (!outcome.ok()) return outcome;
+  guard.done = true;
+  if (!tx.begun() || commit.empty()) return util::Ok();  // no statement, or nothing to end
+  util::Result<Rows> committed = tx.Exec(commit, {});
+  if (!committed.ok()) {
+    guard.done = false;
+    return committed.error();
+  }
+  // The server answers COMMIT of a transaction aborted by a failed statement
+  // with a rollback, not with an error.
+  if (committed->Command() == "ROLLBACK") {
+    return util::Error("commit unexpectedly resulted in rollback");
+  }
+  return util::Ok();
+}
 
 }  // namespace
 
@@ -615,56 +785,158 @@ class PostgresDatabase::Lease {
   std::unique_ptr<Connection> c_;
 };
 
+// The transaction bound to a request: the request's strand points to it
+// from its construction until Commit or its destruction.
+class PostgresDatabase::Binding final : public BoundTransaction {
+ public:
+  Binding(Pool& pool, std::unique_ptr<Connection> c, std::chrono::milliseconds statement_timeout)
+      : pool_(pool), lease_(pool, std::move(c)), tx_(lease_.get(), statement_timeout) {
+    tx_.BeginWithFirstStatement();
+    util::StrandLocal() = this;
+  }
+  ~Binding() override {
+    Unbind();
+    if (!ended_ && tx_.begun()) (void)tx_.Exec("ROLLBACK", {});
+  }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  // The strand's binding when it holds a connection of pool (tests open
+  // several pools on one thread).
+  static Binding* Current(const Pool& pool) {
+    auto* bound = static_cast<Binding*>(util::StrandLocal());
+    return bound != nullptr && &bound->pool_ == &pool ? bound : nullptr;
+  }
+
+  void CommitWithNextStatement() override { tx_.EndWithNextStatement(kCommit); }
+
+  util::Status Commit() override {
+    Unbind();
+    if (!tx_.begun()) {
+      ended_ = true;
+      return util::Ok();
+    }
+    util::Result<Rows> committed = tx_.closed().has_value() ? *tx_.closed() : tx_.Exec(kCommit, {});
+    if (!committed.ok()) return committed.error();
+    ended_ = true;
+    if (committed->Command() == "ROLLBACK") {
+      return util::Error("commit unexpectedly resulted in rollback");
+    }
+    return util::Ok();
+  }
+
+  ConnectionExecutor& tx() { return tx_; }
+
+ private:
+  void Unbind() {
+    if (util::StrandLocal() == this) util::StrandLocal() = nullptr;
+  }
+
+  const Pool& pool_;
+  Lease lease_;
+  ConnectionExecutor tx_;
+  bool ended_ = false;
+};
+
+namespace {
+
+// OnItsOwn's connections, a quarter of the pool's and at least these: each
+// runs one short statement at a time, so a few serve many requests, but at
+// 64 requests at once 4 of them were the creations' bottleneck.
+constexpr int kOwnStatementConnections = 4;
+
+util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
+                             const Params& params);
+
+}  // namespace
+
+class PostgresDatabase::OwnStatements final : public Executor {
+ public:
+  explicit OwnStatements(PostgresDatabase& db) : db_(db) {}
+  util::Result<Rows> Exec(std::string_view sql, const Params& params) override {
+    if (Binding::Current(*db_.pool_) == nullptr) return db_.Exec(sql, params);
+    return RunOnPool(*db_.own_pool_, sql, params);
+  }
+
+ private:
+  PostgresDatabase& db_;
+};
+
+namespace {
+
+util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
+                             const Params& params) {
+  util::Result<std::unique_ptr<Connection>> c = pool.Acquire();
+  if (!c.ok()) return c.error();
+  PostgresDatabase::Lease lease(pool, std::move(*c));
+  return Run(lease.get(), sql, params, pool.options.statement_timeout);
+}
+
+}  // namespace
+
 PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
-    : pool_(std::make_unique<Pool>()) {
-  pool_->conninfo = std::move(conninfo);
+    : pool_(std::make_unique<Pool>()),
+      own_pool_(std::make_unique<Pool>()),
+      own_statements_(std::make_unique<OwnStatements>(*this)) {
   options.max_open = std::max(options.max_open, 1);
   options.max_idle = std::clamp(options.max_idle, 0, options.max_open);
+  own_pool_->conninfo = conninfo;
+  own_pool_->options = options;
+  own_pool_->options.max_open = std::max(kOwnStatementConnections, options.max_open / 4);
+  own_pool_->options.max_idle = own_pool_->options.max_open;
+  pool_->conninfo = std::move(conninfo);
   pool_->options = options;
 }
 
 PostgresDatabase::~PostgresDatabase() = default;
 
 util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
+  if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
+  return RunOnPool(*pool_, sql, params);
+}
+
+util::Result<std::pair<Rows, Rows>> PostgresDatabase::ExecBoth(std::string_view first_sql,
+                                                               const Params& first_params,
+                                                               std::string_view second_sql,
+                                                               const Params& second_params) {
+  // A bound request's statements run in turn on its transaction.
+  if (Binding::Current(*pool_) != nullptr) {
+    return Executor::ExecBoth(first_sql, first_params, second_sql, second_params);
+  }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
-  return Run(lease.get(), sql, params, pool_->options.statement_timeout);
+  return RunBoth(lease.get(), first_sql, first_params, second_sql, second_params,
+                 pool_->options.statement_timeout);
 }
 
+Executor& PostgresDatabase::OnItsOwn() { return *own_statements_; }
+
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
+  if (Binding* bound = Binding::Current(*pool_)) {
+    // Inside the request's transaction: a savepoint, on its connection. A
+    // body that succeeds leaves it unreleased, a round trip saved while the
+    // request holds its locks: its writes are the request's either way, and
+    // a later inner transaction's savepoint of the same name hides it.
+    if (util::Status begun = bound->tx().Begin(); !begun.ok()) return begun;
+    ConnectionExecutor inner(bound->tx().connection(), pool_->options.statement_timeout);
+    inner.BeginWithFirstStatement(kSavepoint);
+    return RunBody(inner, body, {}, "ROLLBACK TO SAVEPOINT inner_transaction");
+  }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
   ConnectionExecutor tx(lease.get(), pool_->options.statement_timeout);
   tx.BeginWithFirstStatement();
+  return RunBody(tx, body, "COMMIT", "ROLLBACK");
+}
 
-  // Rolls back on every way out that is not a successful commit. A rollback
-  // that fails leaves the connection out of the idle state, and the pool
-  // closes it.
-  struct RollbackGuard {
-    ConnectionExecutor& tx;
-    bool done = false;
-    ~RollbackGuard() {
-      if (!done && tx.begun()) (void)tx.Exec("ROLLBACK", {});
-    }
-  } guard{tx};
-
-  util::Status outcome = body(tx);
-  if (!outcome.ok()) return outcome;
-  guard.done = true;
-  if (!tx.begun()) return util::Ok();  // the body ran no statement
-  util::Result<Rows> committed = tx.Exec("COMMIT", {});
-  if (!committed.ok()) {
-    guard.done = false;
-    return committed.error();
-  }
-  // The server answers COMMIT of a transaction aborted by a failed statement
-  // with a rollback, not with an error.
-  if (committed->Command() == "ROLLBACK") {
-    return util::Error("commit unexpectedly resulted in rollback");
-  }
-  return util::Ok();
+util::Result<std::unique_ptr<BoundTransaction>> PostgresDatabase::BindTransaction() {
+  if (util::StrandLocal() != nullptr) return util::Error("a transaction is already bound");
+  util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
+  if (!c.ok()) return c.error();
+  return std::unique_ptr<BoundTransaction>(
+      std::make_unique<Binding>(*pool_, std::move(*c), pool_->options.statement_timeout));
 }
 
 util::Status PostgresDatabase::Ping() {
@@ -738,25 +1010,34 @@ Conditions& Conditions::ContainsInAny(std::initializer_list<std::string_view> co
 
 std::string Conditions::Where() const { return clause_; }
 
+namespace {
+
+std::string CountSql(std::string_view table, const Conditions& where) {
+  return "SELECT COUNT(*) AS count FROM " + std::string(table) + where.Where();
+}
+
+util::Result<std::int64_t> CountOf(const Rows& rows) {
+  if (rows.empty()) return util::Error("count returned no row");
+  return rows[0].Int("count");
+}
+
+}  // namespace
+
 util::Result<std::int64_t> QueryCount(Executor& executor, std::string_view sql,
                                       const Params& params) {
   util::Result<Rows> rows = executor.Exec(sql, params);
   if (!rows.ok()) return rows.error();
-  if (rows->empty()) return util::Error("count returned no row");
-  return (*rows)[0].Int("count");
+  return CountOf(*rows);
 }
 
 util::Result<std::int64_t> CountRows(Executor& executor, std::string_view table,
                                      const Conditions& where) {
-  return QueryCount(executor, "SELECT COUNT(*) AS count FROM " + std::string(table) + where.Where(),
-                    where.params());
+  return QueryCount(executor, CountSql(table, where), where.params());
 }
 
 util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
                                   std::string_view columns, const Conditions& where, int limit,
                                   std::int64_t offset, std::string_view order_by) {
-  util::Result<std::int64_t> total = CountRows(executor, table, where);
-  if (!total.ok()) return total.error();
   Params params = where.params();
   params.push_back(P(limit));
   params.push_back(P(offset));
@@ -765,9 +1046,13 @@ util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
   if (!order_by.empty()) sql += " ORDER BY " + std::string(order_by);
   sql +=
       " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" + std::to_string(params.size());
-  util::Result<Rows> rows = executor.Exec(sql, params);
-  if (!rows.ok()) return rows.error();
-  return ListedRows{std::move(*rows), *total};
+  // The count and the page in one round trip.
+  util::Result<std::pair<Rows, Rows>> both =
+      executor.ExecBoth(CountSql(table, where), where.params(), sql, params);
+  if (!both.ok()) return both.error();
+  util::Result<std::int64_t> total = CountOf(both->first);
+  if (!total.ok()) return total.error();
+  return ListedRows{std::move(both->second), *total};
 }
 
 InsertStatement& InsertStatement::Set(std::string column, Param value) {

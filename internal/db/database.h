@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "config/configs.h"
@@ -89,6 +90,13 @@ class Executor {
  public:
   virtual ~Executor() = default;
   virtual util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) = 0;
+  // Two reads neither of which needs the other's result (a page and its
+  // count): the pool sends both in one round trip, other executors run them
+  // in turn. The first failure is the answer.
+  virtual util::Result<std::pair<Rows, Rows>> ExecBoth(std::string_view first_sql,
+                                                       const Params& first_params,
+                                                       std::string_view second_sql,
+                                                       const Params& second_params);
 };
 
 // Opens transactions. body runs on one connection inside BEGIN ... COMMIT;
@@ -121,8 +129,38 @@ class Transactor {
   virtual util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) = 0;
 };
 
+// A transaction bound to the running request (util::StrandLocal): until it
+// ends, every statement the request runs on the pool, and every transaction
+// it opens, runs inside it on its one connection; an inner transaction is a
+// savepoint, so its body's error still undoes only what the body did. The
+// request therefore never waits for a second pool connection while it holds
+// this one. Ending it without a successful Commit rolls everything back.
+class BoundTransaction {
+ public:
+  virtual ~BoundTransaction() = default;
+  // The next statement of the request carries the COMMIT in its round trip;
+  // Commit then answers that COMMIT's result. When the statement fails the
+  // COMMIT is not run, and ending without Commit rolls back as ever.
+  virtual void CommitWithNextStatement() = 0;
+  // The commit's error when it failed, or when the server rolled back instead.
+  virtual util::Status Commit() = 0;
+};
+
 // The pool: an executor for single statements and the opener of transactions.
-class Database : public Executor, public Transactor {};
+class Database : public Executor, public Transactor {
+ public:
+  // Takes a connection and binds it, with a transaction to begin with its
+  // first statement, to the running request until the answer is destroyed.
+  virtual util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() = 0;
+  // Runs each statement on its own, committed at once, also while the
+  // request holds a bound transaction: for one short statement on a hot row
+  // (the order number's draw), which must not stay locked until the request
+  // ends. While bound it runs on a few connections of their own, so the
+  // request never waits for a connection of the pool it holds one of. Never
+  // for a row the request's own transaction has locked: it would wait for
+  // itself until the statement time-out.
+  virtual Executor& OnItsOwn() = 0;
+};
 
 struct PoolOptions {
   int max_open = 20;
@@ -153,17 +191,28 @@ class PostgresDatabase final : public Database {
   ~PostgresDatabase() override;
 
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
+  util::Result<std::pair<Rows, Rows>> ExecBoth(std::string_view first_sql,
+                                               const Params& first_params,
+                                               std::string_view second_sql,
+                                               const Params& second_params) override;
+  util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() override;
+  Executor& OnItsOwn() override;
   util::Status Ping();
 
   struct Connection;
   struct Pool;
   class Lease;
+  class Binding;
+  class OwnStatements;
 
  protected:
   util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) override;
 
  private:
   std::unique_ptr<Pool> pool_;
+  // OnItsOwn's connections while the caller holds a bound one.
+  std::unique_ptr<Pool> own_pool_;
+  std::unique_ptr<OwnStatements> own_statements_;
 };
 
 }  // namespace db

@@ -34,20 +34,6 @@ constexpr OperationFailures kSetDefaultFailures =
 constexpr OperationFailures kGetDefaultFailures =
     Failures("Failed to get default customer from service");
 
-// A body that does not decode is logged as "request binding failed" and
-// answered with code "303" and the decoder's text.
-template <typename Body>
-std::optional<Body> DecodeBody(const http::Request& request, http::Response& response,
-                               std::string_view method_name) {
-  util::Result<Body> body = Body::FromJson(request.body);
-  if (!body.ok()) {
-    handler::RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message,
-                          method_name, "request binding failed", body.error().message);
-    return std::nullopt;
-  }
-  return std::move(*body);
-}
-
 // False after answering the validator's refusal, logged as "request validation failed".
 bool Passed(const validator::Check& check, const http::Request& request, http::Response& response,
             std::string_view method_name) {

@@ -35,8 +35,8 @@ inline void Refuse(http::Response& response, const http::Request& request, std::
 }
 
 // The path id, or nullopt after answering "invalid_id" with the parser's message.
-inline std::optional<util::Uuid> OrderID(const http::Request& request, http::Response& response,
-                                         std::string_view method) {
+inline std::optional<util::Uuid> PathID(const http::Request& request, http::Response& response,
+                                        std::string_view method) {
   const std::string text = request.Param("id");
   std::optional<util::Uuid> id = util::Uuid::Parse(text);
   if (!id.has_value())

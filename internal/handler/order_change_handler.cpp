@@ -8,7 +8,7 @@ namespace {
 
 using order_answers::Fail;
 using order_answers::kInvalidRequest;
-using order_answers::OrderID;
+using order_answers::PathID;
 using order_answers::Refuse;
 using order_answers::ServiceFailures;
 
@@ -21,7 +21,7 @@ constexpr OperationFailures kVoidFailures = ServiceFailures("OrderHandler::VoidO
 
 void OrderHandler::UpdateOrder(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrderHandler::UpdateOrder";
-  const std::optional<util::Uuid> id = OrderID(request, response, kMethod);
+  const std::optional<util::Uuid> id = PathID(request, response, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::UpdateOrderRequest> body =
       contract::UpdateOrderRequest::FromJson(request.body);

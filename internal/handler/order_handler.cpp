@@ -15,7 +15,7 @@ namespace {
 
 using order_answers::Fail;
 using order_answers::kInvalidRequest;
-using order_answers::OrderID;
+using order_answers::PathID;
 using order_answers::Refuse;
 using order_answers::ServiceFailures;
 
@@ -51,7 +51,7 @@ void OrderHandler::CreateOrder(http::Request& request, http::Response& response)
 
 void OrderHandler::AddToOrder(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrderHandler::AddToOrder";
-  const std::optional<util::Uuid> id = OrderID(request, response, kMethod);
+  const std::optional<util::Uuid> id = PathID(request, response, kMethod);
   if (!id.has_value()) return;
   util::Result<contract::AddToOrderRequest> body =
       contract::AddToOrderRequest::FromJson(request.body);
@@ -98,7 +98,7 @@ void OrderHandler::ListOrders(http::Request& request, http::Response& response) 
 
 void OrderHandler::GetOrderByID(http::Request& request, http::Response& response) const {
   constexpr std::string_view kMethod = "OrderHandler::GetOrderByID";
-  const std::optional<util::Uuid> id = OrderID(request, response, kMethod);
+  const std::optional<util::Uuid> id = PathID(request, response, kMethod);
   if (!id.has_value()) return;
   if (validator::Check check = validator_->ValidateOrderID(*id); !check.ok()) {
     return Refuse(response, request, kMethod, check);

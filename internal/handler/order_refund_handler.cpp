@@ -12,22 +12,13 @@ namespace handler {
 namespace {
 
 using order_answers::Fail;
+using order_answers::PathID;
 using order_answers::Refuse;
 
 constexpr OperationFailures kRefundOrderFailures =
     order_answers::ServiceFailures("OrderHandler::RefundOrder");
 constexpr OperationFailures kRefundPaymentFailures =
     order_answers::ServiceFailures("OrderHandler::RefundPayment");
-
-// The path id, or nullopt after answering "invalid_id" with the parser's message.
-std::optional<util::Uuid> PathID(const http::Request& request, http::Response& response,
-                                 std::string_view method) {
-  const std::string text = request.Param("id");
-  std::optional<util::Uuid> id = util::Uuid::Parse(text);
-  if (!id.has_value())
-    Fail(response, request, "invalid_id", method, util::Uuid::ParseFailure(text));
-  return id;
-}
 
 // Success answers null data.
 void AnswerDone(http::Response& response, const http::Request& request, const util::Status& done,

@@ -3,10 +3,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "internal/constants/error_codes.h"
 #include "internal/contract/response.h"
 #include "internal/http/http_types.h"
 #include "internal/util/paging.h"
+#include "internal/util/result.h"
 #include "internal/util/uuid.h"
 
 namespace handler {
@@ -27,6 +30,20 @@ void RefuseRequest(http::Response& response, const http::Request& request, std::
 void RefuseAndLog(http::Response& response, const http::Request& request, std::string_view code,
                   std::string cause, std::string_view method_name, std::string_view log_text,
                   std::string error);
+// The body decoded as Body (Body::FromJson). Otherwise logs "<method_name> ->
+// request binding failed", answers code "303" with the decoder's text, and
+// gives nullopt.
+template <typename Body>
+std::optional<Body> DecodeBody(const http::Request& request, http::Response& response,
+                               std::string_view method_name) {
+  util::Result<Body> body = Body::FromJson(request.body);
+  if (!body.ok()) {
+    RefuseAndLog(response, request, constants::kCodeMissingInput, body.error().message, method_name,
+                 "request binding failed", body.error().message);
+    return std::nullopt;
+  }
+  return std::move(*body);
+}
 // The path parameter param as a UUID. Otherwise logs "<method_name> -> <cause>",
 // answers code "310" with cause, and gives nullopt.
 std::optional<util::Uuid> PathUuid(const http::Request& request, http::Response& response,

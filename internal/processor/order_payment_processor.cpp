@@ -79,15 +79,9 @@ util::Result<entities::Payment> OrderProcessorImpl::CreatePaymentWithInventoryMo
     }
     return payment;
   }
-  if (util::Status marked =
-          orders_->UpdatePaymentStatus(tx, order, std::string(entities::kPaymentStatusCompleted));
-      !marked.ok()) {
+  // Both statuses in one statement: one round trip less under the order's lock.
+  if (util::Status marked = orders_->MarkFullyPaid(tx, order); !marked.ok()) {
     return marked.error().Wrap("failed to update order payment status");
-  }
-  if (util::Status marked =
-          orders_->UpdateStatus(tx, order, std::string(entities::kOrderStatusCompleted));
-      !marked.ok()) {
-    return marked.error().Wrap("failed to update order status");
   }
   util::Result<std::vector<entities::OrderItem>> items = items_->GetByLockedOrder(tx, order);
   if (!items.ok()) return items.error().Wrap("failed to get order items for inventory adjustment");

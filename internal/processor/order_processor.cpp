@@ -145,11 +145,12 @@ util::Result<std::vector<entities::OrderItem>> OrderProcessorImpl::PriceItems(
 util::Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(
     const util::OrganizationScope& scope, const models::CreateOrderRequest& request) {
   if (util::Status fits = FitsOrder({}, request.order_items); !fits.ok()) return fits.error();
-  // Drawn on its own, before the order's transaction, so the counter row is
-  // locked only for that one statement; a creation that fails later leaves a
-  // gap. The same statement checks the outlet and reads its tax rate.
+  // Drawn on its own, before the order's transaction (also when the request
+  // holds a transaction of its own), so the counter row is locked only for
+  // that one statement; a creation that fails later leaves a gap. The same
+  // statement checks the outlet and reads its tax rate.
   util::Result<repository::DrawnNumber> number =
-      orders_->GetNextOrderNumber(*db_, scope, request.outlet_id);
+      orders_->GetNextOrderNumber(db_->OnItsOwn(), scope, request.outlet_id);
   if (!number.ok()) {
     return number.error().Wrap(number.error().IsNotFound() ? "outlet not found"
                                                            : "failed to generate order number");

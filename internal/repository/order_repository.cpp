@@ -66,6 +66,9 @@ constexpr std::string_view kUpdatePaymentStatus =
     "WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kUpdateStatus =
     "UPDATE orders SET status = $3, updated_at = $4 WHERE id = $1 AND organization_id = $2";
+constexpr std::string_view kMarkFullyPaid =
+    "UPDATE orders SET payment_status = $3, status = $4, updated_at = $5 "
+    "WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kDelete = "DELETE FROM orders WHERE id = $1 AND organization_id = $2";
 constexpr std::string_view kExistsInAnyOrganization =
     "SELECT EXISTS (SELECT 1 FROM orders WHERE id = $1) AS found";
@@ -459,6 +462,20 @@ util::Status OrderRepositoryImpl::UpdateStatus(db::Executor& tx, LockedOrder& or
       tx, kUpdateStatus,
       {db::P(order.id()), db::P(order.scope().organization_id()), db::P(status), db::P(now)});
   if (!done.ok()) return done;
+  order.row().status = status;
+  order.row().updated_at = now;
+  return done;
+}
+
+util::Status OrderRepositoryImpl::MarkFullyPaid(db::Executor& tx, LockedOrder& order) {
+  const util::Timestamp now = clock_->Now();
+  const std::string payment_status(entities::kPaymentStatusCompleted);
+  const std::string status(entities::kOrderStatusCompleted);
+  util::Status done = db::UpdateOne(tx, kMarkFullyPaid,
+                                    {db::P(order.id()), db::P(order.scope().organization_id()),
+                                     db::P(payment_status), db::P(status), db::P(now)});
+  if (!done.ok()) return done;
+  order.row().payment_status = payment_status;
   order.row().status = status;
   order.row().updated_at = now;
   return done;

@@ -135,6 +135,9 @@ class OrderRepository {
                                            const std::string& payment_status) = 0;
   virtual util::Status UpdateStatus(db::Executor& tx, LockedOrder& order,
                                     const std::string& status) = 0;
+  // Sets payment_status and status "completed" in one statement: the order's
+  // balance is paid.
+  virtual util::Status MarkFullyPaid(db::Executor& tx, LockedOrder& order) = 0;
   // Order numbers are unique per outlet, so the number names an outlet's order.
   virtual util::Result<entities::Order> GetByOrderNumber(db::Executor& executor,
                                                          const util::OrganizationScope& scope,
@@ -191,6 +194,7 @@ class OrderRepositoryImpl final : public OrderRepository {
                                    const std::string& payment_status) override;
   util::Status UpdateStatus(db::Executor& tx, LockedOrder& order,
                             const std::string& status) override;
+  util::Status MarkFullyPaid(db::Executor& tx, LockedOrder& order) override;
   util::Result<entities::Order> GetByOrderNumber(db::Executor& executor,
                                                  const util::OrganizationScope& scope,
                                                  const util::Uuid& outlet_id,

@@ -41,6 +41,9 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
 
   // Everything else needs a token; each resource then names the roles it lets in.
   RouteGroup guarded = router->Group("/api/v1", {guard.RequireAuth()});
+  // A route registered on a resource's "_once" group takes an Idempotency-Key
+  // (behind the resource's guards, so the organization is known).
+  const http::Middleware once = handlers.idempotency->Once();
   // Users: any signed-in role may change a password; the rest is for admins and managers.
   RouteGroup users = guarded.Group("/users");
   RouteGroup users_admin = users.Group("", {guard.RequireAdminOrManager()});
@@ -94,6 +97,7 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
 
   // Stock per outlet and product, and the ledger of its changes.
   RouteGroup inventory = guarded.Group("/inventory", {guard.RequireAdminOrManager()});
+  RouteGroup inventory_once = inventory.Group("", {once});
   inventory.POST("", Bind(handlers.inventory, &handler::InventoryHandler::CreateInventory));
   inventory.GET("", Bind(handlers.inventory, &handler::InventoryHandler::ListInventory));
   inventory.GET("/movements",
@@ -101,7 +105,8 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   inventory.GET("/:id", Bind(handlers.inventory, &handler::InventoryHandler::GetInventory));
   inventory.PUT("/:id", Bind(handlers.inventory, &handler::InventoryHandler::UpdateInventory));
   inventory.DELETE("/:id", Bind(handlers.inventory, &handler::InventoryHandler::DeleteInventory));
-  inventory.POST("/adjust", Bind(handlers.inventory, &handler::InventoryHandler::AdjustInventory));
+  inventory_once.POST("/adjust",
+                      Bind(handlers.inventory, &handler::InventoryHandler::AdjustInventory));
   inventory.GET("/low-stock/:outlet_id",
                 Bind(handlers.inventory, &handler::InventoryHandler::GetLowStockItems));
   inventory.GET("/zero-stock/:outlet_id",
@@ -134,21 +139,33 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
                       Bind(handlers.payment_method,
                            &handler::PaymentMethodHandler::GetActivePaymentMethodsByOrganization));
 
+  // Dining tables and their occupancy.
+  RouteGroup tables = guarded.Group("/tables", {guard.RequireAdminOrManager()});
+  tables.POST("", Bind(handlers.table, &handler::TableHandler::Create));
+  tables.GET("", Bind(handlers.table, &handler::TableHandler::List));
+  tables.GET("/:id", Bind(handlers.table, &handler::TableHandler::GetByID));
+  tables.PUT("/:id", Bind(handlers.table, &handler::TableHandler::Update));
+  tables.DELETE("/:id", Bind(handlers.table, &handler::TableHandler::Delete));
+  tables.POST("/:id/occupy", Bind(handlers.table, &handler::TableHandler::OccupyTable));
+  tables.POST("/:id/release", Bind(handlers.table, &handler::TableHandler::ReleaseTable));
+
   // Orders.
   RouteGroup orders = guarded.Group("/orders", {guard.RequireAdminOrManager()});
+  RouteGroup orders_once = orders.Group("", {once});
   orders.GET("", Bind(handlers.order, &handler::OrderHandler::ListOrders));
   orders.GET("/:id", Bind(handlers.order, &handler::OrderHandler::GetOrderByID));
-  orders.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
-  orders.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
-  orders.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundOrder));
+  orders_once.POST("", Bind(handlers.order, &handler::OrderHandler::CreateOrder));
+  orders_once.POST("/:id/add-items", Bind(handlers.order, &handler::OrderHandler::AddToOrder));
+  orders_once.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundOrder));
   orders.PUT("/:id", Bind(handlers.order, &handler::OrderHandler::UpdateOrder));
   orders.PUT("/:id/customer", Bind(handlers.order, &handler::OrderHandler::SetOrderCustomer));
   orders.POST("/void", Bind(handlers.order, &handler::OrderHandler::VoidOrder));
 
   // Payments.
   RouteGroup payments = guarded.Group("/payments", {guard.RequireAdminOrManager()});
-  payments.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
-  payments.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundPayment));
+  RouteGroup payments_once = payments.Group("", {once});
+  payments_once.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
+  payments_once.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundPayment));
 
   // Sales reports, read only.
   RouteGroup analytics = guarded.Group("/analytics", {guard.RequireAdminOrManager()});
@@ -188,6 +205,18 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
               Bind(handlers.outlet_setting, &handler::OutletSettingHandler::GetPrinterSettings));
   outlets.PUT("/printer-setting/:outlet_id",
               Bind(handlers.outlet_setting, &handler::OutletSettingHandler::UpdatePrinterSettings));
+  outlets.GET("/:outlet_id/tables/available",
+              Bind(handlers.table, &handler::TableHandler::GetAvailableTables));
+  outlets.GET("/:outlet_id/tables/occupied",
+              Bind(handlers.table, &handler::TableHandler::GetOccupiedTables));
+
+  // Uploaded files; their content is read from the store's public URLs.
+  RouteGroup files = guarded.Group("/files", {guard.RequireAdminOrManager()});
+  files.GET("/organization", Bind(handlers.file, &handler::FileHandler::GetFilesByOrganization));
+  files.GET("/user", Bind(handlers.file, &handler::FileHandler::GetFilesByUser));
+  files.GET("/:id", Bind(handlers.file, &handler::FileHandler::GetFileByID));
+  files.POST("/upload", Bind(handlers.file, &handler::FileHandler::UploadFile));
+  files.PUT("/:id", Bind(handlers.file, &handler::FileHandler::UpdateFile));
 
   return router;
 }

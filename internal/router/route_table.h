@@ -6,6 +6,8 @@
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
+#include "internal/handler/dining_table_handler.h"
+#include "internal/handler/file_handler.h"
 #include "internal/handler/health_handler.h"
 #include "internal/handler/ingredient_handler.h"
 #include "internal/handler/inventory_handler.h"
@@ -19,6 +21,7 @@
 #include "internal/handler/unit_handler.h"
 #include "internal/handler/user_handler.h"
 #include "internal/middleware/auth_middleware.h"
+#include "internal/middleware/idempotency_middleware.h"
 #include "internal/router/router.h"
 
 namespace router {
@@ -27,6 +30,7 @@ namespace router {
 struct Handlers {
   std::shared_ptr<handler::HealthHandler> health;
   std::shared_ptr<middleware::AuthMiddleware> auth_middleware;
+  std::shared_ptr<middleware::IdempotencyMiddleware> idempotency;
   std::shared_ptr<handler::AuthHandler> auth;
   std::shared_ptr<handler::UserHandler> user;
   std::shared_ptr<handler::OutletSettingHandler> outlet_setting;
@@ -41,6 +45,8 @@ struct Handlers {
   std::shared_ptr<handler::CustomerHandler> customer;
   std::shared_ptr<handler::PaymentMethodHandler> payment_method;
   std::shared_ptr<handler::OrderHandler> order;
+  std::shared_ptr<handler::TableHandler> table;
+  std::shared_ptr<handler::FileHandler> file;
   std::shared_ptr<handler::AnalyticsHandler> analytics;
 };
 

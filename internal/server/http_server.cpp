@@ -155,6 +155,12 @@ std::string BodyTooLargeAnswer(std::size_t limit) {
   return envelope.ToJson().dump();
 }
 
+std::string BusyAnswer() {
+  const contract::Response envelope = contract::BuildErrorResponse(
+      {contract::NewResponseError("503", "request", "too many uploads at once: try again later")});
+  return envelope.ToJson().dump();
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -168,6 +174,8 @@ struct HttpServer::Impl {
   std::atomic<int> open_sessions{0};
   int most_open_sessions = 0;     // since the last release; the accepting loop's thread only
   std::atomic<int> in_flight{0};  // requests read and not yet answered
+  // Reserved by the upload bodies being read or served.
+  std::atomic<std::size_t> upload_bytes_held{0};
   std::atomic<bool> shutting_down{false};
 
   Impl(ServerOptions opts, RequestHandler h)
@@ -200,7 +208,8 @@ class Session : public std::enable_shared_from_this<Session> {
       : remote_address_(PeerAddress(socket)),
         stream_(std::move(socket)),
         loop_(loop),
-        server_(server) {}
+        server_(server),
+        room_timer_(loop.io) {}
 
   void Start() {
     asio::post(loop_.io, [self = shared_from_this()] {
@@ -239,12 +248,51 @@ class Session : public std::enable_shared_from_this<Session> {
     if (BodyFramingIsAmbiguous()) return WriteBadRequest();
     const auto& header = parser_->get();
     const std::string_view target(header.target().data(), header.target().size());
-    const bool upload = target.substr(0, target.find('?')) == server_.options.upload_path;
-    body_limit_ = upload ? server_.options.upload_body_limit : server_.options.body_limit;
-    if (parser_->content_length().value_or(0) > body_limit_) {
-      return WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
-    }
+    upload_ = target.substr(0, target.find('?')) == server_.options.upload_path;
+    body_limit_ = upload_ ? server_.options.upload_body_limit : server_.options.body_limit;
+    if (parser_->content_length().value_or(0) > body_limit_) return WriteTooLarge();
     parser_->body_limit(body_limit_);
+    if (upload_) {
+      return WaitForUploadRoom(std::chrono::steady_clock::now() + server_.options.read_timeout);
+    }
+    ReadBodyAfterHeader();
+  }
+
+  // An upload reads its body once the bodies held leave room for it; a
+  // chunked one reserves the route's whole limit.
+  void WaitForUploadRoom(std::chrono::steady_clock::time_point give_up) {
+    if (closed_) return;
+    if (ReserveUpload(parser_->content_length().value_or(body_limit_))) {
+      return ReadBodyAfterHeader();
+    }
+    if (std::chrono::steady_clock::now() >= give_up) {
+      return WriteRaw(503, BusyAnswer(), "application/json");
+    }
+    room_timer_.expires_after(std::chrono::milliseconds(20));
+    room_timer_.async_wait([self = shared_from_this(), give_up](beast::error_code ec) {
+      if (ec) return;
+      self->WaitForUploadRoom(give_up);
+    });
+  }
+
+  bool ReserveUpload(std::size_t bytes) {
+    std::atomic<std::size_t>& held = server_.upload_bytes_held;
+    std::size_t now = held.load();
+    do {
+      if (now != 0 && now + bytes > server_.options.upload_bytes_held_limit) return false;
+    } while (!held.compare_exchange_weak(now, now + bytes));
+    reserved_upload_bytes_ = bytes;
+    return true;
+  }
+
+  void ReleaseUpload() {
+    if (reserved_upload_bytes_ == 0) return;
+    server_.upload_bytes_held -= reserved_upload_bytes_;
+    reserved_upload_bytes_ = 0;
+  }
+
+  void ReadBodyAfterHeader() {
+    const auto& header = parser_->get();
     stream_.expires_after(server_.options.read_timeout);
     const auto expect = header[bhttp::field::expect];
     if (beast::iequals(expect, "100-continue")) {
@@ -280,9 +328,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnReadError(beast::error_code ec) {
-    if (ec == bhttp::error::body_limit) {
-      return WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
-    }
+    if (ec == bhttp::error::body_limit) return WriteTooLarge();
     if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
         ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
         ec == asio::error::eof || ec == bhttp::error::partial_message) {
@@ -336,9 +382,13 @@ class Session : public std::enable_shared_from_this<Session> {
         response.status = 500;
       }
     }
-    // The handler's temporaries are freed by now; memory a large request
-    // took goes back to the system instead of staying in this thread's arena.
-    util::ReleaseMemoryAfterLargeRequest(request.body.size(), response.body.size());
+    // The handler's temporaries are freed by now, and so is the body here;
+    // memory a large request took goes back to the system instead of staying
+    // in this thread's arena.
+    const std::size_t request_bytes = request.body.size();
+    std::string().swap(request.body);
+    ReleaseUpload();
+    util::ReleaseMemoryAfterLargeRequest(request_bytes, response.body.size());
     WriteAnswer(std::move(response));
   }
 
@@ -364,6 +414,16 @@ class Session : public std::enable_shared_from_this<Session> {
     out->keep_alive(false);
     out->prepare_payload();
     Write(out, /*counted=*/false, /*unread_input=*/true);
+  }
+
+  // A body over its route's limit, refused before it is held whole.
+  void WriteTooLarge() {
+    const ServerOptions& options = server_.options;
+    if (upload_ && !options.upload_too_large_body.empty()) {
+      return WriteRaw(options.upload_too_large_status, options.upload_too_large_body,
+                      "application/json");
+    }
+    WriteRaw(413, BodyTooLargeAnswer(body_limit_), "application/json");
   }
 
   void WriteBadRequest() { WriteRaw(400, "400 Bad Request", "text/plain; charset=utf-8"); }
@@ -407,6 +467,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void Close() {
     if (closed_) return;
     closed_ = true;
+    room_timer_.cancel();
+    ReleaseUpload();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.socket().close(ignored);
@@ -425,9 +487,12 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::tcp_stream stream_;
   Loop& loop_;
   HttpServer::Impl& server_;
+  asio::steady_timer room_timer_;  // an upload's wait for room among the bodies held
+  std::size_t reserved_upload_bytes_ = 0;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::size_t body_limit_ = 0;
+  bool upload_ = false;  // the request is for the upload route
   bool keep_alive_ = false;
   unsigned version_ = 11;
   bool first_request_ = true;

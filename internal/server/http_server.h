@@ -21,6 +21,15 @@ struct ServerOptions {
   // The upload route takes a 10 MiB file plus the multipart framing and fields.
   std::string upload_path = "/api/v1/files/upload";
   std::size_t upload_body_limit = 11 * 1024 * 1024;
+  // What the upload route answers to a body over its limit; an empty body
+  // keeps the generic 413 answer.
+  int upload_too_large_status = 413;
+  std::string upload_too_large_body;
+  // The upload bodies held at once, in bytes: an upload past it waits before
+  // its body is read until earlier ones are done (up to the read time-out,
+  // then 503), so the memory uploads take is bounded however many are sent.
+  // One upload always passes.
+  std::size_t upload_bytes_held_limit = 256 * 1024 * 1024;
   int threads = 0;  // 0: derived from the core count
 };
 

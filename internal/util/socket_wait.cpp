@@ -17,8 +17,8 @@ class BlockingWaiter final : public SocketWaiter {
   bool Wait(int fd, Readiness readiness, Deadline deadline) override {
     pollfd socket{fd, static_cast<short>(readiness == Readiness::kReadable ? POLLIN : POLLOUT), 0};
     while (true) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       const int timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
       const int ready = poll(&socket, 1, timeout);
       if (ready > 0) return true;
@@ -30,6 +30,7 @@ class BlockingWaiter final : public SocketWaiter {
 
 BlockingWaiter blocking_waiter;
 thread_local SocketWaiter* current_waiter = nullptr;
+thread_local void* thread_strand_local = nullptr;
 
 }  // namespace
 
@@ -38,6 +39,10 @@ SocketWaiter& CurrentWaiter() {
 }
 
 bool OnEventLoop() { return current_waiter != nullptr; }
+
+void*& StrandLocal() {
+  return current_waiter != nullptr ? current_waiter->strand_local : thread_strand_local;
+}
 
 SocketWaiter* ExchangeCurrentWaiter(SocketWaiter* waiter) {
   SocketWaiter* previous = current_waiter;

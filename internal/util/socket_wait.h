@@ -50,12 +50,21 @@ class SocketWaiter {
   }
   // The event loop this waiter runs on; -1 off the loops.
   virtual int Home() const { return -1; }
+
+  // What the running request keeps for itself while it runs (StrandLocal).
+  void* strand_local = nullptr;
 };
 
 // The waiter of the calling code: the running coroutine's, else the blocking one.
 SocketWaiter& CurrentWaiter();
 // True while a coroutine of an event loop runs on this thread.
 bool OnEventLoop();
+
+// One pointer that belongs to the running strand of work: the request's
+// coroutine on an event loop (it travels with the coroutine across its
+// suspensions), else the calling thread. The database keeps here the
+// connection a request has bound (db::Database::BindTransaction).
+void*& StrandLocal();
 
 // Makes waiter the current one of this thread and returns the one it replaces.
 // An event loop sets its coroutine's waiter while the coroutine runs and clears

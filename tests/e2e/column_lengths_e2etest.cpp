@@ -122,10 +122,18 @@ class ColumnLengthsTest : public testsupport::OrderTest {
           {"organization_id", organization}, {"name", Unique(20)}, {"type", "cash"}};
     };
     const auto customer_base = [] { return ordered_json{{"name", Unique(20)}}; };
+    const auto table_base = [this] {
+      return ordered_json{{"outlet_id", outlet_},
+                          {"table_name", Unique(20)},
+                          {"position_x", 1},
+                          {"position_y", 1},
+                          {"capacity", 4}};
+    };
 
     const std::string user = Created("/users", user_base());
     const std::string method = Created("/payment-methods", method_base());
     const std::string customer = Created("/customers", customer_base());
+    const std::string table = Created("/tables", table_base());
 
     const auto sign_up = [&](const std::string& field, TextOf text) {
       return [body = with(sign_up_base, field, text)](std::size_t length) {
@@ -327,6 +335,18 @@ class ColumnLengthsTest : public testsupport::OrderTest {
          {"PUT /customers/:id",
           admin("PUT", "/customers/" + customer, with(nothing_else, "address", Unique)),
           "address cannot exceed 500 characters", 500}},
+        {"tables.table_name",
+         {"POST /tables", admin("POST", "/tables", with(table_base, "table_name", Unique)),
+          "TableName must be at most 100"}},
+        {"tables.table_name",
+         {"PUT /tables/:id",
+          admin("PUT", "/tables/" + table, with(nothing_else, "table_name", Unique)),
+          "TableName must be at most 100"}},
+        {"tables.status",
+         {"PUT /tables/:id",
+          admin("PUT", "/tables/" + table,
+                with(nothing_else, "status", [](std::size_t n) { return Repeated('s', n); })),
+          "Status must be one of: available occupied reserved cleaning maintenance", 400, false}},
         {"orders.table_number",
          {"POST /orders",
           admin("POST", "/orders",
@@ -392,6 +412,15 @@ class ColumnLengthsTest : public testsupport::OrderTest {
                   return ordered_json{{"order_items", line_notes(n)}};
                 }),
           rule("order_items[0].notes", "max"), 500}},
+        {"idempotency_keys.key",
+         {"POST /orders with an Idempotency-Key",
+          [this, product](std::size_t length) {
+            return Send(
+                "POST", "/api/v1/orders",
+                OrderBody(outlet_, ordered_json::array({Line(product, 1)})).dump(),
+                testsupport::Bearer(admin_.token, {"Idempotency-Key: " + Repeated('k', length)}));
+          },
+          "Idempotency-Key must be 1 to 255 characters"}},
     };
   }
 
@@ -414,14 +443,14 @@ const std::map<std::string, std::string> kServerWritten = {
     {"payments.transaction_id", "no route writes payments yet"},
     {"payments.split_description", "no route writes payments yet"},
     {"payments.refund_reason", "no route writes payments yet"},
-    {"tables.table_name", "no route writes dining tables yet"},
-    {"tables.status", "no route writes dining tables yet"},
     {"files.file_name", "no route writes files yet"},
     {"files.original_name", "no route writes files yet"},
     {"files.file_url", "no route writes files yet"},
     {"files.mime_type", "no route writes files yet"},
     {"files.file_type", "no route writes files yet"},
     {"files.upload_path", "no route writes files yet"},
+    {"idempotency_keys.request_hash", "a SHA-256 the server computes"},
+    {"idempotency_keys.content_type", "the Content-Type the server answered"},
 };
 
 TEST_F(ColumnLengthsTest, EveryBoundedTextIsRefusedByNameOrWrittenByTheServer) {

@@ -148,3 +148,56 @@ TEST_F(TransactionStartTest, FirstStatementRunsInsideTheTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+using PipelinedPairTest = testsupport::PgTest;
+
+// Two reads sent in one round trip answer as they would one by one, the
+// first failure is the answer, and the connection is left idle for the next
+// statement, whether the statements were prepared before or not.
+TEST_F(PipelinedPairTest, BothReadsAnswerAsAloneAndLeaveTheConnectionIdle) {
+  POS_REQUIRE_ENV("POS_TEST_DSN");
+  constexpr std::string_view kDouble = "SELECT $1::int * 2 AS n";
+  constexpr std::string_view kDivide = "SELECT 10 / $1::int AS n";
+  for (const bool prepared_before : {false, true}) {
+    SCOPED_TRACE(prepared_before ? "statements prepared before" : "statements new");
+    db::PoolOptions options;
+    options.max_open = 1;  // every call on the one connection
+    db::PostgresDatabase pool(testsupport::Env("POS_TEST_DSN"), options);
+    if (prepared_before) {
+      ASSERT_TRUE(pool.Exec(kDouble, {db::P(1)}).ok());
+      ASSERT_TRUE(pool.Exec(kDivide, {db::P(1)}).ok());
+    }
+    const auto idle = [&] {
+      auto rows = pool.Exec("SELECT txid_current_if_assigned() AS tx, 7 AS seven");
+      ASSERT_TRUE(rows.ok()) << rows.error().message;
+      EXPECT_TRUE((*rows)[0].IsNull("tx")) << "a transaction is still open";
+      EXPECT_EQ((*rows)[0].Int("seven"), 7);
+    };
+
+    auto both = pool.ExecBoth(kDouble, {db::P(21)}, kDivide, {db::P(5)});
+    ASSERT_TRUE(both.ok()) << both.error().message;
+    EXPECT_EQ(both->first[0].Int("n"), 42);
+    EXPECT_EQ(both->second[0].Int("n"), 2);
+    idle();
+
+    const std::string kDivisionByZero = "ERROR: division by zero (SQLSTATE 22012)";
+    auto first_fails = pool.ExecBoth(kDivide, {db::P(0)}, kDouble, {db::P(1)});
+    ASSERT_FALSE(first_fails.ok());
+    EXPECT_EQ(first_fails.error().message, kDivisionByZero);
+    idle();
+
+    auto second_fails = pool.ExecBoth(kDouble, {db::P(1)}, kDivide, {db::P(0)});
+    ASSERT_FALSE(second_fails.ok());
+    EXPECT_EQ(second_fails.error().message, kDivisionByZero);
+    idle();
+
+    auto nul = pool.ExecBoth(kDouble, {db::P(1)}, kDivide, {db::P(std::string("a\0b", 3))});
+    ASSERT_FALSE(nul.ok());
+    EXPECT_EQ(nul.error().message, "invalid text value: contains a NUL character");
+    idle();
+  }
+}
+
+}  // namespace

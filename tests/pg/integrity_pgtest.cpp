@@ -182,6 +182,9 @@ TEST_F(IntegrityTest, EveryKeyRefusesAChildWithoutItsParent) {
          return db::Params{db::P(w.organization_id), db::P(w.outlet_id), db::P(w.product_id),
                            db::P(w.user_id)};
        }},
+      {"fk_tables_outlet_id", &World::outlet_id,
+       "INSERT INTO tables (outlet_id, organization_id, table_name) VALUES ($1, $2, 'T1')",
+       [](const World& w) { return db::Params{db::P(w.organization_id)}; }},
       {"fk_tables_order_id", &World::order_id,
        "INSERT INTO tables (order_id, organization_id, outlet_id, table_name) "
        "VALUES ($1, $2, $3, 'T1')",
@@ -307,15 +310,13 @@ TEST_F(IntegrityTest, LinksWithoutAKeyAcceptWhatTheServerWrites) {
        {{"INSERT INTO users (organization_id, name, email, password_hash, role) "
          "VALUES ($1, 'Root', $2, 'x', 'superadmin')",
          {db::P(util::Uuid()), db::P(UniqueEmail())}}}},
-      {"units, ingredients and tables keep the outlet as sent",
+      {"units and ingredients keep the outlet as sent",
        {{"INSERT INTO units (organization_id, outlet_id, name, is_active) "
          "VALUES ($1, $2, 'l', true)",
          {org, db::P(no_row)}},
         {"INSERT INTO ingredients (organization_id, outlet_id, name, unit_id, cost, stock, "
          "is_semi_finished, is_active) VALUES ($1, $2, 'Salt', $3, 1, 1, false, true)",
-         {org, db::P(no_row), db::P(no_row)}},
-        {"INSERT INTO tables (organization_id, outlet_id, table_name) VALUES ($1, $2, 'T2')",
-         {org, db::P(no_row)}}}},
+         {org, db::P(no_row), db::P(no_row)}}}},
       {"an order number is drawn before the outlet is looked up",
        {{"INSERT INTO order_sequences (organization_id, outlet_id, year, month) "
          "VALUES ($1, $2, 2024, 1)",

@@ -1089,6 +1089,12 @@ TEST_F(OrderRepositoryTest, AnotherOrganizationsOrderItemOrPaymentIsNotFoundChan
                return orders_->UpdateStatus(tx, locked, "completed");
              });
            }},
+          {"order MarkFullyPaid",
+           [&] {
+             return WithLocked(them, order.id, [&](db::Executor& tx, LockedOrder& locked) {
+               return orders_->MarkFullyPaid(tx, locked);
+             });
+           }},
           {"order GetByOrderNumber",
            [&] {
              return StatusOf(

@@ -103,8 +103,7 @@ std::string ServerProcess::ConfigYaml() const {
        << "  access_key_secret: " << Quote(Env("POS_TEST_S3_SECRET_KEY")) << "\n"
        << "  endpoint: " << Quote(Env("POS_TEST_S3_ENDPOINT")) << "\n"
        << "  bucket_name: " << Quote(Env("POS_TEST_S3_BUCKET")) << "\n"
-       << "  host_url: " << Quote(Env("POS_TEST_S3_ENDPOINT") + "/" + Env("POS_TEST_S3_BUCKET"))
-       << "\n"
+       << "  host_url: " << Quote(Env("POS_TEST_S3_ENDPOINT") + "/") << "\n"
        << settings_.extra_yaml;
   std::string text = yaml.str();
   for (const auto& [from, to] : settings_.replacements) {

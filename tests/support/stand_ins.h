@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string_view>
 
 #include "internal/db/database.h"
@@ -18,6 +19,11 @@ class NoStatementsDatabase final : public db::Database {
     ADD_FAILURE_AT(__FILE__, __LINE__) << "unexpected statement: " << sql;
     return util::Error("no database in this test");
   }
+  util::Result<std::unique_ptr<db::BoundTransaction>> BindTransaction() override {
+    ADD_FAILURE_AT(__FILE__, __LINE__) << "unexpected bound transaction";
+    return util::Error("no database in this test");
+  }
+  db::Executor& OnItsOwn() override { return *this; }
 
  protected:
   util::Status RunTransaction(const std::function<util::Status(db::Executor&)>& body) override {

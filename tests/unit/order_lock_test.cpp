@@ -89,6 +89,14 @@ static_assert(!OrderStatus<Order&>);
 static_assert(!OrderStatus<OrganizationScope, Uuid>);
 
 template <typename... Args>
+concept OrderFullyPaid = requires(OrderRepository& r, db::Executor& tx, Args... args) {
+  r.MarkFullyPaid(tx, args...);
+};
+static_assert(OrderFullyPaid<LockedOrder&>);
+static_assert(!OrderFullyPaid<Order&>);
+static_assert(!OrderFullyPaid<OrganizationScope, Uuid>);
+
+template <typename... Args>
 concept OrderDelete = requires(OrderRepository& r, db::Executor& tx, Args&&... args) {
   r.Delete(tx, std::forward<Args>(args)...);
 };

@@ -90,6 +90,7 @@ std::unique_ptr<router::Router> RealRouter() {
   // No test here reaches a guarded route or the sign-up, so the guards need no
   // service and no limiter.
   handlers.auth_middleware = std::make_shared<middleware::AuthMiddleware>(nullptr, nullptr);
+  handlers.idempotency = std::make_shared<middleware::IdempotencyMiddleware>(nullptr, nullptr);
   return router::NewRouter(handlers);
 }
 
