@@ -275,6 +275,11 @@ ORDER BY 1;
 SQL
 }
 
+# exec_ms SHAPES_FILE: the ms of execution per request summed over a bench_statement_shapes file.
+exec_ms() {
+    awk -F '\t' '{ ms += $3 } END { printf "%.2f ms", ms }' "$1"
+}
+
 # run_wrk URL CLIENTS: sets WRK_CELLS (req/s, p50, p99); the server's
 # statement shapes go to $WORK/server.shapes, its query ids to $WORK/server.ids.
 run_wrk() {
@@ -308,6 +313,9 @@ measure() {
         "$WORK/pgbench.out")
     query_ids "$REF_ROLE" "$transactions" >"$WORK/pgbench.ids"
     ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
+    # Where the time goes: the database's execution time per request on each side.
+    NOTES+=("$CASE: execution in the database per request: server $(exec_ms \
+        "$WORK/server.shapes"), pgbench $(exec_ms "$WORK/pgbench.shapes")")
     local warning missing
     while IFS= read -r warning; do
         NOTES+=("$warning")
