@@ -302,6 +302,7 @@ run_wrk() {
 measure() {
     local report=$1 window=$2 transactions
     CONNECTIONS=$3
+    # shellcheck disable=SC2034 # read by bench_run_pgbench
     PGBENCH_THREADS=$((CONNECTIONS < 8 ? CONNECTIONS : 8))
     CASE="$report, $window, $CONNECTIONS"
     if ((CONNECTIONS == 1)); then CASE+=" client"; else CASE+=" clients"; fi
