@@ -283,7 +283,7 @@ bench_seconds() {
 
 # bench_wrk_cells FILE: "req/s<TAB>p50<TAB>p99" of a `wrk --latency` output.
 bench_wrk_cells() {
-    printf '%s\t%s\t%s\n' "$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$1")" \
+    printf '%s\t%s\t%s\n' "$(awk '/^Requests\/sec:/ { printf "%.1f", $2 }' "$1")" \
         "$(bench_wrk_ms "$(awk '$1 == "50%" { print $2 }' "$1")")" \
         "$(bench_wrk_ms "$(awk '$1 == "99%" { print $2 }' "$1")")"
 }
@@ -302,7 +302,7 @@ bench_pgbench_cells() {
             for (i = 1; i <= NR; i++) if (end[i] >= from && end[i] < to) print latency[i]
         }' | sort -n | awk -v seconds="$3" '
         { l[NR] = $1 }
-        END { printf "%.0f\t%.2fms\t%.2fms\n", NR / seconds, l[int(NR * 0.50) + 1] / 1000,
+        END { printf "%.1f\t%.2fms\t%.2fms\n", NR / seconds, l[int(NR * 0.50) + 1] / 1000,
               l[int(NR * 0.99) + 1] / 1000 }'
 }
 

@@ -7,6 +7,7 @@
 
 #include "internal/client/file_client.h"
 #include "internal/constants/idempotency_limits.h"
+#include "internal/handler/analytics_handler.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
@@ -27,6 +28,7 @@
 #include "internal/logger/app_logger.h"
 #include "internal/middleware/auth_middleware.h"
 #include "internal/middleware/idempotency_middleware.h"
+#include "internal/processor/analytics_processor.h"
 #include "internal/processor/category_processor.h"
 #include "internal/processor/customer_processor.h"
 #include "internal/processor/dining_table_processor.h"
@@ -43,6 +45,7 @@
 #include "internal/processor/product_variant_processor.h"
 #include "internal/processor/unit_processor.h"
 #include "internal/processor/user_processor.h"
+#include "internal/repository/analytics_repository.h"
 #include "internal/repository/category_repository.h"
 #include "internal/repository/customer_repository.h"
 #include "internal/repository/dining_table_repository.h"
@@ -64,6 +67,7 @@
 #include "internal/repository/user_repository.h"
 #include "internal/router/route_table.h"
 #include "internal/server/http_server.h"
+#include "internal/service/analytics_service.h"
 #include "internal/service/auth_service.h"
 #include "internal/service/category_service.h"
 #include "internal/service/customer_service.h"
@@ -143,6 +147,7 @@ util::Status App::Initialize(const config::Config& config) {
 
   // The object store the uploads go to.
   auto file_client = std::make_shared<client::S3FileClientImpl>(config.s3);
+  auto analytics_repository = std::make_shared<repository::AnalyticsRepositoryImpl>();
 
   // Processors: they pass the pool to their repositories, or a transaction they open.
   auto user_processor = std::make_shared<processor::UserProcessorImpl>(
@@ -177,6 +182,8 @@ util::Status App::Initialize(const config::Config& config) {
       db_, table_repository, order_repository, outlet_repository);
   auto file_processor =
       std::make_shared<processor::FileProcessorImpl>(db_, file_repository, file_client, clock);
+  auto analytics_processor =
+      std::make_shared<processor::AnalyticsProcessorImpl>(db_, analytics_repository, clock);
 
   // Services.
   auto auth_service = std::make_shared<service::AuthServiceImpl>(
@@ -200,6 +207,7 @@ util::Status App::Initialize(const config::Config& config) {
   auto order_service = std::make_shared<service::OrderServiceImpl>(order_processor);
   auto table_service = std::make_shared<service::TableServiceImpl>(table_processor);
   auto file_service = std::make_shared<service::FileServiceImpl>(file_processor);
+  auto analytics_service = std::make_shared<service::AnalyticsServiceImpl>(analytics_processor);
 
   // Brakes on guessing passwords and on mass sign-ups, counted in this instance.
   const config::AuthLimits& limits = config.auth_limits;
@@ -247,6 +255,7 @@ util::Status App::Initialize(const config::Config& config) {
       table_service, std::make_shared<validator::TableValidatorImpl>());
   handlers.file = std::make_shared<handler::FileHandler>(
       file_service, std::make_shared<validator::FileValidatorImpl>());
+  handlers.analytics = std::make_shared<handler::AnalyticsHandler>(analytics_service);
   router_ = router::NewRouter(handlers);
 
   sweep_expired_keys_ = [db = db_, keys = idempotency_key_repository] {

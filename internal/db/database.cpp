@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -181,6 +182,16 @@ std::int64_t Row::Fixed(std::string_view column, int scale) const {
 
 util::Money Row::Money(std::string_view column) const {
   return util::Money::FromCents(Fixed(column, util::kMoneyScale));
+}
+
+double Row::Double(std::string_view column) const {
+  const char* raw = Raw(column);
+  if (raw == nullptr) return 0;
+  char* end = nullptr;
+  const double value = std::strtod(raw, &end);
+  if (end == raw || *end != '\0')
+    throw std::logic_error("column is not a number: " + std::string(column));
+  return value;
 }
 
 util::Rate Row::Rate(std::string_view column) const {

@@ -47,8 +47,10 @@ class Row {
   std::int64_t Fixed(std::string_view column, int scale) const;
   util::Money Money(std::string_view column) const;  // NULL reads as 0.00
   util::Rate Rate(std::string_view column) const;    // NULL reads as 0.0000
-  Json JsonObject(std::string_view column) const;    // NULL reads as {}
-  Json JsonArray(std::string_view column) const;     // NULL reads as []
+  // A computed ratio or average (numeric or float) as the nearest double; NULL reads as 0.
+  double Double(std::string_view column) const;
+  Json JsonObject(std::string_view column) const;  // NULL reads as {}
+  Json JsonArray(std::string_view column) const;   // NULL reads as []
 
  private:
   int Column(std::string_view column) const;

@@ -167,6 +167,18 @@ std::unique_ptr<Router> NewRouter(const Handlers& handlers) {
   payments_once.POST("", Bind(handlers.order, &handler::OrderHandler::CreatePayment));
   payments_once.POST("/:id/refund", Bind(handlers.order, &handler::OrderHandler::RefundPayment));
 
+  // Sales reports, read only.
+  RouteGroup analytics = guarded.Group("/analytics", {guard.RequireAdminOrManager()});
+  analytics.GET("/payment-methods",
+                Bind(handlers.analytics, &handler::AnalyticsHandler::GetPaymentMethodAnalytics));
+  analytics.GET("/sales", Bind(handlers.analytics, &handler::AnalyticsHandler::GetSalesAnalytics));
+  analytics.GET("/products",
+                Bind(handlers.analytics, &handler::AnalyticsHandler::GetProductAnalytics));
+  analytics.GET("/dashboard",
+                Bind(handlers.analytics, &handler::AnalyticsHandler::GetDashboardAnalytics));
+  analytics.GET("/profit-loss",
+                Bind(handlers.analytics, &handler::AnalyticsHandler::GetProfitLossAnalytics));
+
   // A variant by its own id.
   RouteGroup product_variants = guarded.Group("/product-variants", {guard.RequireAdminOrManager()});
   product_variants.GET(

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "internal/handler/analytics_handler.h"
 #include "internal/handler/auth_handler.h"
 #include "internal/handler/category_handler.h"
 #include "internal/handler/customer_handler.h"
@@ -46,6 +47,7 @@ struct Handlers {
   std::shared_ptr<handler::OrderHandler> order;
   std::shared_ptr<handler::TableHandler> table;
   std::shared_ptr<handler::FileHandler> file;
+  std::shared_ptr<handler::AnalyticsHandler> analytics;
 };
 
 // The global steps and every route with its guards.
