@@ -139,8 +139,7 @@ util::Status OrderProcessorImpl::VoidOrder(const util::OrganizationScope& scope,
       return Refusal("items list is required when voiding specific items");
     }
 
-    util::Result<std::vector<entities::OrderItem>> lines =
-        items_->GetByOrderID(tx, scope, order->id());
+    util::Result<std::vector<entities::OrderItem>> lines = items_->GetByLockedOrder(tx, *order);
     if (!lines.ok()) return lines.error().Wrap("failed to get order items");
     std::map<util::Uuid, entities::OrderItem*> by_id;
     for (entities::OrderItem& line : *lines) by_id.emplace(line.id, &line);

@@ -33,9 +33,8 @@ util::Result<models::PaymentResponse> OrderProcessorImpl::CreatePayment(
             !method.ok()) {
           return method.error().Wrap("payment method not found");
         }
-        util::Result<util::Money> paid =
-            payments_->GetTotalPaidByOrderID(tx, scope.organization_id(), order->id());
-        if (!paid.ok()) return paid.error().Wrap("failed to get total paid");
+        util::Result<util::Money> paid = PaidOn(tx, *order);
+        if (!paid.ok()) return paid.error();
         if (row.total_amount - *paid < request.amount) {
           return Refused("payment amount exceeds remaining balance");
         }
