@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal/entities/inventory_movement.h"
+#include "internal/processor/order_amounts.h"
 #include "internal/processor/order_processor.h"
 #include "internal/util/quantity.h"
 #include "internal/util/string_util.h"
@@ -18,10 +19,6 @@ constexpr std::string_view kNoReason = "No reason provided";
 
 util::Error Refused(std::string message) {
   return util::Error(std::move(message), util::ErrorKind::kRefused);
-}
-
-util::Error PastTheAmountColumn() {
-  return Refused("order amounts beyond 99999999.99 cannot be stored");
 }
 
 const std::string* GivenText(const std::optional<std::string>& text) {
@@ -150,10 +147,10 @@ util::Status OrderProcessorImpl::RefundItems(db::Executor& tx, repository::Locke
                                                   ? requested.refund_amount
                                                   : item->unit_price.Times(quantity);
     if (!amount.has_value() || !util::FitsAmountColumn(item->refund_amount + *amount)) {
-      return PastTheAmountColumn();
+      return AmountsTooLarge();
     }
     refunded += *amount;
-    if (!util::FitsAmountColumn(refunded)) return PastTheAmountColumn();
+    if (!util::FitsAmountColumn(refunded)) return AmountsTooLarge();
     const std::string* own = GivenText(requested.reason);
     if (util::Status done = items_->RefundOrderItem(
             tx, order, item->id, quantity, own != nullptr ? *own : reason, *amount, user_id);
@@ -199,7 +196,7 @@ util::Status OrderProcessorImpl::RefundPayment(const util::OrganizationScope& sc
     payment->refund_amount = amount;
     entities::Order& row = order->row();
     row.refund_amount += amount;
-    if (!util::FitsAmountColumn(row.refund_amount)) return PastTheAmountColumn();
+    if (!util::FitsAmountColumn(row.refund_amount)) return AmountsTooLarge();
     if (util::Status updated = orders_->Update(tx, *order); !updated.ok()) {
       return updated.error().Wrap("failed to update order refund amount");
     }
@@ -256,7 +253,6 @@ util::Status OrderProcessorImpl::PutStockBack(db::Executor& tx,
                      std::to_string(util::kMaxStockUnits));
     }
     entities::InventoryMovement movement;
-    movement.organization_id = row.organization_id;
     movement.outlet_id = row.outlet_id;
     movement.item_id = item.product_id;
     movement.item_type = std::string(entities::kMovementItemProduct);
