@@ -6,8 +6,6 @@
 namespace processor {
 namespace {
 
-constexpr std::string_view kAfter = "date_from cannot be after date_to";
-
 // The window as the reports read it and as the answers echo it.
 models::AnalyticsEcho Echo(const util::OrganizationScope& scope,
                            const models::AnalyticsWindow& window) {
@@ -15,11 +13,6 @@ models::AnalyticsEcho Echo(const util::OrganizationScope& scope,
           .outlet_id = window.outlet_id,
           .date_from = window.date_from.value_or(util::Timestamp{}),
           .date_to = window.date_to.value_or(util::Timestamp{})};
-}
-
-util::Status CheckOrder(const models::AnalyticsEcho& window) {
-  if (window.date_from > window.date_to) return util::Error(std::string(kAfter));
-  return util::Ok();
 }
 
 // A share of a whole in percent; 0 of nothing.
@@ -42,7 +35,6 @@ AnalyticsProcessorImpl::GetPaymentMethodAnalytics(
   models::PaymentMethodAnalyticsResponse response;
   response.window = Echo(scope, request.window);
   response.group_by = request.group_by;
-  if (util::Status ordered = CheckOrder(response.window); !ordered.ok()) return ordered.error();
   util::Result<std::vector<entities::PaymentMethodAnalytics>> rows =
       analytics_->GetPaymentMethodAnalytics(*db_, scope, response.window.outlet_id,
                                             response.window.date_from, response.window.date_to);
@@ -68,7 +60,6 @@ util::Result<models::SalesAnalyticsResponse> AnalyticsProcessorImpl::GetSalesAna
   models::SalesAnalyticsResponse response;
   response.window = Echo(scope, request.window);
   response.group_by = request.group_by.empty() ? "day" : request.group_by;
-  if (util::Status ordered = CheckOrder(response.window); !ordered.ok()) return ordered.error();
   util::Result<std::vector<entities::SalesAnalytics>> rows = analytics_->GetSalesAnalytics(
       *db_, scope, response.window.outlet_id, response.window.date_from, response.window.date_to,
       response.group_by);
@@ -91,11 +82,9 @@ util::Result<models::ProductAnalyticsResponse> AnalyticsProcessorImpl::GetProduc
     const util::OrganizationScope& scope, const models::ProductAnalyticsRequest& request) {
   models::ProductAnalyticsResponse response;
   response.window = Echo(scope, request.window);
-  if (util::Status ordered = CheckOrder(response.window); !ordered.ok()) return ordered.error();
-  const int limit = request.limit <= 0 ? 10 : request.limit;
-  util::Result<std::vector<entities::ProductAnalytics>> rows =
-      analytics_->GetProductAnalytics(*db_, scope, response.window.outlet_id,
-                                      response.window.date_from, response.window.date_to, limit);
+  util::Result<std::vector<entities::ProductAnalytics>> rows = analytics_->GetProductAnalytics(
+      *db_, scope, response.window.outlet_id, response.window.date_from, response.window.date_to,
+      request.limit);
   if (!rows.ok()) return rows.error().Wrap("failed to get product analytics");
   response.data = std::move(*rows);
   return response;
@@ -106,7 +95,6 @@ util::Result<models::DashboardAnalyticsResponse> AnalyticsProcessorImpl::GetDash
   models::DashboardAnalyticsResponse response;
   response.window = Echo(scope, request.window);
   const models::AnalyticsEcho& window = response.window;
-  if (util::Status ordered = CheckOrder(window); !ordered.ok()) return ordered.error();
   util::Result<entities::DashboardOverview> overview = analytics_->GetDashboardOverview(
       *db_, scope, window.outlet_id, window.date_from, window.date_to);
   if (!overview.ok()) return overview.error().Wrap("failed to get dashboard overview");
@@ -142,7 +130,6 @@ util::Result<models::ProfitLossAnalyticsResponse> AnalyticsProcessorImpl::GetPro
   models::ProfitLossAnalyticsResponse response;
   response.window = Echo(scope, request.window);
   response.group_by = request.group_by;
-  if (util::Status ordered = CheckOrder(response.window); !ordered.ok()) return ordered.error();
   util::Result<entities::ProfitLossAnalytics> report = analytics_->GetProfitLossAnalytics(
       *db_, scope, response.window.outlet_id, response.window.date_from, response.window.date_to,
       response.group_by);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "internal/transformer/analytics_transformer.h"
+#include "internal/util/paging.h"
 
 namespace service {
 namespace {
@@ -71,7 +72,8 @@ util::Result<contract::AnalyticsResponse> AnalyticsServiceImpl::GetProductAnalyt
     const util::OrganizationScope& scope, const models::ProductAnalyticsRequest& request) {
   if (util::Status checked = CheckWindow(scope, request.window); !checked.ok())
     return checked.error();
-  if (request.limit < 1 || request.limit > 100) return Invalid("limit must be between 1 and 100");
+  if (request.limit < 1 || request.limit > util::kMaxLimit)
+    return Invalid("limit must be between 1 and 100");
   return Written(processor_->GetProductAnalytics(scope, request),
                  transformer::ProductAnalyticsToContract, "failed to get product analytics");
 }
