@@ -6,11 +6,15 @@
 
 #include "internal/constants/order_limits.h"
 #include "internal/util/money.h"
+#include "internal/validator/order_checks.h"
 #include "internal/validator/order_validator.h"
 #include "internal/validator/validator_helpers.h"
 
 namespace validator {
 namespace {
+
+using order_checks::MaxLength;
+using order_checks::Refused;
 
 // The columns the changed texts go into.
 constexpr std::size_t kTableNumberLength = 20;
@@ -19,17 +23,6 @@ constexpr std::size_t kReasonLength = 255;  // void_reason, and refund_reason of
 
 constexpr std::string_view kVoidAll = "ALL";
 constexpr std::string_view kVoidItem = "ITEM";
-
-Check Refused(const std::string& message) {
-  return ValidationFailure{"validation error: " + message, "internal_error", {}};
-}
-
-void MaxLength(std::vector<FieldViolation>& violations, const std::string& field,
-               const std::optional<std::string>& text, std::size_t length) {
-  if (!TextFits(field, text, length).ok()) {
-    violations.push_back({field, "max", std::to_string(length)});
-  }
-}
 
 Check Rules(std::string_view record, std::vector<FieldViolation> violations) {
   if (violations.empty()) return Passed();

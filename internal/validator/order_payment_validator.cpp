@@ -6,11 +6,15 @@
 #include "internal/constants/metadata_limits.h"
 #include "internal/constants/order_limits.h"
 #include "internal/util/money.h"
+#include "internal/validator/order_checks.h"
 #include "internal/validator/order_validator.h"
 #include "internal/validator/validator_helpers.h"
 
 namespace validator {
 namespace {
+
+using order_checks::MaxLength;
+using order_checks::Refused;
 
 // The columns a payment's texts go into.
 constexpr std::size_t kTransactionIDLength = 255;
@@ -29,21 +33,10 @@ void AmountRules(std::vector<FieldViolation>& violations, const std::string& fie
   }
 }
 
-void MaxLength(std::vector<FieldViolation>& violations, const std::string& field,
-               const std::optional<std::string>& text, std::size_t length) {
-  if (!TextFits(field, text, length).ok()) {
-    violations.push_back({field, "max", std::to_string(length)});
-  }
-}
-
 // A split figure, when present (not 0), is at least 1.
 void SplitRule(std::vector<FieldViolation>& violations, const std::string& field,
                std::int64_t value) {
   if (value != 0 && value < 1) violations.push_back({field, "min", "1"});
-}
-
-Check Refused(const std::string& message) {
-  return ValidationFailure{"validation error: " + message, "internal_error", {}};
 }
 
 }  // namespace

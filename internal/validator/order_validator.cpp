@@ -10,10 +10,13 @@
 #include "internal/constants/order_limits.h"
 #include "internal/util/paging.h"
 #include "internal/util/string_util.h"
+#include "internal/validator/order_checks.h"
 #include "internal/validator/validator_helpers.h"
 
 namespace validator {
 namespace {
+
+using order_checks::Refused;
 
 // The codes of the order answers: the checks of their own, then the field rules.
 constexpr std::string_view kCheckCode = "internal_error";
@@ -24,10 +27,6 @@ constexpr std::size_t kTableNumberLength = 20;
 constexpr std::size_t kOrderTypeLength = 50;
 constexpr std::size_t kCustomerNameLength = 255;  // a customer's name column
 constexpr std::size_t kLineNotesLength = 500;
-
-Check Refused(const std::string& message) {
-  return ValidationFailure{"validation error: " + message, std::string(kCheckCode), {}};
-}
 
 // The first broken line, numbered from 1 in request order.
 Check CheckLines(const std::vector<contract::CreateOrderItemRequest>& lines) {
