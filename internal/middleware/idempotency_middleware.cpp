@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "internal/constants/idempotency_limits.h"
 #include "internal/contract/response.h"
 #include "internal/handler/reply.h"
 #include "internal/logger/handler_log.h"
 #include "internal/util/string_util.h"
+#include "internal/validator/validator_helpers.h"
 
 namespace middleware {
 namespace {
@@ -35,12 +37,6 @@ void AnswerFailure(http::Response& response, const http::Request& request, std::
   logger::HandlerError(kMethod, step,
                        error.message + (error.detail.empty() ? "" : ": " + error.detail));
   Answer(response, request, 500, "internal_error", std::move(cause));
-}
-
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
 }
 
 bool IsSuccess(int status) { return status >= 200 && status < 300; }
@@ -73,7 +69,7 @@ http::Middleware IdempotencyMiddleware::Once() const {
     if (!request.headers.Has(kHeader)) return next();
     const std::string key(request.headers.Get(kHeader));
     if (key.empty() || !util::IsDatabaseText(key) ||
-        CharacterCount(key) > constants::kMaxIdempotencyKeyLength) {
+        validator::characterCount(key) > constants::kMaxIdempotencyKeyLength) {
       return Answer(response, request, 400, "invalid_idempotency_key",
                     "Idempotency-Key must be 1 to 255 characters");
     }
@@ -125,11 +121,14 @@ http::Middleware IdempotencyMiddleware::Once() const {
     entities::IdempotencyKey answer;
     answer.status = response.status;
     answer.content_type = std::string(response.headers.Get("Content-Type"));
-    answer.body = response.body;
+    // Lent to the row and given back, not copied: an answer may be megabytes.
+    answer.body = std::move(response.body);
     // The answer's row and the COMMIT travel together: one round trip
     // fewer while the request holds its locks.
     (*bound)->CommitWithNextStatement();
-    if (util::Status stored = keys->KeepAnswer(*db, scope, key, answer); !stored.ok()) {
+    util::Status stored = keys->KeepAnswer(*db, scope, key, answer);
+    response.body = std::move(answer.body);
+    if (!stored.ok()) {
       bound->reset();
       return AnswerFailure(response, request, "failed to keep the answer", stored.error(),
                            "failed to save the request; retry it with the same Idempotency-Key");
