@@ -5,7 +5,7 @@
 namespace contract {
 namespace {
 
-void WriteTables(JsonWriter& json, const std::vector<TableResponse>& tables) {
+void WriteTables(util::JsonWriter& json, const std::vector<TableResponse>& tables) {
   json.BeginArray();
   for (const TableResponse& table : tables) table.WriteJson(json);
   json.EndArray();
@@ -65,7 +65,7 @@ util::Result<ReleaseTableRequest> ReleaseTableRequest::FromJson(std::string_view
   return request;
 }
 
-void TableResponse::WriteJson(JsonWriter& json) const {
+void TableResponse::WriteJson(util::JsonWriter& json) const {
   json.BeginObject();
   json.Key("id");
   json.String(id);
@@ -110,9 +110,9 @@ void TableResponse::WriteJson(JsonWriter& json) const {
   json.EndObject();
 }
 
-void TablesResponse::WriteJson(JsonWriter& json) const { WriteTables(json, tables); }
+void TablesResponse::WriteJson(util::JsonWriter& json) const { WriteTables(json, tables); }
 
-void ListTablesResponse::WriteJson(JsonWriter& json) const {
+void ListTablesResponse::WriteJson(util::JsonWriter& json) const {
   json.BeginObject();
   json.Key("tables");
   WriteTables(json, tables);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/contract/json_writer.h"
 #include "internal/contract/order_contract.h"
 #include "internal/contract/response.h"
+#include "internal/util/json_writer.h"
 #include "internal/util/result.h"
 #include "internal/util/time_util.h"
 #include "internal/util/uuid.h"
@@ -85,14 +85,14 @@ struct TableResponse {
   std::string updated_at;
   std::optional<OrderResponse> order;  // left out unless the linked order was loaded
 
-  void WriteJson(JsonWriter& json) const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 // The tables as a plain array.
 struct TablesResponse {
   std::vector<TableResponse> tables;
 
-  void WriteJson(JsonWriter& json) const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 struct ListTablesResponse {
@@ -102,7 +102,7 @@ struct ListTablesResponse {
   int limit = 10;
   int total_pages = 0;
 
-  void WriteJson(JsonWriter& json) const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 }  // namespace contract

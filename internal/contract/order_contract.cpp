@@ -64,7 +64,7 @@ util::Result<AddToOrderRequest> AddToOrderRequest::FromJson(std::string_view bod
   return request;
 }
 
-void OrderItemResponse::WriteJson(JsonWriter& json) const {
+void OrderItemResponse::WriteJson(util::JsonWriter& json) const {
   json.BeginObject();
   json.Key("id");
   json.String(id);
@@ -105,7 +105,7 @@ void OrderItemResponse::WriteJson(JsonWriter& json) const {
   json.EndObject();
 }
 
-void OrderResponse::WriteJson(JsonWriter& json) const {
+void OrderResponse::WriteJson(util::JsonWriter& json) const {
   json.BeginObject();
   json.Key("id");
   json.String(id);
@@ -180,7 +180,7 @@ Json PaymentResponse::ToJson() const {
   return payment;
 }
 
-void AddToOrderResponse::WriteJson(JsonWriter& json) const {
+void AddToOrderResponse::WriteJson(util::JsonWriter& json) const {
   json.BeginObject();
   json.Key("order_id");
   json.String(order_id);
@@ -195,7 +195,7 @@ void AddToOrderResponse::WriteJson(JsonWriter& json) const {
   json.EndObject();
 }
 
-void ListOrdersResponse::WriteJson(JsonWriter& json) const {
+void ListOrdersResponse::WriteJson(util::JsonWriter& json) const {
   json.BeginObject();
   json.Key("orders");
   json.BeginArray();

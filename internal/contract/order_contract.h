@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/contract/json_writer.h"
 #include "internal/contract/response.h"
+#include "internal/util/json_writer.h"
 #include "internal/util/result.h"
 #include "internal/util/uuid.h"
 
@@ -86,7 +86,7 @@ struct OrderItemResponse {
   std::string created_at;
   std::string updated_at;
 
-  void WriteJson(JsonWriter& json) const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 // No organization, customer, cost, payment status, refund or void fields and
@@ -108,7 +108,7 @@ struct OrderResponse {
   std::string updated_at;
   std::vector<OrderItemResponse> order_items;  // left out when empty
 
-  void WriteJson(JsonWriter& json) const;  // "notes" is always null
+  void WriteJson(util::JsonWriter& json) const;  // "notes" is always null
 };
 
 struct PaymentOrderItemResponse {
@@ -151,7 +151,7 @@ struct AddToOrderResponse {
   std::vector<OrderItemResponse> added_items;
   OrderResponse updated_order;
 
-  void WriteJson(JsonWriter& json) const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 struct ListOrdersResponse {
@@ -161,7 +161,7 @@ struct ListOrdersResponse {
   int limit = 10;
   int total_pages = 0;
 
-  void WriteJson(JsonWriter& json) const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 // An absent (or null) field leaves the stored value as it is.

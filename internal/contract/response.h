@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/contract/json_writer.h"
+#include "internal/util/json_writer.h"
 
 namespace contract {
 
@@ -64,7 +64,7 @@ class Response {
 
 // A record that writes its own JSON text (the large answers), without a tree.
 template <typename Record>
-concept WritesJson = requires(const Record& record, JsonWriter& json) {
+concept WritesJson = requires(const Record& record, util::JsonWriter& json) {
   record.WriteJson(json);
 };
 
@@ -72,7 +72,7 @@ concept WritesJson = requires(const Record& record, JsonWriter& json) {
 template <WritesJson Record>
 std::string SuccessText(const Record& data) {
   std::string out;
-  JsonWriter json(out);
+  util::JsonWriter json(out);
   json.BeginObject();
   json.Key("success");
   json.Bool(true);

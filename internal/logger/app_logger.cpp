@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "internal/logger/line_writer.h"
+#include "internal/util/json_writer.h"
 #include "internal/util/time_util.h"
 
 namespace logger {
@@ -49,35 +49,68 @@ bool NeedsQuoting(std::string_view value) {
   });
 }
 
-std::string TextValue(std::string_view value) {
-  if (!NeedsQuoting(value)) return std::string(value);
-  return nlohmann::json(std::string(value))
-      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// A quoted value is written as a JSON text, invalid UTF-8 replaced.
+void AppendTextValue(std::string& out, std::string_view value) {
+  if (!NeedsQuoting(value)) {
+    out += value;
+    return;
+  }
+  util::JsonWriter(out).String(value);
+}
+
+// The entry's fields and the line's own keys, in ascending order of keys; of
+// fields with the same key the last one counts, and the line's own keys
+// (level, msg, time) win over fields of those names.
+using KeyedValues = std::vector<std::pair<std::string_view, std::string_view>>;
+KeyedValues SortedFields(const Fields& fields, const KeyedValues& own) {
+  KeyedValues sorted;
+  sorted.reserve(fields.size() + own.size());
+  for (const auto& [key, value] : fields) sorted.emplace_back(key, value);
+  sorted.insert(sorted.end(), own.begin(), own.end());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  KeyedValues unique;
+  unique.reserve(sorted.size());
+  for (const auto& entry : sorted) {
+    if (!unique.empty() && unique.back().first == entry.first) {
+      unique.back() = entry;
+    } else {
+      unique.push_back(entry);
+    }
+  }
+  return unique;
 }
 
 // The line without its time stamp, which the writer puts in.
 PendingLine FormatLine(Level level, std::string_view message, const Fields& fields, bool json) {
   PendingLine line;
   line.time = std::chrono::system_clock::now();
-  // Keys in ascending order, as the fields of one entry are a set.
-  std::map<std::string, std::string> sorted;
-  for (const auto& [key, value] : fields) sorted[key] = value;
+  line.text.reserve(256);
   if (json) {
-    sorted["level"] = std::string(LevelName(level));
-    sorted["msg"] = std::string(message);
-    sorted["time"] = "";  // the writer puts it in
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : sorted) object[key] = value;
-    line.text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    // Found nowhere else: a quote inside a string is escaped.
-    const std::string_view empty_time = "\"time\":\"\"";
-    line.time_at = line.text.find(empty_time) + empty_time.size() - 1;
+    const KeyedValues sorted =
+        SortedFields(fields, {{"level", LevelName(level)}, {"msg", message}, {"time", ""}});
+    util::JsonWriter writer(line.text);
+    writer.BeginObject();
+    for (const auto& [key, value] : sorted) {
+      writer.Key(key);
+      if (key == "time") line.time_at = line.text.size() + 1;  // inside the quotes
+      writer.String(value);
+    }
+    writer.EndObject();
     return line;
   }
   line.text = "time=\"";
   line.time_at = line.text.size();
-  line.text += "\" level=" + std::string(LevelName(level)) + " msg=" + TextValue(message);
-  for (const auto& [key, value] : sorted) line.text += " " + key + "=" + TextValue(value);
+  line.text += "\" level=";
+  line.text += LevelName(level);
+  line.text += " msg=";
+  AppendTextValue(line.text, message);
+  for (const auto& [key, value] : SortedFields(fields, {})) {
+    line.text += ' ';
+    line.text += key;
+    line.text += '=';
+    AppendTextValue(line.text, value);
+  }
   return line;
 }
 

@@ -1,6 +1,6 @@
 // The writer's text is the tree's compact dump, byte for byte: answers that
 // moved from the tree to the writer must not change.
-#include "internal/contract/json_writer.h"
+#include "internal/util/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(JsonWriterTest, WritesTextsAsTheTreeDoes) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     std::string out;
-    contract::JsonWriter json(out);
+    util::JsonWriter json(out);
     json.String(text);
     EXPECT_EQ(out, TreeText(Json(text)));
   }
@@ -44,14 +44,14 @@ TEST(JsonWriterTest, WritesNumbersAsTheTreeDoes) {
   for (const double value : doubles) {
     SCOPED_TRACE(value);
     std::string out;
-    contract::JsonWriter json(out);
+    util::JsonWriter json(out);
     json.Double(value);
     EXPECT_EQ(out, TreeText(Json(value)));
   }
   for (const double value :
        {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     std::string out;
-    contract::JsonWriter json(out);
+    util::JsonWriter json(out);
     json.Double(value);
     EXPECT_EQ(out, TreeText(Json(value)));
   }
@@ -59,7 +59,7 @@ TEST(JsonWriterTest, WritesNumbersAsTheTreeDoes) {
        {std::int64_t{0}, std::int64_t{-17}, std::numeric_limits<std::int64_t>::min(),
         std::numeric_limits<std::int64_t>::max()}) {
     std::string out;
-    contract::JsonWriter json(out);
+    util::JsonWriter json(out);
     json.Int(value);
     EXPECT_EQ(out, TreeText(Json(value)));
   }
@@ -77,7 +77,7 @@ TEST(JsonWriterTest, WritesADocumentAsTheTreeDoes) {
   tree["none"] = nullptr;
 
   std::string out;
-  contract::JsonWriter json(out);
+  util::JsonWriter json(out);
   json.BeginObject();
   json.Key("id");
   json.StringOrNull(std::string("o-1"));

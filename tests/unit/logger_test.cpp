@@ -139,6 +139,39 @@ TEST_F(LoggerTest, JsonEscapesMessageText) {
   EXPECT_EQ(json::parse(lines[0])["msg"], "line one\nline \"two\"");
 }
 
+// The exact bytes: keys in ascending order, the last of equal fields, the
+// line's own keys over fields of those names, invalid UTF-8 replaced.
+TEST_F(LoggerTest, LinesKeepTheirExactBytes) {
+  const auto log = [] {
+    logger::NonContext()
+        .WithField("b", "2")
+        .WithField("a", "x\"y")
+        .WithField("b", "3")
+        .WithField("level", "zzz")
+        .WithField("bad", "\xff")
+        .Info("two words");
+  };
+  const std::regex time_value("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})");
+  const struct {
+    const char* format;
+    std::string expected;
+  } cases[] = {
+      {"json",
+       "{\"a\":\"x\\\"y\",\"b\":\"3\",\"bad\":\"\xef\xbf\xbd\",\"level\":\"info\",\"msg\":"
+       "\"two words\",\"time\":\"T\"}"},
+      {"text",
+       "time=\"T\" level=info msg=\"two words\" a=\"x\\\"y\" b=3 bad=\"\xef\xbf\xbd\" "
+       "level=zzz"},
+  };
+  for (const auto& c : cases) {
+    Capture("info", c.format);
+    log();
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u) << c.format;
+    EXPECT_EQ(std::regex_replace(lines[0], time_value, "T"), c.expected) << c.format;
+  }
+}
+
 TEST_F(LoggerTest, OnlyExactJsonSelectsJsonLines) {
   const std::regex text_line(
       "time=\"\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})\" level=info "

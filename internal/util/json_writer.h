@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace contract {
+namespace util {
 
 // Writes a JSON document straight into a text, byte for byte as
 // nlohmann::ordered_json's compact dump (invalid UTF-8 replaced) would write
@@ -53,4 +53,4 @@ class JsonWriter {
   std::unique_ptr<Serializer> nested_;
 };
 
-}  // namespace contract
+}  // namespace util

@@ -1,10 +1,10 @@
-#include "internal/contract/json_writer.h"
+#include "internal/util/json_writer.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace contract {
+namespace util {
 namespace {
 
 // Printable ASCII other than the quote and the backslash is written as it is;
@@ -127,4 +127,4 @@ void JsonWriter::Value(const nlohmann::ordered_json& value) {
   after_value_ = true;
 }
 
-}  // namespace contract
+}  // namespace util
