@@ -1,9 +1,12 @@
 #include "internal/service/auth_service.h"
 
+#include <array>
+#include <atomic>
+#include <functional>
+
 #include "config/crypto.h"
 #include "internal/mappers/user_mapper.h"
 #include "internal/transformer/user_transformer.h"
-#include "internal/util/jwt.h"
 
 namespace service {
 namespace {
@@ -45,7 +48,32 @@ std::int64_t NumberClaim(const util::jwt::Json& claims, const char* key) {
   return it != claims.end() && it->is_number() ? static_cast<std::int64_t>(it->get<double>()) : 0;
 }
 
+// Tokens verified lately on this thread. A till sends the same token with
+// every request, and each loop is one thread: the signature and the claims are
+// checked once, and only the times again on each use. Direct-mapped, so a
+// lookup is one hash and one compare, and a thread holds at most
+// kRememberedTokens tokens of at most kLongestRemembered bytes.
+constexpr std::size_t kRememberedTokens = 64;
+constexpr std::size_t kLongestRemembered = 4096;
+
+struct VerifiedToken {
+  std::uint64_t service = 0;  // 0: an empty slot
+  std::string token;
+  Claims claims;
+  util::jwt::ValidityWindow window;
+};
+
+VerifiedToken& SlotFor(const std::string& token) {
+  thread_local std::array<VerifiedToken, kRememberedTokens> verified;
+  return verified[std::hash<std::string>{}(token) % kRememberedTokens];
+}
+
 }  // namespace
+
+std::uint64_t AuthServiceImpl::NextServiceId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
 
 util::Result<AuthServiceImpl::IssuedToken> AuthServiceImpl::generateToken(
     const models::UserResponse& user) const {
@@ -68,9 +96,29 @@ util::Result<AuthServiceImpl::IssuedToken> AuthServiceImpl::generateToken(
 }
 
 util::Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const {
-  util::Result<util::jwt::Json> verified = util::jwt::Verify(token, secret_, clock_->Now());
+  VerifiedToken& slot = SlotFor(token);
+  if (slot.service != id_ || slot.token != token) {
+    util::jwt::ValidityWindow window;
+    util::Result<Claims> claims = verifyToken(token, window);
+    if (!claims.ok() || token.size() > kLongestRemembered) return claims;
+    slot = VerifiedToken{.service = id_, .token = token, .claims = *claims, .window = window};
+  }
+  if (util::Status valid = util::jwt::CheckValidAt(slot.window, clock_->Now()); !valid.ok()) {
+    return valid.error();
+  }
+  return slot.claims;
+}
+
+// The signature and the claims, without the times.
+util::Result<Claims> AuthServiceImpl::verifyToken(const std::string& token,
+                                                  util::jwt::ValidityWindow& window) const {
+  util::Result<util::jwt::SignedClaims> verified = util::jwt::VerifySignature(token, secret_);
   if (!verified.ok()) return verified.error();
-  const util::jwt::Json& json = *verified;
+  // An expired token is told as expired, whatever else is wrong with its claims.
+  if (util::Status valid = util::jwt::CheckValidAt(verified->window, clock_->Now()); !valid.ok()) {
+    return valid.error();
+  }
+  const util::jwt::Json& json = verified->claims;
 
   const std::optional<util::Uuid> user_id = UuidClaim(json, "user_id");
   if (!user_id.has_value()) return util::Error("invalid token");
@@ -84,6 +132,7 @@ util::Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const
   claims.expires_at = NumberClaim(json, "exp");
   claims.not_before = NumberClaim(json, "nbf");
   claims.issued_at = NumberClaim(json, "iat");
+  window = verified->window;
   return claims;
 }
 

@@ -11,6 +11,7 @@
 #include "internal/entities/user.h"
 #include "internal/processor/user_processor.h"
 #include "internal/util/clock.h"
+#include "internal/util/jwt.h"
 #include "internal/util/result.h"
 
 namespace service {
@@ -62,7 +63,8 @@ class AuthServiceImpl final : public AuthService {
       : users_(std::move(users)),
         clock_(std::move(clock)),
         secret_(std::move(secret)),
-        token_lifetime_(token_lifetime) {}
+        token_lifetime_(token_lifetime),
+        id_(NextServiceId()) {}
 
   util::Result<contract::LoginResponse> Login(const contract::LoginRequest& request) override;
   util::Result<contract::UserResponse> ValidateToken(const std::string& token) override;
@@ -77,6 +79,8 @@ class AuthServiceImpl final : public AuthService {
   };
   util::Result<IssuedToken> generateToken(const models::UserResponse& user) const;
   util::Result<Claims> parseToken(const std::string& token) const;
+  util::Result<Claims> verifyToken(const std::string& token,
+                                   util::jwt::ValidityWindow& window) const;
   // The token's user as stored now, refused when deleted or deactivated.
   util::Result<models::UserResponse> CurrentUser(const std::string& token) const;
   util::Result<contract::LoginResponse> IssueLogin(const models::UserResponse& user) const;
@@ -85,6 +89,9 @@ class AuthServiceImpl final : public AuthService {
   std::shared_ptr<const util::Clock> clock_;
   std::string secret_;
   std::chrono::seconds token_lifetime_;
+  // Tells the tokens this service verified (with its secret) from another's.
+  std::uint64_t id_;
+  static std::uint64_t NextServiceId();
 };
 
 }  // namespace service

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 namespace util::jwt {
@@ -101,7 +102,7 @@ Result<std::string> SignHS256(const Json& claims, std::string_view secret) {
   return signing_input + "." + Base64UrlEncode(*mac);
 }
 
-Result<Json> Verify(std::string_view token, std::string_view secret, Timestamp now) {
+Result<SignedClaims> VerifySignature(std::string_view token, std::string_view secret) {
   const std::size_t first = token.find('.');
   const std::size_t second = first == std::string_view::npos ? first : token.find('.', first + 1);
   if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) {
@@ -109,7 +110,7 @@ Result<Json> Verify(std::string_view token, std::string_view secret, Timestamp n
   }
   const std::optional<Json> header = DecodeObject(token.substr(0, first));
   if (!header.has_value()) return Error("token is malformed: could not decode header");
-  const std::optional<Json> claims = DecodeObject(token.substr(first + 1, second - first - 1));
+  std::optional<Json> claims = DecodeObject(token.substr(first + 1, second - first - 1));
   if (!claims.has_value()) return Error("token is malformed: could not decode claims");
 
   const auto alg = header->find("alg");
@@ -126,17 +127,31 @@ Result<Json> Verify(std::string_view token, std::string_view secret, Timestamp n
     return Error("signature is invalid");
   }
 
-  const double now_seconds = Seconds(now);
   const std::optional<double> exp = NumericDate(*claims, "exp");
   if (!exp.has_value()) return Error("token has invalid claims: exp is required");
-  if (now_seconds >= *exp) return Error("token has invalid claims: token is expired");
-  if (claims->contains("nbf")) {
-    const std::optional<double> nbf = NumericDate(*claims, "nbf");
-    if (!nbf.has_value() || now_seconds < *nbf) {
-      return Error("token has invalid claims: token is not valid yet");
-    }
+  SignedClaims signed_claims{.claims = std::move(*claims), .window = {.expires_at = *exp}};
+  if (signed_claims.claims.contains("nbf")) {
+    // An "nbf" that is no number never lets the token count.
+    signed_claims.window.not_before =
+        NumericDate(signed_claims.claims, "nbf").value_or(std::numeric_limits<double>::infinity());
   }
-  return *claims;
+  return signed_claims;
+}
+
+Status CheckValidAt(const ValidityWindow& window, Timestamp now) {
+  const double now_seconds = Seconds(now);
+  if (now_seconds >= window.expires_at) return Error("token has invalid claims: token is expired");
+  if (window.not_before.has_value() && now_seconds < *window.not_before) {
+    return Error("token has invalid claims: token is not valid yet");
+  }
+  return Ok();
+}
+
+Result<Json> Verify(std::string_view token, std::string_view secret, Timestamp now) {
+  Result<SignedClaims> verified = VerifySignature(token, secret);
+  if (!verified.ok()) return verified.error();
+  if (Status valid = CheckValidAt(verified->window, now); !valid.ok()) return valid.error();
+  return std::move(verified->claims);
 }
 
 }  // namespace util::jwt

@@ -103,15 +103,17 @@ class AuthAnswersTest : public testing::Test {
     return testsupport::ForgeToken({{"alg", "HS256"}, {"typ", "JWT"}},
                                    testsupport::TokenClaims(user_id_.ToString()), kSecret);
   }
-  http::Request WithToken() const {
+  http::Request WithToken(const std::string& token) const {
     http::Request request;
-    request.headers.Add("Authorization", "Bearer " + Token());
+    request.headers.Add("Authorization", "Bearer " + token);
     return request;
   }
+  http::Request WithToken() const { return WithToken(Token()); }
 
   // The guard's answer, and whether it let the request through.
-  std::pair<http::Response, bool> Guard() const {
-    http::Request request = WithToken();
+  std::pair<http::Response, bool> Guard() const { return Guard(Token()); }
+  std::pair<http::Response, bool> Guard(const std::string& token) const {
+    http::Request request = WithToken(token);
     http::Response response;
     bool passed = false;
     guard_->RequireAuth()(request, response, [&] { passed = true; });
@@ -172,6 +174,34 @@ TEST_F(AuthAnswersTest, GuardLetsAnActiveUserThrough) {
   holder.role = entities::kRoleAdmin;
   EXPECT_CALL(*users_, GetTokenHolder(_, _, user_id_)).WillOnce(Return(holder));
   EXPECT_TRUE(Guard().second);
+}
+
+// A token verified once is remembered, but its times count on every use, and
+// only the service that verified it (with its secret) remembers it.
+TEST_F(AuthAnswersTest, ARememberedTokenStillExpiresAndBelongsToItsSecret) {
+  entities::TokenHolder holder;
+  holder.id = user_id_;
+  holder.is_active = true;
+  EXPECT_CALL(*users_, GetTokenHolder(_, _, user_id_)).WillRepeatedly(Return(holder));
+  const util::Timestamp now = clock_->Now();
+  const std::string token = Token();
+  EXPECT_TRUE(Guard(token).second);
+  clock_->Set(now + std::chrono::hours(2));
+  const auto [expired, passed] = Guard(token);
+  EXPECT_FALSE(passed);
+  EXPECT_EQ(expired.status, 401);
+  clock_->Set(now - std::chrono::seconds(30));
+  EXPECT_FALSE(Guard(token).second) << "used before its nbf";
+  clock_->Set(now);
+  EXPECT_TRUE(Guard(token).second);
+
+  auto processor = std::make_shared<processor::UserProcessorImpl>(
+      std::make_shared<testsupport::NoStatementsDatabase>(), users_, nullptr, nullptr);
+  service::AuthServiceImpl other_secret(processor, clock_, "another-secret",
+                                        service::kTokenLifetime);
+  const util::Result<entities::TokenHolder> refused = other_secret.Authenticate(token);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "invalid token: signature is invalid");
 }
 
 TEST_F(AuthAnswersTest, TokenEndpointsAnswerAFailedUserReloadAsTheServers) {
