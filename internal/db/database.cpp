@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -481,59 +482,91 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   return done;
 }
 
-// Runs two statements on c in one pipeline, one round trip. They form an
-// implicit transaction of their own, so a failing first skips the second:
-// for reads that do not depend on each other. When c keeps no more prepared
-// statements they run one after the other.
+// One statement of a pipeline.
+struct Statement {
+  std::string_view sql;
+  const Params* params;
+};
+
+// Runs statements on c in one pipeline, one round trip, and answers their
+// results in order. They form an implicit transaction of their own, so a
+// failing one skips those after it, which answer its failure: for reads that
+// do not depend on each other. When c keeps no more prepared statements they
+// run one after the other.
+std::vector<util::Result<Rows>> RunPipeline(Connection& c, std::span<const Statement> statements,
+                                            std::chrono::milliseconds statement_timeout) {
+  const auto all = [&](const util::Error& error) {
+    return std::vector<util::Result<Rows>>(statements.size(), error);
+  };
+  std::vector<TextParams> texts;
+  texts.reserve(statements.size());
+  for (const Statement& statement : statements) {
+    texts.push_back(ToTextParams(*statement.params));
+    if (texts.back().holds_nul)
+      return all(util::Error("invalid text value: contains a NUL character"));
+  }
+  const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
+  const util::Deadline deadline = Clock::now() + budget;
+  std::vector<const std::string*> names;
+  names.reserve(statements.size());
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    util::Result<const std::string*> name = PreparedName(
+        c, statements[i].sql, static_cast<int>(texts[i].values.size()), deadline, budget);
+    if (!name.ok()) return all(name.error());
+    names.push_back(*name);
+  }
+  std::vector<util::Result<Rows>> results;
+  results.reserve(statements.size());
+  if (std::find(names.begin(), names.end(), nullptr) != names.end()) {
+    for (const Statement& statement : statements) {
+      if (!results.empty() && !results.back().ok()) {
+        results.push_back(results.back().error());
+      } else {
+        results.push_back(Run(c, statement.sql, *statement.params, statement_timeout));
+      }
+    }
+    return results;
+  }
+  bool sent = PQenterPipelineMode(c.raw) == 1;
+  for (std::size_t i = 0; sent && i < statements.size(); ++i) {
+    sent = PQsendQueryPrepared(c.raw, names[i]->c_str(), static_cast<int>(texts[i].values.size()),
+                               texts[i].values.data(), nullptr, nullptr, 0) == 1;
+  }
+  sent = sent && PQpipelineSync(c.raw) == 1;
+  if (!sent) {
+    // A pipeline sent in part leaves the connection in no known state.
+    c.broken = true;
+    return all(StatementError(c.raw, nullptr));
+  }
+  if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) {
+    return all(flushed.error());
+  }
+  bool read_before = false;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    util::Result<Rows> result = CollectResult(c, deadline, budget, read_before);
+    if (c.broken) {
+      return all(result.ok() ? util::Error("database connection lost") : result.error());
+    }
+    // Skipped after a failure: the failure is its answer.
+    if (!result.ok() && i > 0 && !results.back().ok()) result = results.back().error();
+    results.push_back(std::move(result));
+  }
+  if (util::Status ended = EndPipeline(c, deadline, budget, read_before); !ended.ok()) {
+    return all(ended.error());
+  }
+  return results;
+}
+
+// Two reads in one round trip (RunPipeline); the first failure is the answer.
 util::Result<std::pair<Rows, Rows>> RunBoth(Connection& c, std::string_view first_sql,
                                             const Params& first_params, std::string_view second_sql,
                                             const Params& second_params,
                                             std::chrono::milliseconds statement_timeout) {
-  const TextParams first = ToTextParams(first_params);
-  const TextParams second = ToTextParams(second_params);
-  if (first.holds_nul || second.holds_nul) {
-    return util::Error("invalid text value: contains a NUL character");
-  }
-  const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
-  const util::Deadline deadline = Clock::now() + budget;
-  const int first_count = static_cast<int>(first.values.size());
-  const int second_count = static_cast<int>(second.values.size());
-  util::Result<const std::string*> first_name =
-      PreparedName(c, first_sql, first_count, deadline, budget);
-  if (!first_name.ok()) return first_name.error();
-  util::Result<const std::string*> second_name =
-      PreparedName(c, second_sql, second_count, deadline, budget);
-  if (!second_name.ok()) return second_name.error();
-  if (*first_name == nullptr || *second_name == nullptr) {
-    util::Result<Rows> a = Run(c, first_sql, first_params, statement_timeout);
-    if (!a.ok()) return a.error();
-    util::Result<Rows> b = Run(c, second_sql, second_params, statement_timeout);
-    if (!b.ok()) return b.error();
-    return std::pair{std::move(*a), std::move(*b)};
-  }
-  const bool sent = PQenterPipelineMode(c.raw) == 1 &&
-                    PQsendQueryPrepared(c.raw, (*first_name)->c_str(), first_count,
-                                        first.values.data(), nullptr, nullptr, 0) == 1 &&
-                    PQsendQueryPrepared(c.raw, (*second_name)->c_str(), second_count,
-                                        second.values.data(), nullptr, nullptr, 0) == 1 &&
-                    PQpipelineSync(c.raw) == 1;
-  if (!sent) {
-    // A pipeline sent in part leaves the connection in no known state.
-    c.broken = true;
-    return StatementError(c.raw, nullptr);
-  }
-  if (util::Status flushed = Flush(c, deadline, budget); !flushed.ok()) return flushed.error();
-  bool read_before = false;
-  util::Result<Rows> a = CollectResult(c, deadline, budget, read_before);
-  if (c.broken) return a.ok() ? util::Error("database connection lost") : a.error();
-  util::Result<Rows> b = CollectResult(c, deadline, budget, read_before);
-  if (c.broken) return b.ok() ? util::Error("database connection lost") : b.error();
-  if (util::Status ended = EndPipeline(c, deadline, budget, read_before); !ended.ok()) {
-    return ended.error();
-  }
-  if (!a.ok()) return a.error();
-  if (!b.ok()) return b.error();
-  return std::pair{std::move(*a), std::move(*b)};
+  const Statement statements[] = {{first_sql, &first_params}, {second_sql, &second_params}};
+  std::vector<util::Result<Rows>> results = RunPipeline(c, statements, statement_timeout);
+  if (!results[0].ok()) return results[0].error();
+  if (!results[1].ok()) return results[1].error();
+  return std::pair{std::move(*results[0]), std::move(*results[1])};
 }
 
 constexpr std::string_view kBegin = "BEGIN";
@@ -792,7 +825,7 @@ class PostgresDatabase::Binding final : public BoundTransaction {
   Binding(Pool& pool, std::unique_ptr<Connection> c, std::chrono::milliseconds statement_timeout)
       : pool_(pool), lease_(pool, std::move(c)), tx_(lease_.get(), statement_timeout) {
     tx_.BeginWithFirstStatement();
-    util::StrandLocal() = this;
+    util::StrandLocal(util::StrandSlot::kBoundTransaction) = this;
   }
   ~Binding() override {
     Unbind();
@@ -804,7 +837,7 @@ class PostgresDatabase::Binding final : public BoundTransaction {
   // The strand's binding when it holds a connection of pool (tests open
   // several pools on one thread).
   static Binding* Current(const Pool& pool) {
-    auto* bound = static_cast<Binding*>(util::StrandLocal());
+    auto* bound = static_cast<Binding*>(util::StrandLocal(util::StrandSlot::kBoundTransaction));
     return bound != nullptr && &bound->pool_ == &pool ? bound : nullptr;
   }
 
@@ -829,7 +862,8 @@ class PostgresDatabase::Binding final : public BoundTransaction {
 
  private:
   void Unbind() {
-    if (util::StrandLocal() == this) util::StrandLocal() = nullptr;
+    if (util::StrandLocal(util::StrandSlot::kBoundTransaction) == this)
+      util::StrandLocal(util::StrandSlot::kBoundTransaction) = nullptr;
   }
 
   const Pool& pool_;
@@ -874,6 +908,96 @@ util::Result<Rows> RunOnPool(PostgresDatabase::Pool& pool, std::string_view sql,
 
 }  // namespace
 
+// The check a request's strand carries (StrandSlot::kDeferredCheck) from its
+// making until it passes or its owner ends it.
+class PostgresDatabase::Deferred final : public DeferredCheck {
+ public:
+  Deferred(Pool& pool, std::string sql, Params params, CheckJudge judge)
+      : pool_(pool), sql_(std::move(sql)), params_(std::move(params)), judge_(std::move(judge)) {
+    util::StrandLocal(util::StrandSlot::kDeferredCheck) = this;
+  }
+  ~Deferred() override { Unbind(); }
+  Deferred(const Deferred&) = delete;
+  Deferred& operator=(const Deferred&) = delete;
+
+  // The strand's check when it is one of pool's (tests open several pools on one thread).
+  static Deferred* Current(const Pool& pool) {
+    auto* check = static_cast<Deferred*>(util::StrandLocal(util::StrandSlot::kDeferredCheck));
+    return check != nullptr && &check->pool_ == &pool ? check : nullptr;
+  }
+
+  bool pending() const { return !verdict_.has_value(); }
+
+  util::Status Settle() override {
+    if (pending()) Judge(RunOnPool(pool_, sql_, params_));
+    return *verdict_;
+  }
+
+  // The reads behind the check, in its round trip; their results once it passed.
+  std::vector<util::Result<Rows>> Carry(std::span<const Statement> reads) {
+    util::Result<std::unique_ptr<Connection>> c = pool_.Acquire();
+    if (!c.ok()) {
+      Judge(c.error());
+      return std::vector<util::Result<Rows>>(reads.size(),
+                                             verdict_->ok() ? c.error() : verdict_->error());
+    }
+    std::vector<Statement> statements{{sql_, &params_}};
+    statements.insert(statements.end(), reads.begin(), reads.end());
+    std::vector<util::Result<Rows>> results;
+    {
+      Lease lease(pool_, std::move(*c));
+      results = RunPipeline(lease.get(), statements, pool_.options.statement_timeout);
+    }
+    Judge(std::move(results.front()));
+    results.erase(results.begin());
+    if (!verdict_->ok()) {
+      for (util::Result<Rows>& result : results) result = verdict_->error();
+    }
+    return results;
+  }
+
+ private:
+  void Judge(util::Result<Rows> rows) {
+    verdict_ = judge_(std::move(rows));
+    // A refusal stays: every later statement answers it.
+    if (verdict_->ok()) Unbind();
+  }
+
+  void Unbind() {
+    void*& slot = util::StrandLocal(util::StrandSlot::kDeferredCheck);
+    if (slot == this) slot = nullptr;
+  }
+
+  Pool& pool_;
+  const std::string sql_;
+  const Params params_;
+  const CheckJudge judge_;
+  std::optional<util::Status> verdict_;
+};
+
+namespace {
+
+// A SELECT outside a transaction reads only: it may travel behind a check
+// whose refusal throws its rows away.
+bool IsPlainRead(std::string_view sql) { return sql.starts_with("SELECT "); }
+
+// A check settled when it was made.
+class SettledCheck final : public DeferredCheck {
+ public:
+  explicit SettledCheck(util::Status verdict) : verdict_(std::move(verdict)) {}
+  util::Status Settle() override { return verdict_; }
+
+ private:
+  util::Status verdict_;
+};
+
+}  // namespace
+
+std::unique_ptr<DeferredCheck> Database::DeferCheck(std::string sql, Params params,
+                                                    CheckJudge judge) {
+  return std::make_unique<SettledCheck>(judge(Exec(sql, params)));
+}
+
 PostgresDatabase::PostgresDatabase(std::string conninfo, PoolOptions options)
     : pool_(std::make_unique<Pool>()),
       own_pool_(std::make_unique<Pool>()),
@@ -892,6 +1016,13 @@ PostgresDatabase::~PostgresDatabase() = default;
 
 util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& params) {
   if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
+  if (Deferred* check = Deferred::Current(*pool_)) {
+    if (check->pending() && IsPlainRead(sql)) {
+      const Statement read[] = {{sql, &params}};
+      return std::move(check->Carry(read).front());
+    }
+    if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
+  }
   return RunOnPool(*pool_, sql, params);
 }
 
@@ -903,6 +1034,16 @@ util::Result<std::pair<Rows, Rows>> PostgresDatabase::ExecBoth(std::string_view 
   if (Binding::Current(*pool_) != nullptr) {
     return Executor::ExecBoth(first_sql, first_params, second_sql, second_params);
   }
+  if (Deferred* check = Deferred::Current(*pool_)) {
+    if (check->pending() && IsPlainRead(first_sql) && IsPlainRead(second_sql)) {
+      const Statement reads[] = {{first_sql, &first_params}, {second_sql, &second_params}};
+      std::vector<util::Result<Rows>> results = check->Carry(reads);
+      if (!results[0].ok()) return results[0].error();
+      if (!results[1].ok()) return results[1].error();
+      return std::pair{std::move(*results[0]), std::move(*results[1])};
+    }
+    if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
+  }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
@@ -912,7 +1053,15 @@ util::Result<std::pair<Rows, Rows>> PostgresDatabase::ExecBoth(std::string_view 
 
 Executor& PostgresDatabase::OnItsOwn() { return *own_statements_; }
 
+std::unique_ptr<DeferredCheck> PostgresDatabase::DeferCheck(std::string sql, Params params,
+                                                            CheckJudge judge) {
+  return std::make_unique<Deferred>(*pool_, std::move(sql), std::move(params), std::move(judge));
+}
+
 util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(Executor&)>& body) {
+  if (Deferred* check = Deferred::Current(*pool_)) {
+    if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict;
+  }
   if (Binding* bound = Binding::Current(*pool_)) {
     // Inside the request's transaction: a savepoint, on its connection. A
     // body that succeeds leaves it unreleased, a round trip saved while the
@@ -932,7 +1081,12 @@ util::Status PostgresDatabase::RunTransaction(const std::function<util::Status(E
 }
 
 util::Result<std::unique_ptr<BoundTransaction>> PostgresDatabase::BindTransaction() {
-  if (util::StrandLocal() != nullptr) return util::Error("a transaction is already bound");
+  if (Deferred* check = Deferred::Current(*pool_)) {
+    if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
+  }
+  if (util::StrandLocal(util::StrandSlot::kBoundTransaction) != nullptr) {
+    return util::Error("a transaction is already bound");
+  }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   return std::unique_ptr<BoundTransaction>(

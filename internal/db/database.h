@@ -146,9 +146,30 @@ class BoundTransaction {
   virtual util::Status Commit() = 0;
 };
 
+// A read whose verdict the running request needs before it acts on anything
+// it reads: the guard's reload of the caller (Database::DeferCheck). It goes
+// ahead of the request's next plain read on the pool (a SELECT outside a
+// transaction), in that read's round trip, and its judge gives the verdict
+// before that read's rows are handed out. Any other statement, and every
+// transaction, waits for the verdict first: the check then runs on its own.
+// Once refused, no later statement of the request runs: each answers the
+// refusal. Ends with its owner; it must not outlive the request.
+class DeferredCheck {
+ public:
+  virtual ~DeferredCheck() = default;
+  // The verdict: the one given already, else the check's own run now.
+  virtual util::Status Settle() = 0;
+};
+// Judges the check's rows (or the failure to read them); an error refuses.
+using CheckJudge = std::function<util::Status(util::Result<Rows>)>;
+
 // The pool: an executor for single statements and the opener of transactions.
 class Database : public Executor, public Transactor {
  public:
+  // A check for the running request to carry with its next read. This
+  // default runs it at once; the pool defers it.
+  virtual std::unique_ptr<DeferredCheck> DeferCheck(std::string sql, Params params,
+                                                    CheckJudge judge);
   // Takes a connection and binds it, with a transaction to begin with its
   // first statement, to the running request until the answer is destroyed.
   virtual util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() = 0;
@@ -197,6 +218,8 @@ class PostgresDatabase final : public Database {
                                                const Params& second_params) override;
   util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() override;
   Executor& OnItsOwn() override;
+  std::unique_ptr<DeferredCheck> DeferCheck(std::string sql, Params params,
+                                            CheckJudge judge) override;
   util::Status Ping();
 
   struct Connection;
@@ -204,6 +227,7 @@ class PostgresDatabase final : public Database {
   class Lease;
   class Binding;
   class OwnStatements;
+  class Deferred;
 
  protected:
   util::Status RunTransaction(const std::function<util::Status(Executor&)>& body) override;

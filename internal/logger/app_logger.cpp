@@ -8,6 +8,7 @@
 
 #include "internal/logger/line_writer.h"
 #include "internal/util/json_writer.h"
+#include "internal/util/socket_wait.h"
 #include "internal/util/time_util.h"
 
 namespace logger {
@@ -174,10 +175,43 @@ Entry Entry::WithField(std::string key, std::string value) const {
 void Entry::Log(Level level, std::string_view message) const {
   if (!Enabled(level)) return;
   ProcessLog& log = Process();
-  log.writer.Write(FormatLine(level, message, fields_, log.json));
+  PendingLine line = FormatLine(level, message, fields_, log.json);
+  if (auto* held = static_cast<HeldLines*>(util::StrandLocal(util::StrandSlot::kHeldLogLines))) {
+    return held->Hold(std::move(line));
+  }
+  log.writer.Write(std::move(line));
 }
 
 Entry NonContext() { return Entry(); }
+
+HeldLines::HeldLines()
+    : outer_(static_cast<HeldLines*>(util::StrandLocal(util::StrandSlot::kHeldLogLines))) {
+  util::StrandLocal(util::StrandSlot::kHeldLogLines) = this;
+}
+
+HeldLines::~HeldLines() { Release(); }
+
+void HeldLines::Hold(PendingLine line) { lines_.push_back(std::move(line)); }
+
+void HeldLines::Release(const std::function<void()>& first) {
+  if (!holding_) return;
+  Stop();
+  if (first) first();
+  for (PendingLine& line : lines_) Process().writer.Write(std::move(line));
+  lines_.clear();
+}
+
+void HeldLines::Discard() {
+  if (!holding_) return;
+  Stop();
+  lines_.clear();
+}
+
+void HeldLines::Stop() {
+  holding_ = false;
+  void*& slot = util::StrandLocal(util::StrandSlot::kHeldLogLines);
+  if (slot == this) slot = outer_;
+}
 
 void StdLog(std::string_view message) {
   const std::string line = util::FormatLocalDateTime(std::chrono::system_clock::now()) + " " +

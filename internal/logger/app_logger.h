@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,34 @@ class Entry {
 
 // The context-free logger: an entry without fields.
 Entry NonContext();
+
+struct PendingLine;
+
+// Keeps back the lines the running request logs while it lives, for a guard
+// that lets the request go on before it knows whether the caller may:
+// Release writes them, in order, with the times they were logged at, and
+// lets later lines through; Discard drops them. Destroyed while still
+// holding, it writes them.
+class HeldLines {
+ public:
+  HeldLines();
+  ~HeldLines();
+  HeldLines(const HeldLines&) = delete;
+  HeldLines& operator=(const HeldLines&) = delete;
+
+  // first runs once holding stopped, ahead of the held lines: its own lines go first.
+  void Release(const std::function<void()>& first = {});
+  void Discard();
+  // Called by the log for each line of the strand while held.
+  void Hold(PendingLine line);
+
+ private:
+  void Stop();
+
+  HeldLines* outer_;  // a hold this one hides, restored at its end
+  bool holding_ = true;
+  std::vector<PendingLine> lines_;
+};
 
 bool Enabled(Level level);
 

@@ -118,6 +118,16 @@ util::Result<entities::TokenHolder> UserProcessorImpl::GetTokenHolder(
   return holder;
 }
 
+std::unique_ptr<db::DeferredCheck> UserProcessorImpl::DeferTokenHolder(
+    const util::OrganizationScope& scope, const util::Uuid& id,
+    repository::TokenHolderJudge judge) {
+  return users_->DeferTokenHolder(
+      *db_, scope, id, [judge = std::move(judge)](util::Result<entities::TokenHolder> holder) {
+        if (!holder.ok()) return judge(holder.error().Wrap("user not found"));
+        return judge(std::move(holder));
+      });
+}
+
 util::Result<entities::User> UserProcessorImpl::GetUserEntityByEmail(const std::string& email) {
   util::Result<entities::User> user = users_->GetByEmail(*db_, email);
   if (!user.ok()) return user.error().Wrap("user not found");

@@ -35,6 +35,11 @@ class UserProcessor {
   // What the token guard needs of the token's user, in the token's organization.
   virtual util::Result<entities::TokenHolder> GetTokenHolder(const util::OrganizationScope& scope,
                                                              const util::Uuid& id) = 0;
+  // GetTokenHolder deferred to travel with the request's next read
+  // (db::Database::DeferCheck); judge hears what GetTokenHolder would answer.
+  virtual std::unique_ptr<db::DeferredCheck> DeferTokenHolder(
+      const util::OrganizationScope& scope, const util::Uuid& id,
+      repository::TokenHolderJudge judge) = 0;
   // The row with its password hash, for sign-in: the e-mail names one user of
   // all organizations.
   virtual util::Result<entities::User> GetUserEntityByEmail(const std::string& email) = 0;
@@ -73,6 +78,9 @@ class UserProcessorImpl final : public UserProcessor {
   util::Result<models::UserResponse> GetUserInAnyOrganization(const util::Uuid& id) override;
   util::Result<entities::TokenHolder> GetTokenHolder(const util::OrganizationScope& scope,
                                                      const util::Uuid& id) override;
+  std::unique_ptr<db::DeferredCheck> DeferTokenHolder(const util::OrganizationScope& scope,
+                                                      const util::Uuid& id,
+                                                      repository::TokenHolderJudge judge) override;
   util::Result<entities::User> GetUserEntityByEmail(const std::string& email) override;
   util::Result<models::ListUsersResponse> ListUsers(
       const util::OrganizationScope& scope, const models::ListUsersRequest& request) override;

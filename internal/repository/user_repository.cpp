@@ -133,6 +133,17 @@ util::Result<entities::TokenHolder> UserRepositoryImpl::GetTokenHolder(
                       TokenHolderFromRow);
 }
 
+std::unique_ptr<db::DeferredCheck> UserRepositoryImpl::DeferTokenHolder(
+    db::Database& db, const util::OrganizationScope& scope, const util::Uuid& id,
+    TokenHolderJudge judge) {
+  return db.DeferCheck(std::string(kSelectTokenHolder), {db::P(id), db::P(scope.organization_id())},
+                       [judge = std::move(judge)](util::Result<db::Rows> rows) {
+                         if (!rows.ok()) return judge(rows.error());
+                         if (rows->empty()) return judge(util::NotFoundError());
+                         return judge(TokenHolderFromRow((*rows)[0]));
+                       });
+}
+
 util::Result<entities::User> UserRepositoryImpl::GetByEmail(db::Executor& executor,
                                                             const std::string& email) {
   return db::QueryOne(executor, kSelectByEmail, {db::P(email)}, FromRow);

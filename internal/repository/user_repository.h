@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "internal/util/result.h"
 
 namespace repository {
+
+// Hears a reloaded token holder (or the failure to read it); an error refuses.
+using TokenHolderJudge = std::function<util::Status(util::Result<entities::TokenHolder>)>;
 
 // The users of the scope's organization; the optional fields narrow the list
 // by equality, and a caller names only those it narrows by.
@@ -53,6 +57,13 @@ class UserRepository {
   virtual util::Result<entities::TokenHolder> GetTokenHolder(db::Executor& executor,
                                                              const util::OrganizationScope& scope,
                                                              const util::Uuid& id) = 0;
+  // GetTokenHolder deferred (db::Database::DeferCheck): judge hears the
+  // holder when the request's next read carries the statement, or when the
+  // check is settled.
+  virtual std::unique_ptr<db::DeferredCheck> DeferTokenHolder(db::Database& db,
+                                                              const util::OrganizationScope& scope,
+                                                              const util::Uuid& id,
+                                                              TokenHolderJudge judge) = 0;
   virtual util::Result<entities::User> GetByEmail(db::Executor& executor,
                                                   const std::string& email) = 0;
   // Whole-row save by id inside the scope's organization, except the password
@@ -91,6 +102,10 @@ class UserRepositoryImpl final : public UserRepository {
   util::Result<entities::TokenHolder> GetTokenHolder(db::Executor& executor,
                                                      const util::OrganizationScope& scope,
                                                      const util::Uuid& id) override;
+  std::unique_ptr<db::DeferredCheck> DeferTokenHolder(db::Database& db,
+                                                      const util::OrganizationScope& scope,
+                                                      const util::Uuid& id,
+                                                      TokenHolderJudge judge) override;
   util::Result<entities::User> GetByEmail(db::Executor& executor,
                                           const std::string& email) override;
   util::Status Update(db::Executor& executor, const util::OrganizationScope& scope,

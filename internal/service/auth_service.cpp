@@ -26,6 +26,13 @@ util::Error ReadFailure(const util::Error& error) {
   return error.IsNotFound() ? error : ServerFailure(error);
 }
 
+// The guard's verdict on a reloaded token holder.
+util::Result<entities::TokenHolder> ActiveHolder(util::Result<entities::TokenHolder> holder) {
+  if (!holder.ok()) return ReadFailure(holder.error());
+  if (!holder->is_active) return util::Error(std::string(kDeactivated));
+  return holder;
+}
+
 std::int64_t WholeSeconds(util::Timestamp t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
@@ -181,18 +188,76 @@ util::Result<contract::UserResponse> AuthServiceImpl::ValidateToken(const std::s
   return transformer::UserModelToContract(*user);
 }
 
-util::Result<entities::TokenHolder> AuthServiceImpl::Authenticate(const std::string& token) {
+util::Result<Claims> AuthServiceImpl::guardClaims(const std::string& token) const {
   util::Result<Claims> claims = parseToken(token);
   if (!claims.ok()) return claims.error().Wrap("invalid token");
   if (!claims->organization_id.has_value()) {
     return util::Error("invalid token: organization_id is missing or not a UUID");
   }
+  return claims;
+}
+
+util::Result<entities::TokenHolder> AuthServiceImpl::Authenticate(const std::string& token) {
+  util::Result<Claims> claims = guardClaims(token);
+  if (!claims.ok()) return claims.error();
   // Reloaded on every check, so a deactivation or a role change counts at once.
-  util::Result<entities::TokenHolder> holder =
-      users_->GetTokenHolder(util::OrganizationScope(*claims->organization_id), claims->user_id);
-  if (!holder.ok()) return ReadFailure(holder.error());
-  if (!holder->is_active) return util::Error(std::string(kDeactivated));
-  return holder;
+  return ActiveHolder(
+      users_->GetTokenHolder(util::OrganizationScope(*claims->organization_id), claims->user_id));
+}
+
+namespace {
+
+class DeferredAuthentication final : public PendingAuthentication {
+ public:
+  DeferredAuthentication(entities::TokenHolder claimed,
+                         std::function<void(const entities::TokenHolder&)> heard)
+      : claimed_(std::move(claimed)), heard_(std::move(heard)) {}
+
+  const entities::TokenHolder& claimed() const override { return claimed_; }
+
+  util::Result<entities::TokenHolder> Settle() override {
+    (void)reload_->Settle();
+    return *answer_;
+  }
+
+  // The reload's verdict: the answer kept for Settle, and whether the reads
+  // it travelled with may be used.
+  util::Status Hear(util::Result<entities::TokenHolder> holder) {
+    answer_ = ActiveHolder(std::move(holder));
+    if (!answer_->ok()) return answer_->error();
+    if (answer_->value().role != claimed_.role) return util::Error("the caller's role changed");
+    heard_(answer_->value());
+    return util::Ok();
+  }
+
+  void Defer(std::unique_ptr<db::DeferredCheck> reload) { reload_ = std::move(reload); }
+
+ private:
+  const entities::TokenHolder claimed_;
+  const std::function<void(const entities::TokenHolder&)> heard_;
+  std::optional<util::Result<entities::TokenHolder>> answer_;
+  std::unique_ptr<db::DeferredCheck> reload_;  // ends before what its judge uses
+};
+
+}  // namespace
+
+util::Result<std::unique_ptr<PendingAuthentication>> AuthServiceImpl::AuthenticateLater(
+    const std::string& token, std::function<void(const entities::TokenHolder&)> heard) {
+  util::Result<Claims> claims = guardClaims(token);
+  if (!claims.ok()) return claims.error();
+  entities::TokenHolder claimed;
+  claimed.id = claims->user_id;
+  claimed.organization_id = *claims->organization_id;
+  claimed.email = claims->email;
+  claimed.role = claims->role;
+  claimed.is_active = true;
+  auto pending = std::make_unique<DeferredAuthentication>(std::move(claimed), std::move(heard));
+  pending->Defer(
+      users_->DeferTokenHolder(util::OrganizationScope(*claims->organization_id), claims->user_id,
+                               [&judged = *pending](util::Result<entities::TokenHolder> holder) {
+                                 return judged.Hear(std::move(holder));
+                               }));
+  return std::unique_ptr<PendingAuthentication>(std::move(pending));
 }
 
 util::Result<contract::LoginResponse> AuthServiceImpl::RefreshToken(const std::string& token) {

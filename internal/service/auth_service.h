@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,18 @@
 #include "internal/util/result.h"
 
 namespace service {
+
+// The guard's check of a read-only request in two steps: the token at once,
+// its user's reload deferred to travel with the request's first read
+// (db::Database::DeferCheck).
+class PendingAuthentication {
+ public:
+  virtual ~PendingAuthentication() = default;
+  // The token's own word: its user, organization, role and e-mail.
+  virtual const entities::TokenHolder& claimed() const = 0;
+  // What Authenticate answers: heard already, else reloaded now.
+  virtual util::Result<entities::TokenHolder> Settle() = 0;
+};
 
 // Sign-in and the access tokens the guards check. A failure of the server
 // rather than of the credentials (the database cannot answer, the hashing pool
@@ -32,6 +45,13 @@ class AuthService {
   // Refuses what ValidateToken refuses, and a token whose organization claim
   // is missing or not a UUID.
   virtual util::Result<entities::TokenHolder> Authenticate(const std::string& token) = 0;
+  // Authenticate in two steps (PendingAuthentication): refuses a bad token at
+  // once. heard hears the reloaded user the moment its reload passes, which
+  // it does only when the user may go on as the token claims, of its role;
+  // a user whose role changed is Settle's answer, and the request's reads
+  // so far are void.
+  virtual util::Result<std::unique_ptr<PendingAuthentication>> AuthenticateLater(
+      const std::string& token, std::function<void(const entities::TokenHolder&)> heard) = 0;
   virtual util::Result<contract::LoginResponse> RefreshToken(const std::string& token) = 0;
   virtual util::Status Logout(const std::string& token) = 0;
 };
@@ -69,6 +89,8 @@ class AuthServiceImpl final : public AuthService {
   util::Result<contract::LoginResponse> Login(const contract::LoginRequest& request) override;
   util::Result<contract::UserResponse> ValidateToken(const std::string& token) override;
   util::Result<entities::TokenHolder> Authenticate(const std::string& token) override;
+  util::Result<std::unique_ptr<PendingAuthentication>> AuthenticateLater(
+      const std::string& token, std::function<void(const entities::TokenHolder&)> heard) override;
   util::Result<contract::LoginResponse> RefreshToken(const std::string& token) override;
   util::Status Logout(const std::string& token) override;
 
@@ -79,6 +101,8 @@ class AuthServiceImpl final : public AuthService {
   };
   util::Result<IssuedToken> generateToken(const models::UserResponse& user) const;
   util::Result<Claims> parseToken(const std::string& token) const;
+  // The token's claims as the guard needs them: with an organization.
+  util::Result<Claims> guardClaims(const std::string& token) const;
   util::Result<Claims> verifyToken(const std::string& token,
                                    util::jwt::ValidityWindow& window) const;
   // The token's user as stored now, refused when deleted or deactivated.

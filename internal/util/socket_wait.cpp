@@ -30,7 +30,7 @@ class BlockingWaiter final : public SocketWaiter {
 
 BlockingWaiter blocking_waiter;
 thread_local SocketWaiter* current_waiter = nullptr;
-thread_local void* thread_strand_local = nullptr;
+thread_local std::array<void*, kStrandSlots> thread_strand_local{};
 
 }  // namespace
 
@@ -40,8 +40,10 @@ SocketWaiter& CurrentWaiter() {
 
 bool OnEventLoop() { return current_waiter != nullptr; }
 
-void*& StrandLocal() {
-  return current_waiter != nullptr ? current_waiter->strand_local : thread_strand_local;
+void*& StrandLocal(StrandSlot slot) {
+  const auto index = static_cast<std::size_t>(slot);
+  return current_waiter != nullptr ? current_waiter->strand_local[index]
+                                   : thread_strand_local[index];
 }
 
 SocketWaiter* ExchangeCurrentWaiter(SocketWaiter* waiter) {

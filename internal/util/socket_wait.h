@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 namespace util {
@@ -8,6 +10,14 @@ namespace util {
 using Deadline = std::chrono::steady_clock::time_point;
 
 enum class Readiness { kReadable, kWritable };
+
+// What a request keeps for itself while it runs (StrandLocal).
+enum class StrandSlot {
+  kBoundTransaction,  // the connection it has bound (db::Database::BindTransaction)
+  kDeferredCheck,     // a check its next read carries (db::Database::DeferCheck)
+  kHeldLogLines,      // its log lines kept back until that check is heard (logger::HeldLines)
+};
+inline constexpr std::size_t kStrandSlots = 3;
 
 // A socket waited on many times, such as a pooled database connection's. An
 // event loop keeps it registered between waits instead of registering it for
@@ -52,7 +62,7 @@ class SocketWaiter {
   virtual int Home() const { return -1; }
 
   // What the running request keeps for itself while it runs (StrandLocal).
-  void* strand_local = nullptr;
+  std::array<void*, kStrandSlots> strand_local{};
 };
 
 // The waiter of the calling code: the running coroutine's, else the blocking one.
@@ -60,11 +70,10 @@ SocketWaiter& CurrentWaiter();
 // True while a coroutine of an event loop runs on this thread.
 bool OnEventLoop();
 
-// One pointer that belongs to the running strand of work: the request's
-// coroutine on an event loop (it travels with the coroutine across its
-// suspensions), else the calling thread. The database keeps here the
-// connection a request has bound (db::Database::BindTransaction).
-void*& StrandLocal();
+// Pointers that belong to the running strand of work: the request's
+// coroutine on an event loop (they travel with the coroutine across its
+// suspensions), else the calling thread.
+void*& StrandLocal(StrandSlot slot);
 
 // Makes waiter the current one of this thread and returns the one it replaces.
 // An event loop sets its coroutine's waiter while the coroutine runs and clears

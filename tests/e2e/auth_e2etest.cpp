@@ -487,6 +487,47 @@ TEST_F(AuthTest, RoleGuardsFollowTheStoredRoleAtOnce) {
   EXPECT_EQ(changed.status, 200) << changed.body;
   EXPECT_EQ(Login(cashier.email, "a-new-password").status, 200);
   EXPECT_EQ(Send("GET", "/api/v1/users", {}, Bearer(cashier_token)).Json(), forbidden);
+  // A role raised after sign-in counts at once too.
+  Exec("UPDATE users SET role = 'manager' WHERE id = $1", {db::P(cashier.id)});
+  EXPECT_EQ(Send("GET", OutletPath(), {}, Bearer(cashier_token)).status, 200);
+}
+
+// A guarded read goes on before its caller's reload is heard, yet logs as if
+// the guard had let nothing run first: its line ahead of the handler's for a
+// caller let in, and none of the handler's for a caller refused.
+TEST_F(AuthTest, AGuardedReadLogsAsIfItsCallerWasCheckedFirst) {
+  const SeededUser admin = Seed("admin");
+  const std::string token = TokenOf(admin);
+  const std::string bad_id = "/api/v1/outlets/detail/not-a-uuid";
+  const auto guard_and_handler_lines = [&] {
+    server_->AwaitLog();
+    std::vector<std::string> lines;
+    for (const ordered_json& line : server_->JsonLogLines()) {
+      const std::string message = line.value("msg", "");
+      if (message.starts_with("AuthMiddleware::") || message.starts_with("OutletHandler::")) {
+        lines.push_back(message);
+      }
+    }
+    return lines;
+  };
+  EXPECT_EQ(Send("GET", bad_id, {}, Bearer(token)).status, 400);
+  EXPECT_EQ(Send("GET", OutletPath(), {}, Bearer(token)).status, 200);
+  std::vector<std::string> lines = guard_and_handler_lines();
+  const std::string let_in = "AuthMiddleware::RequireAuth -> User authenticated: " + admin.email;
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], let_in);
+  EXPECT_THAT(lines[lines.size() - 2], StartsWith("OutletHandler::GetOutlet -> "));
+  EXPECT_EQ(lines.back(), let_in);
+
+  Exec("UPDATE users SET is_active = false WHERE id = $1", {db::P(admin.id)});
+  const std::size_t before = lines.size();
+  EXPECT_EQ(Send("GET", bad_id, {}, Bearer(token)).status, 401);
+  EXPECT_EQ(Send("GET", OutletPath(), {}, Bearer(token)).status, 401);
+  lines = guard_and_handler_lines();
+  const std::vector<std::string> refused(2, "AuthMiddleware::RequireAuth -> Invalid token");
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+      refused);
 }
 
 TEST_F(AuthTest, TheSecretAndPasswordsNeverReachTheLog) {

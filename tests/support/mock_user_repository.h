@@ -23,6 +23,10 @@ class MockUserRepository : public repository::UserRepository {
               (db::Executor&, const util::Uuid&), (override));
   MOCK_METHOD(util::Result<entities::TokenHolder>, GetTokenHolder,
               (db::Executor&, const util::OrganizationScope&, const util::Uuid&), (override));
+  MOCK_METHOD(std::unique_ptr<db::DeferredCheck>, DeferTokenHolder,
+              (db::Database&, const util::OrganizationScope&, const util::Uuid&,
+               repository::TokenHolderJudge),
+              (override));
   MOCK_METHOD(util::Result<entities::User>, GetByEmail, (db::Executor&, const std::string&),
               (override));
   MOCK_METHOD(util::Status, Update,
