@@ -1,10 +1,14 @@
 #include "internal/util/uuid.h"
 
+#include <pthread.h>
+#include <sys/random.h>
+
 #include <algorithm>
 #include <array>
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid.hpp>
+#include <cerrno>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 
 namespace util {
 namespace {
@@ -26,14 +30,56 @@ int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 constexpr std::array<std::size_t, 16> kByteOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
                                                       19, 21, 24, 26, 28, 30, 32, 34};
 
+// The kernel's random bytes, fetched for many ids at once: one getrandom
+// per id was a system call on every request (its correlation id) and every
+// row created. Each thread has its own; a forked child drops what its parent
+// fetched, so the two never hand out the same ids.
+class RandomBytes {
+ public:
+  RandomBytes() {
+    static const bool registered = [] {
+      pthread_atfork(nullptr, nullptr, [] { Local().left_ = 0; });
+      return true;
+    }();
+    (void)registered;
+  }
+
+  static RandomBytes& Local() {
+    thread_local RandomBytes bytes;
+    return bytes;
+  }
+
+  void Fill(std::span<std::uint8_t> out) {
+    if (left_ < out.size()) Refill();
+    std::copy_n(buffer_.end() - static_cast<std::ptrdiff_t>(left_), out.size(), out.begin());
+    left_ -= out.size();
+  }
+
+ private:
+  void Refill() {
+    std::size_t filled = 0;
+    while (filled < buffer_.size()) {
+      const ssize_t got = getrandom(buffer_.data() + filled, buffer_.size() - filled, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throw std::runtime_error("getrandom failed");
+      filled += static_cast<std::size_t>(got);
+    }
+    left_ = buffer_.size();
+  }
+
+  std::array<std::uint8_t, 512> buffer_{};
+  std::size_t left_ = 0;
+};
+
+void FillRandom(std::array<std::uint8_t, 16>& bytes) { RandomBytes::Local().Fill(bytes); }
+
 }  // namespace
 
 Uuid Uuid::NewV4() {
-  // The generator is not thread-safe and is costly to seed: one per thread.
-  thread_local boost::uuids::random_generator generator;
-  const boost::uuids::uuid value = generator();
   Uuid id;
-  std::copy(value.begin(), value.end(), id.bytes_.begin());
+  FillRandom(id.bytes_);
+  id.bytes_[6] = static_cast<std::uint8_t>((id.bytes_[6] & 0x0f) | 0x40);  // version 4
+  id.bytes_[8] = static_cast<std::uint8_t>((id.bytes_[8] & 0x3f) | 0x80);  // RFC 4122 variant
   return id;
 }
 
