@@ -293,10 +293,16 @@ bench_wrk_cells() {
 # in the SECONDS after its first WARM_UP seconds (pgbench prepares its
 # statements on each connection during its first transactions).
 bench_pgbench_cells() {
-    # Columns 3, 5 and 6 of a log line: the latency (us), the end (s, us).
+    # Columns 1, 3, 5 and 6 of a log line: the client, the latency (us), the
+    # end (s, us). pgbench logs many fast transactions with a latency of 0 (it
+    # reuses one clock reading for their start and end); a client runs its
+    # transactions back to back, so the time from its previous end is the
+    # latency, pgbench's own figure only for its first.
     cat "$1".* | awk -v warm="$2" -v seconds="$3" '
-        { latency[NR] = $3; end[NR] = $5 + $6 / 1e6
-          if (NR == 1 || end[NR] - $3 / 1e6 < start) start = end[NR] - $3 / 1e6 }
+        { end[NR] = $5 + $6 / 1e6
+          latency[NR] = ($1 in last) ? (end[NR] - last[$1]) * 1e6 : $3
+          last[$1] = end[NR]
+          if (NR == 1 || end[NR] - latency[NR] / 1e6 < start) start = end[NR] - latency[NR] / 1e6 }
         END {
             from = start + warm; to = from + seconds
             for (i = 1; i <= NR; i++) if (end[i] >= from && end[i] < to) print latency[i]
