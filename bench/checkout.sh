@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checkouts next to what is under them, in one run on a throwaway stack (one
 # organization, 10 outlets at 10 % tax, 100 products, every product stocked
-# at every outlet, 3000 paid orders already there). A checkout is POST /api/v1/orders with 3 items, then POST
-# /api/v1/payments of the order's total, which completes it: the order row
-# locked, the payment method and the payments so far read, the payment
-# inserted, the order's two statuses set (one statement), its items read, then for each item
-# (in product-id order) its stock change, and the "sale" movements in one
-# statement, in one transaction.
+# at every outlet, 3000 paid orders already there). A checkout is POST
+# /api/v1/orders with 3 items, then POST /api/v1/payments of the order's
+# total, which completes it: the order row locked, the payment method read
+# (not the payments so far: no payment reached the new order), the payment
+# inserted, the order's two statuses set (one statement), its items read,
+# then for each item (in product-id order) its stock change, and the "sale"
+# movements in one statement, in one transaction.
 #   checkouts, each at a random one of the 10 outlets
 #   checkouts, all at one outlet (one number counter, and its stock rows shared)
 # each next to pgbench running the same statements in the same transactions.
@@ -258,9 +259,6 @@ FROM orders WHERE id = :order_id AND organization_id = :org_id FOR UPDATE;
 SELECT id, organization_id, name, type, processor, configuration, is_active, created_at,
        updated_at
 FROM payment_methods WHERE id = :method_id AND organization_id = :org_id;
-SELECT COALESCE(SUM(p.amount), 0) AS total
-FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = :org_id
-WHERE p.order_id = :order_id AND p.status = :completed;
 WITH target AS (
 SELECT o.id FROM orders o WHERE o.id = :order_id AND o.organization_id = :org_id
 AND NOT EXISTS (SELECT 1 FROM unnest(:no_ids::uuid[]) AS s(order_item_id)
