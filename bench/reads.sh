@@ -14,8 +14,8 @@
 # busy cores of wrk or pgbench of its threads (CPU time over the run's wall
 # time): near the thread count, the client was the limit, and a WARNING
 # names a pgbench that was. The µs/req columns are CPU time (user + system)
-# per request: the client's (pgbench's per transaction) and the server's
-# (nginx's workers' on its row), from /proc.
+# per request: the client's (pgbench's per transaction) and, from /proc, the
+# server's (on nginx's row, its workers').
 # Also: the server's peak and current RSS after the load, and its start-up
 # time (start to the first answer on /health, best of 5).
 #   bench/reads.sh                  # 10 s per run
