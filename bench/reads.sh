@@ -382,7 +382,8 @@ if [[ -n "$NGINX_PID" ]]; then
     for i in "${health_rows[@]}"; do with_reference "$i" "$RUN_RPS" nginx; done
 fi
 if printf '%s\n' "${ROWS[@]}" | grep -q 'client-bound'; then
-    NOTES+=("$HEALTH_THREADS wrk threads were the limit on /health: those rows are wrk's limit")
+    NOTES+=("$HEALTH_THREADS wrk threads were the limit on /health: a row marked client-bound" \
+        "is wrk's limit, not the server's")
 fi
 
 measure_endpoint "GET /api/v1/outlets/detail/:id" "/api/v1/outlets/detail/$BENCH_OUTLET_ID" \
