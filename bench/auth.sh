@@ -9,6 +9,7 @@
 # on failed sign-ins at its default (10 per e-mail a minute; off above, so
 # that floods measure hashing): floods of the right password at 128 and 256
 # keep-alive connections, tills sharing one account, which no refusal may meet.
+# Each run also prints the server's CPU time (user + system) per request.
 #   bench/auth.sh                   # 10 s per run
 #   DURATION=30s bench/auth.sh
 #   BEFORE_BIN=/path/to/old/pos-server bench/auth.sh   # the flood runs on a
@@ -58,12 +59,14 @@ EOF
 
 cores=$(nproc)
 echo "machine: $cores cores; bcrypt cost 10"
+bench_cpu_start "$BENCH_SERVER_PID"
 out=$(wrk -t4 -c64 -d"$DURATION" --latency -s "$lua" "$BENCH_URL/api/v1/auth/login")
 bench_wrk_summary "POST /api/v1/auth/login" <<<"$out"
 rps=$(awk '/^Requests\/sec:/ { print $2 }' <<<"$out")
 awk -v rps="$rps" -v cores="$cores" \
     'BEGIN { printf "  %.0f bcrypt hashes/s, %.1f per core\n", rps, rps / cores }'
 
+bench_cpu_start "$BENCH_SERVER_PID"
 out=$(wrk -t4 -c64 -d"$DURATION" --latency -H "Authorization: Bearer $token" \
     "$BENCH_URL/api/v1/outlets/detail/$outlet_id")
 bench_wrk_summary "GET /api/v1/outlets/detail/:id (authenticated)" <<<"$out"
@@ -197,26 +200,30 @@ probe_health() {
     python3 "$WORK/probe.py" 127.0.0.1 "$port" "$2" "$PROBE_INTERVAL" "$PROBE_CAP"
 }
 
-# flood NAME URL LUA: the flood from LUA on URL with the probes 1 s into it.
+# flood NAME URL PID LUA: the flood from LUA on URL, served by PID, with the
+# probes 1 s into it.
 flood() {
-    local name=$1 url=$2 lua=$3 wrk_pid probe_out rps statuses
+    local name=$1 url=$2 pid=$3 lua=$4 wrk_pid probe_out rps statuses
     echo "auth: flood, $name" >&2
     # Whatever an earlier flood left queued is served first.
     curl -sf -o /dev/null --max-time 60 "$url/health"
+    bench_cpu_start "$pid"
     wrk -t4 "-c$FLOOD_CONNECTIONS" "-d${flood_seconds}s" --timeout 30s -s "$lua" \
         "$url/api/v1/auth/login" >"$WORK/wrk.out" 2>&1 &
     wrk_pid=$!
     sleep 1
     probe_out=$(probe_health "$url" "$probes")
     wait "$wrk_pid" || { cat "$WORK/wrk.out" >&2; return 1; }
+    bench_cpu_stop "$(bench_wrk_requests "$WORK/wrk.out")"
     rps=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$WORK/wrk.out")
     statuses=$(awk '$1 == "status" { printf "%s%s x %s", sep, $2, $3; sep = ", " }' "$WORK/wrk.out")
-    echo "$name: ${rps:-?} sign-ins/s ($statuses)"
+    echo "$name: ${rps:-?} sign-ins/s ($statuses); server CPU $BENCH_CPU_US µs per sign-in"
     grep -E 'Socket errors' "$WORK/wrk.out" | sed 's/^ */  /' || true
     echo "  $probe_out"
 }
 
 servers=("$BENCH_URL")
+pids=("$BENCH_SERVER_PID")
 labels=("")
 if [[ -n "${BEFORE_BIN:-}" ]]; then
     before_port=$(free_port)
@@ -226,6 +233,7 @@ if [[ -n "${BEFORE_BIN:-}" ]]; then
     wait_http "before pos-server" "$BEFORE_PID" "http://127.0.0.1:$before_port/health" \
         "$WORK/before/server.log"
     servers+=("http://127.0.0.1:$before_port")
+    pids+=("$BEFORE_PID")
     labels+=(" (before)")
 fi
 
@@ -235,8 +243,8 @@ echo "sign-in flood: $FLOOD_CONNECTIONS keep-alive connections, one e-mail, ${fl
 for i in "${!servers[@]}"; do
     echo "no flood${labels[$i]}:"
     echo "  $(probe_health "${servers[$i]}" 100)"
-    flood "wrong password${labels[$i]}" "${servers[$i]}" "$WORK/wrong.lua"
-    flood "right password${labels[$i]}" "${servers[$i]}" "$WORK/right.lua"
+    flood "wrong password${labels[$i]}" "${servers[$i]}" "${pids[$i]}" "$WORK/wrong.lua"
+    flood "right password${labels[$i]}" "${servers[$i]}" "${pids[$i]}" "$WORK/right.lua"
 done
 
 # --- The brake on: right-password floods of one account ----------------------
@@ -255,15 +263,17 @@ braked_floods() {
         "$WORK/braked/server.log"
     for connections in 128 256; do
         echo "auth: right password, brake on, $connections connections$label" >&2
+        bench_cpu_start "$BRAKED_PID"
         wrk -t4 "-c$connections" "-d${BRAKED_SECONDS}s" --timeout 30s -s "$WORK/right.lua" \
             "http://127.0.0.1:$port/api/v1/auth/login" >"$WORK/wrk.out" 2>&1
+        bench_cpu_stop "$(bench_wrk_requests "$WORK/wrk.out")"
         rps=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$WORK/wrk.out")
         statuses=$(awk '$1 == "status" { printf "%s%s x %s", sep, $2, $3; sep = ", " }' \
             "$WORK/wrk.out")
         refused=$(awk '$1 == "status" && $2 == 429 { n = $3 } END { print n + 0 }' "$WORK/wrk.out")
         latency=$(awk '$1 == "Latency" { printf "latency %s mean, %s max", $2, $4 }' "$WORK/wrk.out")
         echo "right password, brake on, $connections connections$label: ${rps:-?} sign-ins/s" \
-            "($statuses); $refused refused; $latency"
+            "($statuses); $refused refused; $latency; server CPU $BENCH_CPU_US µs per sign-in"
         grep -E 'Socket errors' "$WORK/wrk.out" | sed 's/^ */  /' || true
     done
     stop_pid "$BRAKED_PID"

@@ -6,7 +6,8 @@
 # connections run FLOOD_SECONDS (5) each; then every client closes. Prints
 # the server's resident memory (VmRSS from /proc/<pid>/status) before the
 # burst, its peak (sampled every 0.1 s, and VmHWM) and AFTER_SECONDS (10) after
-# the last client closed.
+# the last client closed; and the server's CPU time (user + system) per
+# sign-in of each flood.
 #   bench/burst_memory.sh
 #   IDLE=10000 SLOW=0 bench/burst_memory.sh
 #   BEFORE_BIN=/path/to/old/pos-server bench/burst_memory.sh   # that binary instead
@@ -118,10 +119,13 @@ until [[ -e "$WORK/ready" ]]; do
 done
 echo "connections open:        VmRSS $(rss) MiB"
 for ((i = 1; i <= FLOODS; i++)); do
+    bench_cpu_start "$BENCH_SERVER_PID"
     wrk -t4 "-c$FLOOD_CONNECTIONS" "-d${FLOOD_SECONDS}s" --timeout 30s -s "$WORK/login.lua" \
         "$BENCH_URL/api/v1/auth/login" >"$WORK/wrk.out"
+    bench_cpu_stop "$(bench_wrk_requests "$WORK/wrk.out")"
     echo "after sign-in flood $i:   VmRSS $(rss) MiB" \
-        "($(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$WORK/wrk.out") sign-ins/s)"
+        "($(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$WORK/wrk.out") sign-ins/s," \
+        "server CPU $BENCH_CPU_US µs per sign-in)"
 done
 stop_pid "$CLIENTS_PID"
 CLIENTS_PID=""

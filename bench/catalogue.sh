@@ -2,9 +2,10 @@
 # Catalogue reads on a throwaway stack with 10,000 products in one
 # organization (two variants on most products): a product list page of 10
 # (category and variants loaded) and a product by id, with wrk at 64
-# connections. Also counts the SQL statements each request runs (product and
-# variant reads), to show that a page loads its relations in a fixed number of
-# queries and that a read by id is one scoped statement.
+# connections, and the server's CPU time (user + system) per request. Also
+# counts the SQL statements each request runs (product and variant reads), to
+# show that a page loads its relations in a fixed number of queries and that a
+# read by id is one scoped statement.
 #   bench/catalogue.sh              # 10 s per run
 #   DURATION=30s bench/catalogue.sh
 #   BENCH_PG_MAX_IDLE=64 bench/catalogue.sh   # keep every pooled connection open
@@ -73,8 +74,10 @@ statements_per_request "product by id" "/api/v1/products/$sample_id"
 statements_per_request "variant by id" "/api/v1/product-variants/$sample_variant"
 statements_per_request "variants of a product" "/api/v1/products/$variant_owner/variants"
 
+bench_cpu_start "$BENCH_SERVER_PID"
 out=$(wrk -t4 -c64 -d"${DURATION:-10s}" --latency -s "$list_lua" "$BENCH_URL")
 bench_wrk_summary "GET /api/v1/products?page=<random>&limit=10" <<<"$out"
 
+bench_cpu_start "$BENCH_SERVER_PID"
 out=$(wrk -t4 -c64 -d"${DURATION:-10s}" --latency -s "$get_lua" "$BENCH_URL")
 bench_wrk_summary "GET /api/v1/products/:id (random of 1000)" <<<"$out"

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Checkouts next to what is under them, in one run on a throwaway stack (one
 # organization, 10 outlets at 10 % tax, 100 products, every product stocked
-# at every outlet, 3000 paid orders already there). A checkout is POST /api/v1/orders with 3 items, then POST
-# /api/v1/payments of the order's total, which completes it: the order row
-# locked, the payment method and the payments so far read, the payment
-# inserted, the order's two statuses set (one statement), its items read, then for each item
-# (in product-id order) its stock change, and the "sale" movements in one
-# statement, in one transaction.
+# at every outlet, 3000 paid orders already there). A checkout is POST
+# /api/v1/orders with 3 items, then POST /api/v1/payments of the order's
+# total, which completes it: the order row locked, the payment method read
+# (not the payments so far: no payment reached the new order), the payment
+# inserted, the order's two statuses set (one statement), its items read,
+# then for each item (in product-id order) its stock change, and the "sale"
+# movements in one statement, in one transaction.
 #   checkouts, each at a random one of the 10 outlets
 #   checkouts, all at one outlet (one number counter, and its stock rows shared)
 # each next to pgbench running the same statements in the same transactions.
 # wrk -t64 -c64 (one connection per wrk thread, so that a thread's script
 # follows its one checkout from the order to the payment and times the whole)
-# and pgbench -M prepared -c64 -j16 on loopback, the same duration; pgbench's
-# own CPU time is printed beside its figures, so a pgbench limited by its
-# client threads shows. Both draw their outlet and three products from the
+# and pgbench -M prepared -c64 on half the cores' threads (PGBENCH_THREADS
+# sets them) on loopback, the same duration. Each client's CPU is printed
+# beside its figures as busy cores of its threads, so a client that was the
+# limit shows (a WARNING names a pgbench that was); the server's and
+# pgbench's CPU per checkout (user + system time over the checkouts, in µs)
+# say what a checkout costs each. Both draw their outlet and three products from the
 # same 1000 picks, whose products are in id order (so pgbench takes the stock
 # rows in the order the server does). The statements per checkout of both
 # sides are compared by shape (pg_stat_statements) and a WARNING names a
@@ -34,7 +38,6 @@ STOCK=900000000 # per product and outlet: no run takes it to 0
 SEEDED_ORDERS=3000 # completed orders of 3 items already there
 PICKS=1000
 CONNECTIONS=64
-PGBENCH_THREADS=16
 DURATION=${DURATION:-10s}
 WARM_UP=2 # seconds each client runs before it is measured
 ORDER_TYPE=takeout
@@ -256,9 +259,6 @@ FROM orders WHERE id = :order_id AND organization_id = :org_id FOR UPDATE;
 SELECT id, organization_id, name, type, processor, configuration, is_active, created_at,
        updated_at
 FROM payment_methods WHERE id = :method_id AND organization_id = :org_id;
-SELECT COALESCE(SUM(p.amount), 0) AS total
-FROM payments p JOIN orders o ON o.id = p.order_id AND o.organization_id = :org_id
-WHERE p.order_id = :order_id AND p.status = :completed;
 WITH target AS (
 SELECT o.id FROM orders o WHERE o.id = :order_id AND o.organization_id = :org_id
 AND NOT EXISTS (SELECT 1 FROM unnest(:no_ids::uuid[]) AS s(order_item_id)
@@ -341,8 +341,8 @@ CHECKOUT_ARGS=(-D "user_id=$BENCH_ADMIN_ID" -D "org_id=$BENCH_ORG_ID" -D "picks=
 
 # --- Measuring -----------------------------------------------------------------
 
-# case, checkouts/s, p50, p99, server CPU, wrk CPU, pgbench tps, p50, p99, its CPU, ratio
-# (tab-separated)
+# case, checkouts/s, p50, p99, server µs/checkout, wrk CPU, pgbench tps, p50, p99, its
+# CPU, its µs/checkout, ratio (tab-separated)
 ROWS=()
 NOTES=() # lines printed under the table
 
@@ -357,28 +357,22 @@ WHERE r.rolname = :'role' AND s.query !~ '\mbench_\w'
 SQL
 }
 
-# The server's CPU time so far (user + system), in clock ticks.
-server_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$BENCH_SERVER_PID/stat"
-}
-
-# run_wrk LUA: sets WRK_CELLS (checkouts/s, p50, p99, the server's CPU and
-# wrk's, each as a share of one core over the run) and writes the server's
-# statement shapes to $WORK/server.shapes.
+# run_wrk LUA: sets WRK_CELLS (checkouts/s, p50, p99, the server's CPU per
+# checkout and wrk's busy threads) and writes the server's statement shapes
+# to $WORK/server.shapes.
 run_wrk() {
-    local out="$WORK/wrk.out" checkouts failures ticks cpu
+    local out="$WORK/wrk.out" checkouts failures cpu
     wrk "-t$CONNECTIONS" "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$1" "$BENCH_URL" >/dev/null
     bench_reset_statements
-    ticks=$(server_ticks)
+    bench_cpu_start "$BENCH_SERVER_PID"
     # Queued on one counter and its stock rows, a request can wait longer
     # than wrk's 2 s default.
     /usr/bin/time -f '%U %S %e' -o "$WORK/wrk.time" \
         wrk "-t$CONNECTIONS" "-c$CONNECTIONS" "-d$DURATION" --timeout 10s -s "$1" "$BENCH_URL" \
         >"$out"
-    ticks=$(($(server_ticks) - ticks))
-    cpu=$(awk -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" '{
-        printf "%.0f%%\t%.0f%%", 100 * ticks / hz / $3, 100 * ($1 + $2) / $3 }' "$WORK/wrk.time")
     read -r checkouts failures < <(awk '$1 == "checkouts" { print $2, $4 }' "$out")
+    bench_cpu_stop "$checkouts"
+    cpu=$BENCH_CPU_US$'\t'$(bench_cpu_cell "$(bench_client_cpu "$WORK/wrk.time")" "$CONNECTIONS")
     bench_statement_shapes "$BENCH_PG_USER" "$checkouts" >"$WORK/server.shapes"
     SERVER_DB_MS=$(db_ms "$BENCH_PG_USER" "$checkouts")
     WRK_CELLS=$(awk -v cpu="$cpu" '$1 == "checkouts" {
@@ -404,10 +398,7 @@ measure() {
     echo "checkout: $CASE" >&2
     run_wrk "$lua"
     bench_run_pgbench "$@"
-    local transactions
-    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
-        "$WORK/pgbench.out")
-    NOTES+=("$CASE, PostgreSQL's execution time per checkout (lock waits included): server ${SERVER_DB_MS} ms, pgbench $(db_ms "$REF_ROLE" "$transactions") ms")
+    NOTES+=("$CASE, PostgreSQL's execution time per checkout (lock waits included): server ${SERVER_DB_MS} ms, pgbench $(db_ms "$REF_ROLE" "$PGBENCH_TRANSACTIONS") ms")
     ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     NOTES+=("$CASE, the server's statements per checkout: $(bench_shapes_line "$WORK/server.shapes")")
     local server_slowest pgbench_slowest
@@ -437,13 +428,13 @@ fi
 
 echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "$CONNECTIONS connections, $DURATION per run after ${WARM_UP} s of warm-up;" \
-    "wrk -t$CONNECTIONS, pgbench -M prepared -j$PGBENCH_THREADS (plus one read of its drawn" \
-    "outlet and products per checkout); a checkout's latency runs from the order's request" \
-    "to the payment's answer; a CPU figure is user + system time over the run's wall time" \
-    "(100% is one core);" \
+    "wrk -t$CONNECTIONS, pgbench -M prepared -j$(bench_pgbench_threads "$CONNECTIONS") (plus one" \
+    "read of its drawn outlet and products per checkout); a checkout's latency runs from the" \
+    "order's request to the payment's answer; a client's CPU is its busy cores of its threads" \
+    "(user + system time over the run's wall time), µs/checkout the CPU time per checkout;" \
     "BEGIN and COMMIT not counted among the statements"
 {
-    printf 'case\tcheckouts/s\tp50\tp99\tserver CPU\twrk CPU\tpgbench tps\tp50\tp99\tpgbench CPU\tserver/pgbench\n'
+    printf 'case\tcheckouts/s\tp50\tp99\tserver µs/checkout\twrk CPU\tpgbench tps\tp50\tp99\tpgbench CPU\tpgbench µs/checkout\tserver/pgbench\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Throughput and latency of GET /health on a throwaway stack, with wrk.
+# Throughput and latency of GET /health on a throwaway stack, with wrk, and
+# the server's CPU time (user + system) per request.
 #   bench/health.sh                 # 10 s
 #   DURATION=30s bench/health.sh
 set -euo pipefail
@@ -15,5 +16,6 @@ trap 'exit 143' TERM
 
 bench_start_stack
 
+bench_cpu_start "$BENCH_SERVER_PID"
 out=$(wrk -t4 -c64 -d"${DURATION:-10s}" --latency "$BENCH_URL/health")
 bench_wrk_summary "GET /health" <<<"$out"

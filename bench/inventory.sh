@@ -6,7 +6,12 @@
 # each next to pgbench running the same statements in the same transaction.
 # Every change is +1 or -1 at random with a reason; the stock never reaches
 # the floor at 0, so every movement records one unit at the product's cost.
-# wrk -t2 -c64 and pgbench -M prepared -c64 -j2 on loopback, the same duration.
+# wrk -t2 -c64 and pgbench -M prepared -c64 on half the cores' threads
+# (PGBENCH_THREADS sets them) on loopback, the same duration. pgbench's CPU is
+# printed beside its figures as busy cores of its threads, so a pgbench
+# limited by its client threads shows (a WARNING names it); the server's CPU
+# per request (user + system time over the requests, in µs) sits beside
+# pgbench's per transaction.
 # A request's statements: the token check's user reload, then BEGIN, the stock
 # change (which also checks the product and the outlet and reads the cost),
 # the movement insert, COMMIT. The statements per request of both sides are
@@ -154,7 +159,9 @@ if [[ $status != 200 ]]; then
     exit 1
 fi
 
-ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, ratio (tab-separated)
+# case, server req/s, p50, p99, server µs/req, pgbench tps, p50, p99, its CPU, its µs/tx,
+# ratio (tab-separated)
+ROWS=()
 NOTES=() # lines printed under the table
 
 # statements_by ROLE CALLS: how many statements ROLE ran since the last reset
@@ -170,54 +177,36 @@ WHERE r.rolname = :'role' AND s.calls * 2 >= :calls AND s.query NOT LIKE '%bench
 SQL
 }
 
-# run_wrk LUA: sets WRK_CELLS (req/s, p50, p99) and WRK_STATEMENTS.
+# run_wrk LUA: sets WRK_CELLS (req/s, p50, p99, the server's CPU per request)
+# and WRK_STATEMENTS.
 run_wrk() {
     local out="$WORK/wrk.out" requests
     wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$1" "$BENCH_URL/api/v1/inventory/adjust" >/dev/null
     bench_reset_statements
+    bench_cpu_start "$BENCH_SERVER_PID"
     # Queued on one row, a request can wait longer than wrk's 2 s default.
     wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$1" \
         "$BENCH_URL/api/v1/inventory/adjust" >"$out"
-    requests=$(awk '/ requests in / { print $1 }' "$out")
+    requests=$(bench_wrk_requests "$out")
+    bench_cpu_stop "$requests"
     WRK_STATEMENTS=$(statements_by "$BENCH_PG_USER" "$requests")
-    WRK_CELLS=$(bench_wrk_cells "$out")
+    WRK_CELLS=$(bench_wrk_cells "$out")$'\t'$BENCH_CPU_US
     if grep -qE 'Socket errors|Non-2xx' "$out"; then
         NOTES+=("$CASE: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
     fi
 }
 
-# run_pgbench PICKS: sets PGBENCH_CELLS (tps, p50, p99) and PGBENCH_STATEMENTS,
-# counting the transactions that ended in the DURATION
-# after the first WARM_UP seconds: pgbench prepares its statements on each
-# connection during its first transactions, as the server does in its warm-up.
-run_pgbench() {
-    local log="$WORK/pgbench_log" transactions
-    rm -f "$log".*
-    bench_reset_statements
-    PGPASSWORD="$REF_PASSWORD" "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
-        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j 2 -T $((WARM_UP + seconds)) \
-        -l --log-prefix="$log" -D "picks=$1" -D "product_id=${product_ids[0]}" \
-        "${PGBENCH_ARGS[@]}" "$BENCH_PG_DB" \
-        >"$WORK/pgbench.out" 2>&1 || {
-        cat "$WORK/pgbench.out" >&2
-        return 1
-    }
-    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
-        "$WORK/pgbench.out")
-    PGBENCH_STATEMENTS=$(statements_by "$REF_ROLE" "$transactions")
-    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")
-}
-
-# measure CASE LUA PICKS: the server, then pgbench on the same statements.
+# measure CASE LUA PICKS: the server, then pgbench on the same statements,
+# counting the transactions that ended in the DURATION after the first
+# WARM_UP seconds: pgbench prepares its statements on each connection during
+# its first transactions, as the server does in its warm-up.
 measure() {
     CASE=$1
     echo "inventory: $CASE" >&2
     run_wrk "$2"
-    run_pgbench "$3"
-    local ratio
-    ratio=$(awk -v a="${WRK_CELLS%%$'\t'*}" -v b="${PGBENCH_CELLS%%$'\t'*}" \
-        'BEGIN { printf "%.2f", a / b }')
-    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$ratio")
+    bench_run_pgbench -D "picks=$3" -D "product_id=${product_ids[0]}" "${PGBENCH_ARGS[@]}"
+    PGBENCH_STATEMENTS=$(statements_by "$REF_ROLE" "$PGBENCH_TRANSACTIONS")
+    ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     if [[ $WRK_STATEMENTS != "$PGBENCH_STATEMENTS" ]]; then
         NOTES+=("WARNING: $CASE: the server runs $WRK_STATEMENTS statements per request," \
             "the pgbench script $PGBENCH_STATEMENTS")
@@ -243,10 +232,12 @@ fi
 
 echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "POST /api/v1/inventory/adjust, delta +1 or -1; $CONNECTIONS connections, $DURATION per" \
-    "run after ${WARM_UP} s of warm-up; wrk -t2, pgbench -M prepared -j2;" \
-    "$WRK_STATEMENTS statements per request besides BEGIN and COMMIT"
+    "run after ${WARM_UP} s of warm-up; wrk -t2, pgbench -M prepared" \
+    "-j$(bench_pgbench_threads "$CONNECTIONS"); pgbench's CPU is its busy cores of its threads" \
+    "(user + system time over its wall time), µs/req and µs/tx the CPU time per request or" \
+    "transaction; $WRK_STATEMENTS statements per request besides BEGIN and COMMIT"
 {
-    printf 'case\tserver req/s\tp50\tp99\tpgbench tps\tp50\tp99\tserver/pgbench\n'
+    printf 'case\tserver req/s\tp50\tp99\tserver µs/req\tpgbench tps\tp50\tp99\tpgbench CPU\tpgbench µs/tx\tserver/pgbench\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

@@ -12,7 +12,11 @@
 # BENCH_SIGN_IN_LIMIT (0: the failed sign-in brake off, so floods measure hashing),
 # BENCH_SERVER_THREADS (0: one per core), BENCH_UPLOAD_MEMORY_MIB (0: the
 # server's default), BENCH_PG_MAX_OPEN (64), BENCH_PG_MAX_IDLE (16), BENCH_PG_EXTRA_OPTS (more
-# postgres -c options).
+# postgres -c options), SERVER_BIN (a pos-server to run instead of building
+# one), PGBENCH_THREADS (pgbench's threads, see bench_pgbench_threads).
+#
+# A bench that compares with pgbench keeps the lines it prints under its
+# table in NOTES; bench_run_pgbench adds its WARNINGs there.
 
 BENCH_ROOT=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
 # shellcheck source=../scripts/lib/services.sh
@@ -22,17 +26,20 @@ BENCH_PG_DIR=""
 BENCH_S3_DIR=""
 BENCH_WORK_DIR=""
 BENCH_SERVER_PID=""
-BENCH_SERVER_BIN="${POS_BUILD_DIR:-$BENCH_ROOT/build}/pos-server"
+_BENCH_CPU_PIDS=() # of a pending bench_cpu_start
+BENCH_SERVER_BIN=${SERVER_BIN:-${POS_BUILD_DIR:-$BENCH_ROOT/build}/pos-server}
 
 BENCH_PG_USER=pos_bench
 BENCH_PG_PASSWORD=pos-bench-password
 BENCH_PG_DB=pos_bench
 BENCH_S3_BUCKET=pos-bench
 
-# bench_prepare [build args...]: e.g. `bench_prepare --target pos-server`.
+# bench_prepare [build args...]: e.g. `bench_prepare --target pos-server`;
+# builds nothing when SERVER_BIN names the binary.
+# shellcheck disable=SC2120 # some benches build every target
 bench_prepare() {
     "$BENCH_ROOT/scripts/install-deps"
-    "$BENCH_ROOT/scripts/build" "$@"
+    if [[ -z ${SERVER_BIN:-} ]]; then "$BENCH_ROOT/scripts/build" "$@"; fi
 }
 
 # A YAML single-quoted scalar: quotes inside are doubled.
@@ -233,7 +240,8 @@ bench_memory() {
 }
 
 # bench_wrk_summary NAME < wrk-output: requests/s, latency percentiles and
-# any error lines of a `wrk --latency` run.
+# any error lines of a `wrk --latency` run; after a bench_cpu_start before
+# the run, also the server's CPU per request.
 bench_wrk_summary() {
     local name=$1 out
     out=$(cat)
@@ -241,6 +249,10 @@ bench_wrk_summary() {
     rps=$(awk '/^Requests\/sec:/ { print $2 }' <<<"$out")
     echo "$name: ${rps:-?} requests/s"
     awk '/^ *(50|75|90|99)% / { printf "  p%s %s\n", substr($1, 1, length($1) - 1), $2 }' <<<"$out"
+    if ((${#_BENCH_CPU_PIDS[@]} > 0)); then
+        bench_cpu_stop "$(bench_wrk_requests /dev/stdin <<<"$out")"
+        echo "  server CPU: $BENCH_CPU_US µs per request ($BENCH_CPU_CORES cores busy)"
+    fi
     grep -E 'Socket errors|Non-2xx' <<<"$out" || true
 }
 
@@ -293,10 +305,16 @@ bench_wrk_cells() {
 # in the SECONDS after its first WARM_UP seconds (pgbench prepares its
 # statements on each connection during its first transactions).
 bench_pgbench_cells() {
-    # Columns 3, 5 and 6 of a log line: the latency (us), the end (s, us).
+    # Columns 1, 3, 5 and 6 of a log line: the client, the latency (us), the
+    # end (s, us). pgbench logs many fast transactions with a latency of 0 (it
+    # reuses one clock reading for their start and end); a client runs its
+    # transactions back to back, so the time from its previous end is the
+    # latency, pgbench's own figure only for its first.
     cat "$1".* | awk -v warm="$2" -v seconds="$3" '
-        { latency[NR] = $3; end[NR] = $5 + $6 / 1e6
-          if (NR == 1 || end[NR] - $3 / 1e6 < start) start = end[NR] - $3 / 1e6 }
+        { end[NR] = $5 + $6 / 1e6
+          latency[NR] = ($1 in last) ? (end[NR] - last[$1]) * 1e6 : $3
+          last[$1] = end[NR]
+          if (NR == 1 || end[NR] - latency[NR] / 1e6 < start) start = end[NR] - latency[NR] / 1e6 }
         END {
             from = start + warm; to = from + seconds
             for (i = 1; i <= NR; i++) if (end[i] >= from && end[i] < to) print latency[i]
@@ -460,28 +478,110 @@ bench_shapes_line() {
     awk -F '\t' '{ printf "%s%s x%s", (NR > 1 ? ", " : ""), $1, $2 }' "$1"
 }
 
+# --- CPU --------------------------------------------------------------------
+# A client's CPU reads "busy/threads" ("1.4/8": 1.4 cores busy of its 8
+# threads): near its thread count the client set the pace, not the server or
+# the database. A process's CPU per request is its user + system time over
+# the requests (or transactions) of the run, in µs.
+
+# bench_pgbench_threads CLIENTS: pgbench's threads at CLIENTS clients:
+# PGBENCH_THREADS when set, else half the cores and at least 2, never more
+# than CLIENTS. Two threads at 64 clients run out of CPU before the database does.
+bench_pgbench_threads() {
+    local threads=${PGBENCH_THREADS:-$(($(nproc) / 2))}
+    if [[ -z ${PGBENCH_THREADS:-} ]] && ((threads < 2)); then threads=2; fi
+    echo $((threads < $1 ? threads : $1))
+}
+
+# bench_client_cpu TIME_FILE: a client's busy cores over its run, from the
+# "user system wall" line of /usr/bin/time -f '%U %S %e'.
+bench_client_cpu() {
+    awk '{ printf "%.2f", ($1 + $2) / $3 }' "$1"
+}
+
+# bench_client_us TIME_FILE COUNT: that client's CPU per request (or
+# transaction) of the COUNT it made, in µs.
+bench_client_us() {
+    awk -v n="$2" '{ printf "%.1f", (n > 0 ? 1e6 * ($1 + $2) / n : 0) }' "$1"
+}
+
+# bench_client_bound BUSY THREADS: whether a client kept its threads busy.
+bench_client_bound() {
+    awk -v busy="$1" -v threads="$2" 'BEGIN { exit !(busy >= 0.9 * threads) }'
+}
+
+# bench_cpu_cell BUSY THREADS: "1.4/8", flagged when the client was the limit.
+bench_cpu_cell() {
+    printf '%.1f/%d' "$1" "$2"
+    if bench_client_bound "$1" "$2"; then printf ' (client-bound)'; fi
+}
+
+# The user + system time PIDS have used so far, all their threads, in clock ticks.
+_bench_ticks() {
+    local pid stat fields ticks=0
+    for pid in "$@"; do
+        stat=$(<"/proc/$pid/stat")
+        # After the command name: the state is field 3, utime 14, stime 15.
+        read -ra fields <<<"${stat##*) }"
+        ticks=$((ticks + fields[11] + fields[12]))
+    done
+    echo "$ticks"
+}
+
+# bench_cpu_start PID...: notes the CPU time of the server (or servers) PIDS
+# so far; after the wrk run, bench_cpu_stop REQUESTS sets BENCH_CPU_US, their
+# CPU per request since, in µs, and BENCH_CPU_CORES, their busy cores.
+bench_cpu_start() {
+    _BENCH_CPU_PIDS=("$@")
+    _BENCH_CPU_TICKS=$(_bench_ticks "$@")
+    _BENCH_CPU_AT=$EPOCHREALTIME
+}
+bench_cpu_stop() {
+    local ticks
+    ticks=$(($(_bench_ticks "${_BENCH_CPU_PIDS[@]}") - _BENCH_CPU_TICKS))
+    read -r BENCH_CPU_US BENCH_CPU_CORES < <(awk -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" \
+        -v n="$1" -v from="$_BENCH_CPU_AT" -v to="$EPOCHREALTIME" 'BEGIN {
+        s = ticks / hz; printf "%.0f %.1f\n", (n > 0 ? 1e6 * s / n : 0), s / (to - from) }')
+    _BENCH_CPU_PIDS=()
+}
+
+# bench_wrk_requests FILE: the requests a wrk run completed.
+bench_wrk_requests() {
+    awk '/ requests in / { print $1 }' "$1"
+}
+
 # bench_run_pgbench ARGS...: pgbench -M prepared at CONNECTIONS clients on
-# PGBENCH_THREADS threads as REF_ROLE (password REF_PASSWORD) for WARM_UP +
-# seconds, logging in WORK; sets PGBENCH_CELLS (tps, p50, p99, and its own CPU as
-# a share of one core over the run) and writes the script's statement shapes
-# to $WORK/pgbench.shapes.
+# bench_pgbench_threads threads as REF_ROLE (password REF_PASSWORD) for
+# WARM_UP + seconds, logging in WORK; sets PGBENCH_TRANSACTIONS (all of the
+# run) and PGBENCH_CELLS (tps, p50, p99, its CPU as busy/threads and per
+# transaction in µs), writes the script's statement shapes to
+# $WORK/pgbench.shapes, and adds a WARNING for CASE to NOTES when pgbench
+# kept its threads busy.
+# shellcheck disable=SC2154 # seconds and WARM_UP are the bench's
 bench_run_pgbench() {
-    local log="$WORK/pgbench_log" transactions cpu
+    local log="$WORK/pgbench_log" threads busy
+    threads=$(bench_pgbench_threads "$CONNECTIONS")
     rm -f "$log".*
     bench_reset_statements
     PGPASSWORD="$REF_PASSWORD" /usr/bin/time -f '%U %S %e' -o "$WORK/pgbench.time" \
         "$PG_BIN/pgbench" -h 127.0.0.1 -p "$BENCH_PG_PORT" \
-        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j "$PGBENCH_THREADS" \
+        -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j "$threads" \
         -T $((WARM_UP + seconds)) \
         -l --log-prefix="$log" "$@" "$BENCH_PG_DB" >"$WORK/pgbench.out" 2>&1 || {
         cat "$WORK/pgbench.out" >&2
         return 1
     }
-    cpu=$(awk '{ printf "%.0f%% of a core", 100 * ($1 + $2) / $3 }' "$WORK/pgbench.time")
-    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
+    busy=$(bench_client_cpu "$WORK/pgbench.time")
+    PGBENCH_TRANSACTIONS=$(awk '/^number of transactions actually processed:/ { print $NF }' \
         "$WORK/pgbench.out")
-    bench_statement_shapes "$REF_ROLE" "$transactions" >"$WORK/pgbench.shapes"
-    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")$'\t'$cpu
+    bench_statement_shapes "$REF_ROLE" "$PGBENCH_TRANSACTIONS" >"$WORK/pgbench.shapes"
+    PGBENCH_CELLS=$(bench_pgbench_cells "$log" "$WARM_UP" "$seconds")$'\t'$(
+        bench_cpu_cell "$busy" "$threads")$'\t'$(
+        bench_client_us "$WORK/pgbench.time" "$PGBENCH_TRANSACTIONS")
+    if bench_client_bound "$busy" "$threads"; then
+        NOTES+=("WARNING: $CASE: pgbench kept $busy of its $threads threads busy, so its" \
+            "figures are its own limit, not the database's (PGBENCH_THREADS= gives it more)")
+    fi
 }
 
 # bench_ratio_to_pgbench CELLS: the first of CELLS (the server's rate) over

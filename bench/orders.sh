@@ -6,9 +6,12 @@
 #   POST /api/v1/orders, 3 items, every request at one outlet (one number counter)
 # each next to pgbench running the same statements in the same transactions.
 # The list runs first, while the 300 seeded orders are all there are.
-# wrk -t2 -c64 and pgbench -M prepared -c64 -j8 on loopback, the same duration;
-# pgbench's own CPU time is printed beside its figures, so a pgbench limited
-# by its client threads shows. A creation's statements: the token check's user
+# wrk -t2 -c64 and pgbench -M prepared -c64 on half the cores' threads
+# (PGBENCH_THREADS sets them) on loopback, the same duration. pgbench's CPU is
+# printed beside its figures as busy cores of its threads, so a pgbench
+# limited by its client threads shows (a WARNING names it); the server's CPU
+# per request (user + system time over the requests, in µs) sits beside
+# pgbench's per transaction. A creation's statements: the token check's user
 # reload, the order number's draw (one statement, before the transaction,
 # that also checks the outlet and reads its tax rate), the products and
 # variants read (one statement), then BEGIN, the order insert, the items
@@ -265,21 +268,25 @@ CREATE_ARGS=("${COMMON_ARGS[@]}" -D "picks=$PICKS" -D "outlet_id=${outlet_ids[0]
 
 # --- Measuring -----------------------------------------------------------------
 
-PGBENCH_THREADS=8
-ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, its CPU, ratio (tab-separated)
+# case, server req/s, p50, p99, server µs/req, pgbench tps, p50, p99, its CPU, its µs/tx,
+# ratio (tab-separated)
+ROWS=()
 NOTES=() # lines printed under the table
 
-# run_wrk URL PATH LUA: sets WRK_CELLS (req/s, p50, p99) and writes the
-# server's statement shapes to $WORK/server.shapes.
+# run_wrk URL PID PATH LUA: sets WRK_CELLS (req/s, p50, p99, the CPU per
+# request of the server PID) and writes the server's statement shapes to
+# $WORK/server.shapes.
 run_wrk() {
     local out="$WORK/wrk.out" requests
-    wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$3" "$1$2" >/dev/null
+    wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$4" "$1$3" >/dev/null
     bench_reset_statements
+    bench_cpu_start "$2"
     # Queued on one counter, a request can wait longer than wrk's 2 s default.
-    wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$3" "$1$2" >"$out"
-    requests=$(awk '/ requests in / { print $1 }' "$out")
+    wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$4" "$1$3" >"$out"
+    requests=$(bench_wrk_requests "$out")
+    bench_cpu_stop "$requests"
     bench_statement_shapes "$BENCH_PG_USER" "$requests" >"$WORK/server.shapes"
-    WRK_CELLS=$(bench_wrk_cells "$out")
+    WRK_CELLS=$(bench_wrk_cells "$out")$'\t'$BENCH_CPU_US
     if grep -qE 'Socket errors|Non-2xx' "$out"; then
         NOTES+=("$CASE: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
     fi
@@ -293,10 +300,10 @@ measure() {
     shift 3
     echo "orders: $CASE" >&2
     if [[ -n "$BEFORE_PID" ]]; then
-        run_wrk "$BEFORE_URL" "$path" "$lua"
+        run_wrk "$BEFORE_URL" "$BEFORE_PID" "$path" "$lua"
         before_cells=$WRK_CELLS
     fi
-    run_wrk "$BENCH_URL" "$path" "$lua"
+    run_wrk "$BENCH_URL" "$BENCH_SERVER_PID" "$path" "$lua"
     bench_run_pgbench "$@"
     ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     if [[ -n "$before_cells" ]]; then
@@ -338,11 +345,12 @@ fi
 
 echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "$CONNECTIONS connections, $DURATION per run after ${WARM_UP} s of warm-up; wrk -t2," \
-    "pgbench -M prepared -j$PGBENCH_THREADS (plus one read of its drawn outlet and products" \
-    "per creation); pgbench's CPU is user + system time over its wall time;" \
+    "pgbench -M prepared -j$(bench_pgbench_threads "$CONNECTIONS") (plus one read of its drawn" \
+    "outlet and products per creation); pgbench's CPU is its busy cores of its threads (user +" \
+    "system time over its wall time), µs/req and µs/tx the CPU time per request or transaction;" \
     "BEGIN and COMMIT not counted among the statements"
 {
-    printf 'case\tserver req/s\tp50\tp99\tpgbench tps\tp50\tp99\tpgbench CPU\tserver/pgbench\n'
+    printf 'case\tserver req/s\tp50\tp99\tserver µs/req\tpgbench tps\tp50\tp99\tpgbench CPU\tpgbench µs/tx\tserver/pgbench\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

@@ -5,13 +5,17 @@
 #   GET /api/v1/outlets/detail/:id      next to pgbench running the same SQL
 #   GET /api/v1/products?page=&limit=10 next to pgbench running the same SQL
 #   GET /api/v1/products/:id            next to pgbench running the same SQL
-# wrk -t2 -c64 and pgbench -M prepared -c64 -j2 on loopback, the same duration.
-# A pgbench script runs the statements of one request: the token check's user
-# reload and the endpoint's reads. After each endpoint the statements the
-# server ran (pg_stat_statements) are compared with the script's, and a
-# WARNING names any difference. The client CPU column is the CPU time of wrk
-# or pgbench over the run's wall time: near the thread count, the client was
-# the limit (for /health wrk then runs again with -t4).
+# wrk -c64 (-t4 on /health, -t2 on the endpoints) and pgbench -M prepared -c64
+# on half the cores' threads (PGBENCH_THREADS sets them) on loopback, the same
+# duration. A pgbench script runs the statements of one request: the token
+# check's user reload and the endpoint's reads. After each endpoint the
+# statements the server ran (pg_stat_statements) are compared with the
+# script's, and a WARNING names any difference. The client CPU column is the
+# busy cores of wrk or pgbench of its threads (CPU time over the run's wall
+# time): near the thread count, the client was the limit, and a WARNING
+# names a pgbench that was. The µs/req columns are CPU time (user + system)
+# per request: the client's (pgbench's per transaction) and, from /proc, the
+# server's (on nginx's row, its workers').
 # Also: the server's peak and current RSS after the load, and its start-up
 # time (start to the first answer on /health, best of 5).
 #   bench/reads.sh                  # 10 s per run
@@ -31,10 +35,6 @@ CONNECTIONS=64
 DURATION=${DURATION:-10s}
 REF_ROLE=pos_bench_ref # pgbench's role, so its statements count apart
 REF_PASSWORD=pos-bench-ref-password
-
-# The token check's user reload, as the server runs it.
-USER_RELOAD='SELECT id, organization_id, outlet_id, email, role, is_active FROM users
-WHERE id = :user_id AND organization_id = :org_id;'
 
 if [[ -n "${BEFORE_BIN:-}" && ! -x "$BEFORE_BIN" ]]; then
     echo "reads: BEFORE_BIN is not an executable: $BEFORE_BIN" >&2
@@ -112,14 +112,14 @@ SQL
 # picks: pgbench prepares a script's statements on each connection when it
 # first draws it, blocking the thread, which on a loaded machine costs seconds.
 cat >"$WORK/outlet.sql" <<EOF
-$USER_RELOAD
+$BENCH_USER_RELOAD
 SELECT id, organization_id, name, address, timezone, currency, tax_rate, is_active,
        created_at, updated_at
 FROM outlets WHERE id = :outlet_id AND organization_id = :org_id;
 EOF
 cat >"$WORK/list.template" <<EOF
 \set offset 10 * random(0, $((pages - 1)))
-$USER_RELOAD
+$BENCH_USER_RELOAD
 SELECT COUNT(*) AS count FROM products WHERE organization_id = :org_id;
 SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
        image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
@@ -132,7 +132,7 @@ SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated
 FROM product_variants WHERE product_id = ANY(:products_@K@::uuid[]) ORDER BY created_at, id;
 EOF
 cat >"$WORK/get.template" <<EOF
-$USER_RELOAD
+$BENCH_USER_RELOAD
 SELECT id, organization_id, category_id, sku, name, description, price, cost, business_type,
        image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at,
        updated_at
@@ -165,41 +165,33 @@ done <"$WORK/products.txt"
 
 # --- Measuring -----------------------------------------------------------------
 
-ROWS=()    # name, req/s, p50, p99, reference, ratio, client CPU (tab-separated)
+# name, req/s, p50, p99, reference, ratio, client CPU, client µs/req, server µs/req
+# (tab-separated)
+ROWS=()
 NOTES=()   # lines printed under the table
 RUN_RPS="" # of the last run_wrk or run_pgbench
-RUN_CPU="" # CPU seconds per wall second of that client
 RUN_COUNT=""
+seconds=$(bench_seconds "$DURATION")
+WARM_UP=2 # seconds pgbench runs before it is measured, as wrk's warm-up run
 
-# timed_client FILE CMD...: run CMD, its output in FILE; sets RUN_CPU.
-timed_client() {
-    local file=$1 times TIMEFORMAT='%R %U %S'
-    shift
-    times=$({ time "$@" >"$file" 2>&1; } 2>&1) || {
-        cat "$file" >&2
-        return 1
-    }
-    RUN_CPU=$(awk '{ printf "%.2f", ($2 + $3) / $1 }' <<<"$times")
-}
-
-# The CPU column: busy threads of all the client's threads, flagged when the
-# client kept them all busy.
-cpu_cell() {
-    awk -v cpu="$1" -v threads="$2" 'BEGIN {
-        printf "%.2f/%d%s", cpu, threads, (cpu >= 0.9 * threads ? " (client-bound)" : "") }'
-}
-
-# run_wrk NAME THREADS URL [wrk args...]: adds a row without a reference.
+# run_wrk NAME THREADS URL PIDS [wrk args...]: adds a row without a
+# reference; PIDS (one word, spaces between) are the processes that serve URL.
 run_wrk() {
-    local name=$1 threads=$2 url=$3 out="$WORK/wrk.out" p50 p99
-    shift 3
+    local name=$1 threads=$2 url=$3 out="$WORK/wrk.out" pids p50 p99 busy
+    read -ra pids <<<"$4"
+    shift 4
     echo "reads: $name (wrk -t$threads)" >&2
-    timed_client "$out" wrk "-t$threads" "-c$CONNECTIONS" "-d$DURATION" --latency "$@" "$url"
+    bench_cpu_start "${pids[@]}"
+    /usr/bin/time -f '%U %S %e' -o "$WORK/wrk.time" \
+        wrk "-t$threads" "-c$CONNECTIONS" "-d$DURATION" --latency "$@" "$url" >"$out"
+    RUN_COUNT=$(bench_wrk_requests "$out")
+    bench_cpu_stop "$RUN_COUNT"
     RUN_RPS=$(awk '/^Requests\/sec:/ { printf "%.0f", $2 }' "$out")
-    RUN_COUNT=$(awk '/ requests in / { print $1 }' "$out")
     p50=$(bench_wrk_ms "$(awk '$1 == "50%" { print $2 }' "$out")")
     p99=$(bench_wrk_ms "$(awk '$1 == "99%" { print $2 }' "$out")")
-    ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$p50"$'\t'"$p99"$'\t-\t-\t'"$(cpu_cell "$RUN_CPU" "$threads")")
+    busy=$(bench_client_cpu "$WORK/wrk.time")
+    ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$p50"$'\t'"$p99"$'\t-\t-\t'"$(bench_cpu_cell "$busy" \
+        "$threads")"$'\t'"$(bench_client_us "$WORK/wrk.time" "$RUN_COUNT")"$'\t'"$BENCH_CPU_US")
     if grep -qE 'Socket errors|Non-2xx' "$out"; then
         NOTES+=("$name: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
     fi
@@ -207,29 +199,20 @@ run_wrk() {
 
 # run_pgbench NAME SCRIPT_ARGS...: adds a row without a reference.
 run_pgbench() {
-    local name=$1 out="$WORK/pgbench.out" seconds=${DURATION%s} latencies
+    local name=$1 tps p50 p99 cpu us
     shift
-    case "$seconds" in
-        *m) seconds=$((${seconds%m} * 60)) ;;
-        *h) seconds=$((${seconds%h} * 3600)) ;;
-    esac
     echo "reads: $name (pgbench)" >&2
-    rm -f "$WORK"/pgbench_log.*
-    timed_client "$out" env PGPASSWORD="$REF_PASSWORD" "$PG_BIN/pgbench" -h 127.0.0.1 \
-        -p "$BENCH_PG_PORT" -U "$REF_ROLE" -n -M prepared -c "$CONNECTIONS" -j 2 \
-        -T "$seconds" -l --log-prefix="$WORK/pgbench_log" "$@" "$BENCH_PG_DB"
-    RUN_RPS=$(awk '/^tps = / { printf "%.0f", $3 }' "$out")
-    RUN_COUNT=$(awk '/^number of transactions actually processed:/ { print $NF }' "$out")
-    # Column 3 of pgbench's transaction log is the latency in microseconds.
-    latencies=$(cat "$WORK"/pgbench_log.* | awk '{ print $3 }' | sort -n | awk '
-        { l[NR] = $1 }
-        END { printf "%.2fms\t%.2fms", l[int(NR * 0.50) + 1] / 1000, l[int(NR * 0.99) + 1] / 1000 }')
-    ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$latencies"$'\t-\t-\t'"$(cpu_cell "$RUN_CPU" 2)")
+    bench_run_pgbench "$@"
+    RUN_COUNT=$PGBENCH_TRANSACTIONS
+    IFS=$'\t' read -r tps p50 p99 cpu us <<<"$PGBENCH_CELLS"
+    RUN_RPS=${tps%.*}
+    ROWS+=("$name"$'\t'"$RUN_RPS"$'\t'"$p50"$'\t'"$p99"$'\t-\t-\t'"$cpu"$'\t'"$us"$'\t-')
 }
 
 # with_reference ROW_INDEX REFERENCE_RPS LABEL: fill in a row's reference and ratio.
 with_reference() {
     local i=$1 ref=$2 label=$3 name rps p50 p99 cpu
+    # cpu: the row's CPU cells, all of its fields after the ratio.
     IFS=$'\t' read -r name rps p50 p99 _ _ cpu <<<"${ROWS[$i]}"
     ROWS[i]="$name"$'\t'"$rps"$'\t'"$p50"$'\t'"$p99"$'\t'"$ref $label"$'\t'"$(
         awk -v a="$rps" -v b="$ref" 'BEGIN { printf "%.2f", a / b }')"$'\t'"$cpu"
@@ -262,7 +245,8 @@ warn_drift() {
 # measure_endpoint NAME PATH [LUA] -- PGBENCH_ARGS...: wrk on each server, then
 # pgbench on the same statements; the server rows get pgbench as reference.
 measure_endpoint() {
-    local name=$1 path=$2 lua=() rows=() servers=("$BENCH_URL") labels=("") i
+    local name=$1 path=$2 lua=() rows=() servers=("$BENCH_URL") pids=("$BENCH_SERVER_PID")
+    local labels=("") i
     shift 2
     if [[ $1 != -- ]]; then
         lua=(-s "$1")
@@ -271,20 +255,21 @@ measure_endpoint() {
     shift
     if [[ -n "$BEFORE_PID" ]]; then
         servers+=("$BEFORE_URL")
+        pids+=("$BEFORE_PID")
         labels+=(" (before)")
     fi
+    CASE=$name
     for i in "${!servers[@]}"; do
         # pgbench opens its connections before its clock starts; the servers
         # open and prepare theirs in a warm-up run, so both measure steady state.
         wrk -t2 "-c$CONNECTIONS" -d2s -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}" \
             "${servers[$i]}$path" >/dev/null
         bench_reset_statements
-        run_wrk "$name${labels[$i]}" 2 "${servers[$i]}$path" \
+        run_wrk "$name${labels[$i]}" 2 "${servers[$i]}$path" "${pids[$i]}" \
             -H "Authorization: Bearer $BENCH_TOKEN" "${lua[@]}"
         rows+=($((${#ROWS[@]} - 1)))
         statements "$BENCH_PG_USER" "$RUN_COUNT" >"$WORK/statements.$i"
     done
-    bench_reset_statements
     run_pgbench "pgbench, the same SQL" "$@"
     statements "$REF_ROLE" "$RUN_COUNT" >"$WORK/statements.pgbench"
     for i in "${!servers[@]}"; do
@@ -375,33 +360,30 @@ bench_start_before_server "$WORK/before"
 if [[ -n "$NGINX_BIN" ]]; then
     start_nginx
 else
+    echo "reads: nginx is not installed (apt-get install nginx-light): /health runs alone" >&2
     NOTES+=("nginx is not installed (apt-get install nginx-light): no nginx row")
 fi
 
-# /health, with -t4 too when two wrk threads were the limit.
-health_at() {
-    local threads=$1 rows=() i
-    run_wrk "GET /health -t$threads" "$threads" "$BENCH_URL/health"
-    rows+=($((${#ROWS[@]} - 1)))
-    if [[ -n "$BEFORE_PID" ]]; then
-        run_wrk "GET /health -t$threads (before)" "$threads" "$BEFORE_URL/health"
-        rows+=($((${#ROWS[@]} - 1)))
-    fi
-    if [[ -n "$NGINX_PID" ]]; then
-        run_wrk "nginx, the same body -t$threads" "$threads" "http://127.0.0.1:$NGINX_PORT/health"
-        for i in "${rows[@]}"; do with_reference "$i" "$RUN_RPS" nginx; done
-    fi
-}
+# /health at wrk -t4, where two threads were wrk's limit, next to nginx.
+HEALTH_THREADS=4
 # Other work on the machine skews every row: say how busy it was.
 load_before=$(cut -d ' ' -f 1 /proc/loadavg)
-health_at 2
+health_rows=()
+run_wrk "GET /health" "$HEALTH_THREADS" "$BENCH_URL/health" "$BENCH_SERVER_PID"
+health_rows+=($((${#ROWS[@]} - 1)))
+if [[ -n "$BEFORE_PID" ]]; then
+    run_wrk "GET /health (before)" "$HEALTH_THREADS" "$BEFORE_URL/health" "$BEFORE_PID"
+    health_rows+=($((${#ROWS[@]} - 1)))
+fi
+if [[ -n "$NGINX_PID" ]]; then
+    # nginx's workers serve; its master only starts them.
+    run_wrk "nginx, the same body" "$HEALTH_THREADS" "http://127.0.0.1:$NGINX_PORT/health" \
+        "$NGINX_PID $(pgrep -P "$NGINX_PID" | paste -sd ' ')"
+    for i in "${health_rows[@]}"; do with_reference "$i" "$RUN_RPS" nginx; done
+fi
 if printf '%s\n' "${ROWS[@]}" | grep -q 'client-bound'; then
-    NOTES+=("two wrk threads were the limit on /health: also run with -t4")
-    rows_at_2=${#ROWS[@]}
-    health_at 4
-    if printf '%s\n' "${ROWS[@]:rows_at_2}" | grep -q 'client-bound'; then
-        NOTES+=("four wrk threads were the limit too: those /health rows are wrk's limit")
-    fi
+    NOTES+=("$HEALTH_THREADS wrk threads were the limit on /health: a row marked client-bound" \
+        "is wrk's limit, not the server's")
 fi
 
 measure_endpoint "GET /api/v1/outlets/detail/:id" "/api/v1/outlets/detail/$BENCH_OUTLET_ID" \
@@ -426,11 +408,13 @@ fi
 variants=$(bench_sql -At -c 'SELECT count(*) FROM product_variants')
 echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "data: $PRODUCTS products, 10 categories, $variants variants;" \
-    "$CONNECTIONS connections, $DURATION per run;" \
+    "$CONNECTIONS connections, $DURATION per run (pgbench's after ${WARM_UP} s of warm-up);" \
     "wrk draws from $PICKS products and $pages pages, pgbench from $SCRIPT_PICKS products and" \
-    "$pages page offsets"
+    "$pages page offsets; wrk -t$HEALTH_THREADS on /health, -t2 on the endpoints, pgbench" \
+    "-M prepared -j$(bench_pgbench_threads "$CONNECTIONS"); a client's CPU is its busy cores of" \
+    "its threads, µs/req the CPU time per request (pgbench: per transaction)"
 {
-    printf 'name\treq/s\tp50\tp99\treference\tratio\tclient CPU\n'
+    printf 'name\treq/s\tp50\tp99\treference\tratio\tclient CPU\tclient µs/req\tserver µs/req\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 printf '%s\n' "${NOTES[@]}"

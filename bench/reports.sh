@@ -7,8 +7,11 @@
 # over June 2026 and over all of 2026, at 1 and at 16 clients, next to
 # pgbench -M prepared running the same statements (the token check's user
 # reload included) with the same values, the same duration. pgbench runs one
-# thread per client up to 8, and its own CPU time is printed beside its
-# figures, so a pgbench limited by its client threads shows. A WARNING names a
+# thread per client up to half the cores (PGBENCH_THREADS sets them), and its
+# CPU is printed beside its figures as busy cores of its threads, so a pgbench
+# limited by its client threads shows (a WARNING names it); the server's CPU
+# per request (user + system time over the requests, in µs) sits beside
+# pgbench's per transaction. A WARNING names a
 # statement the server ran that the pgbench script does not (compared by
 # pg_stat_statements' query id), or a different number per request.
 #   bench/reports.sh                 # 5 s per run
@@ -261,7 +264,9 @@ fi
 
 # --- Measuring -----------------------------------------------------------------
 
-ROWS=()  # case, server req/s, p50, p99, pgbench tps, p50, p99, its CPU, ratio (tab-separated)
+# case, server req/s, p50, p99, server µs/req, pgbench tps, p50, p99, its CPU, its µs/tx,
+# ratio (tab-separated)
+ROWS=()
 NOTES=() # lines printed under the table
 
 # The query ids ROLE ran since the last reset, at least half as often as REQUESTS.
@@ -280,19 +285,22 @@ exec_ms() {
     awk -F '\t' '{ ms += $3 } END { printf "%.2f ms", ms }' "$1"
 }
 
-# run_wrk URL CLIENTS: sets WRK_CELLS (req/s, p50, p99); the server's
-# statement shapes go to $WORK/server.shapes, its query ids to $WORK/server.ids.
+# run_wrk URL CLIENTS: sets WRK_CELLS (req/s, p50, p99, the server's CPU per
+# request); the server's statement shapes go to $WORK/server.shapes, its
+# query ids to $WORK/server.ids.
 run_wrk() {
     local out="$WORK/wrk.out" requests threads=$(($2 < 2 ? 1 : 2))
     wrk "-t$threads" "-c$2" "-d${WARM_UP}s" -H "Authorization: Bearer $BENCH_TOKEN" "$1" \
         >/dev/null
     bench_reset_statements
+    bench_cpu_start "$BENCH_SERVER_PID"
     wrk "-t$threads" "-c$2" "-d$DURATION" --timeout 30s --latency \
         -H "Authorization: Bearer $BENCH_TOKEN" "$1" >"$out"
-    requests=$(awk '/ requests in / { print $1 }' "$out")
+    requests=$(bench_wrk_requests "$out")
+    bench_cpu_stop "$requests"
     bench_statement_shapes "$BENCH_PG_USER" "$requests" >"$WORK/server.shapes"
     query_ids "$BENCH_PG_USER" "$requests" >"$WORK/server.ids"
-    WRK_CELLS=$(bench_wrk_cells "$out")
+    WRK_CELLS=$(bench_wrk_cells "$out")$'\t'$BENCH_CPU_US
     if grep -qE 'Socket errors|Non-2xx' "$out"; then
         NOTES+=("$CASE: $(grep -E 'Socket errors|Non-2xx' "$out" | tr -s ' ' | paste -sd ';')")
     fi
@@ -300,19 +308,15 @@ run_wrk() {
 
 # measure REPORT WINDOW CLIENTS: the server, then pgbench on the same statements.
 measure() {
-    local report=$1 window=$2 transactions
+    local report=$1 window=$2
     CONNECTIONS=$3
-    # shellcheck disable=SC2034 # read by bench_run_pgbench
-    PGBENCH_THREADS=$((CONNECTIONS < 8 ? CONNECTIONS : 8))
     CASE="$report, $window, $CONNECTIONS"
     if ((CONNECTIONS == 1)); then CASE+=" client"; else CASE+=" clients"; fi
     echo "reports: $CASE" >&2
     run_wrk "$BENCH_URL/api/v1/analytics/$report?${WINDOW_QUERY[$window]}" "$CONNECTIONS"
     # shellcheck disable=SC2046 # the values are words without spaces
     bench_run_pgbench $(pgbench_values "$window") -f "$WORK/$report.sql"
-    transactions=$(awk '/^number of transactions actually processed:/ { print $NF }' \
-        "$WORK/pgbench.out")
-    query_ids "$REF_ROLE" "$transactions" >"$WORK/pgbench.ids"
+    query_ids "$REF_ROLE" "$PGBENCH_TRANSACTIONS" >"$WORK/pgbench.ids"
     ROWS+=("$CASE"$'\t'"$WRK_CELLS"$'\t'"$PGBENCH_CELLS"$'\t'"$(bench_ratio_to_pgbench "$WRK_CELLS")")
     # Where the time goes: the database's execution time per request on each side.
     NOTES+=("$CASE: execution in the database per request: server $(exec_ms \
@@ -339,10 +343,11 @@ done
 echo "machine: $(nproc) cores, load average $load_before as the runs began"
 echo "$ORDERS orders, $((ORDERS * ITEMS_PER_ORDER)) items; month: June 2026, year: 2026;" \
     "$DURATION per run after ${WARM_UP} s of warm-up; wrk -t1 at 1 client, -t2 at 16;" \
-    "pgbench -M prepared, one thread per client up to 8; pgbench's CPU is user + system" \
-    "time over its wall time"
+    "pgbench -M prepared, one thread per client up to $(bench_pgbench_threads 1000);" \
+    "pgbench's CPU is its busy cores of its threads (user + system time over its wall time)," \
+    "µs/req and µs/tx the CPU time per request or transaction"
 {
-    printf 'case\tserver req/s\tp50\tp99\tpgbench tps\tp50\tp99\tpgbench CPU\tserver/pgbench\n'
+    printf 'case\tserver req/s\tp50\tp99\tserver µs/req\tpgbench tps\tp50\tp99\tpgbench CPU\tpgbench µs/tx\tserver/pgbench\n'
     printf '%s\n' "${ROWS[@]}"
 } | column -t -s $'\t'
 if ((${#NOTES[@]} > 0)); then printf '%s\n' "${NOTES[@]}"; fi

@@ -7,9 +7,9 @@
 #                                              request refused (the hot row)
 #   POST /api/v1/tables/:id/occupy | release   a random one of the 100 free
 #                                              tables, occupy or release at random
-# After each case, the statements the server ran per request
-# (pg_stat_statements, by shape, BEGIN and COMMIT aside) and the answers
-# that were not 200.
+# After each case, the server's CPU time (user + system) per request, the
+# statements it ran per request (pg_stat_statements, by shape, BEGIN and
+# COMMIT aside) and the answers that were not 200.
 #   bench/tables.sh                  # 10 s per case
 #   DURATION=30s bench/tables.sh
 set -euo pipefail
@@ -88,8 +88,9 @@ measure() {
     local name=$1 lua=$2 url=$3 out="$WORK/wrk.out" requests
     wrk -t2 "-c$CONNECTIONS" "-d${WARM_UP}s" -s "$lua" "$url" >/dev/null
     bench_reset_statements
+    bench_cpu_start "$BENCH_SERVER_PID"
     wrk -t2 "-c$CONNECTIONS" "-d$DURATION" --timeout 10s --latency -s "$lua" "$url" >"$out"
-    requests=$(awk '/ requests in / { print $1 }' "$out")
+    requests=$(bench_wrk_requests "$out")
     bench_wrk_summary "$name" <"$out"
     echo "  statements per request (shape, count, ms of PostgreSQL time):"
     bench_statement_shapes "$BENCH_PG_USER" "$requests" | sed 's/^/    /'
