@@ -113,18 +113,7 @@ void TableResponse::WriteJson(util::JsonWriter& json) const {
 void TablesResponse::WriteJson(util::JsonWriter& json) const { WriteTables(json, tables); }
 
 void ListTablesResponse::WriteJson(util::JsonWriter& json) const {
-  json.BeginObject();
-  json.Key("tables");
-  WriteTables(json, tables);
-  json.Key("total_count");
-  json.Int(total_count);
-  json.Key("page");
-  json.Int(page);
-  json.Key("limit");
-  json.Int(limit);
-  json.Key("total_pages");
-  json.Int(total_pages);
-  json.EndObject();
+  WriteListPage(json, "tables", tables, total_count, page, limit, total_pages);
 }
 
 }  // namespace contract

@@ -196,20 +196,7 @@ void AddToOrderResponse::WriteJson(util::JsonWriter& json) const {
 }
 
 void ListOrdersResponse::WriteJson(util::JsonWriter& json) const {
-  json.BeginObject();
-  json.Key("orders");
-  json.BeginArray();
-  for (const OrderResponse& order : orders) order.WriteJson(json);
-  json.EndArray();
-  json.Key("total_count");
-  json.Int(total_count);
-  json.Key("page");
-  json.Int(page);
-  json.Key("limit");
-  json.Int(limit);
-  json.Key("total_pages");
-  json.Int(total_pages);
-  json.EndObject();
+  WriteListPage(json, "orders", orders, total_count, page, limit, total_pages);
 }
 
 }  // namespace contract

@@ -46,10 +46,15 @@ Json OrganizationResponse::ToJson() const {
               {"updated_at", updated_at}};
 }
 
-Json CreateOrganizationResponse::ToJson() const {
-  return Json{{"organization", organization.ToJson()},
-              {"admin_user", admin_user.ToJson()},
-              {"default_outlet", default_outlet.ToJson()}};
+void CreateOrganizationResponse::WriteJson(util::JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("organization");
+  json.Value(organization.ToJson());
+  json.Key("admin_user");
+  json.Value(admin_user.ToJson());
+  json.Key("default_outlet");
+  default_outlet.WriteJson(json);
+  json.EndObject();
 }
 
 Json ListOrganizationsResponse::ToJson() const {

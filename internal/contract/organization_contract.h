@@ -63,7 +63,7 @@ struct CreateOrganizationResponse {
   UserResponse admin_user;
   OutletResponse default_outlet;
 
-  Json ToJson() const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 struct ListOrganizationsResponse {

@@ -4,28 +4,35 @@
 
 namespace contract {
 
-Json OutletResponse::ToJson() const {
-  return Json{{"id", id},
-              {"organization_id", organization_id},
-              {"name", name},
-              {"address", address},
-              {"phone_number", nullptr},
-              {"business_type", business_type},
-              {"currency", currency},
-              {"tax_rate", tax_rate},
-              {"is_active", is_active},
-              {"created_at", created_at},
-              {"updated_at", updated_at}};
+void OutletResponse::WriteJson(util::JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("id");
+  json.String(id);
+  json.Key("organization_id");
+  json.String(organization_id);
+  json.Key("name");
+  json.String(name);
+  json.Key("address");
+  json.String(address);
+  json.Key("phone_number");
+  json.Null();
+  json.Key("business_type");
+  json.String(business_type);
+  json.Key("currency");
+  json.String(currency);
+  json.Key("tax_rate");
+  json.Double(tax_rate);
+  json.Key("is_active");
+  json.Bool(is_active);
+  json.Key("created_at");
+  json.String(created_at);
+  json.Key("updated_at");
+  json.String(updated_at);
+  json.EndObject();
 }
 
-Json ListOutletsResponse::ToJson() const {
-  Json items = Json::array();
-  for (const OutletResponse& outlet : outlets) items.push_back(outlet.ToJson());
-  return Json{{"outlets", std::move(items)},
-              {"total_count", total_count},
-              {"page", page},
-              {"limit", limit},
-              {"total_pages", total_pages}};
+void ListOutletsResponse::WriteJson(util::JsonWriter& json) const {
+  WriteListPage(json, "outlets", outlets, total_count, page, limit, total_pages);
 }
 
 util::Result<UpdateOutletRequest> UpdateOutletRequest::FromJson(std::string_view body) {

@@ -24,7 +24,7 @@ struct OutletResponse {
   std::string updated_at;
 
   // phone_number is always written as null: outlets store none.
-  Json ToJson() const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 struct ListOutletsResponse {
@@ -34,7 +34,7 @@ struct ListOutletsResponse {
   int limit = 10;
   int total_pages = 1;
 
-  Json ToJson() const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 // Built by the handler from the query; the caller's organization is listed.

@@ -50,34 +50,47 @@ util::Result<UpdateProductRequest> UpdateProductRequest::FromJson(std::string_vi
   return request;
 }
 
-Json ProductResponse::ToJson() const {
-  Json product{{"id", id},
-               {"organization_id", organization_id},
-               {"category_id", category_id},
-               {"sku", TextOrNull(sku)},
-               {"name", name},
-               {"description", TextOrNull(description)},
-               {"price", price},
-               {"cost", cost},
-               {"business_type", business_type},
-               {"image_url", TextOrNull(image_url)},
-               {"printer_type", printer_type},
-               {"metadata", metadata},
-               {"is_active", is_active},
-               {"created_at", created_at},
-               {"updated_at", updated_at}};
-  if (!variants.empty()) product["variants"] = contract::ToJson(variants);
-  return product;
+void ProductResponse::WriteJson(util::JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("id");
+  json.String(id);
+  json.Key("organization_id");
+  json.String(organization_id);
+  json.Key("category_id");
+  json.String(category_id);
+  json.Key("sku");
+  json.StringOrNull(sku);
+  json.Key("name");
+  json.String(name);
+  json.Key("description");
+  json.StringOrNull(description);
+  json.Key("price");
+  json.Double(price);
+  json.Key("cost");
+  json.Double(cost);
+  json.Key("business_type");
+  json.String(business_type);
+  json.Key("image_url");
+  json.StringOrNull(image_url);
+  json.Key("printer_type");
+  json.String(printer_type);
+  json.Key("metadata");
+  json.Value(metadata);
+  json.Key("is_active");
+  json.Bool(is_active);
+  json.Key("created_at");
+  json.String(created_at);
+  json.Key("updated_at");
+  json.String(updated_at);
+  if (!variants.empty()) {
+    json.Key("variants");
+    WriteVariants(json, variants);
+  }
+  json.EndObject();
 }
 
-Json ListProductsResponse::ToJson() const {
-  Json items = Json::array();
-  for (const ProductResponse& product : products) items.push_back(product.ToJson());
-  return Json{{"products", std::move(items)},
-              {"total_count", total_count},
-              {"page", page},
-              {"limit", limit},
-              {"total_pages", total_pages}};
+void ListProductsResponse::WriteJson(util::JsonWriter& json) const {
+  WriteListPage(json, "products", products, total_count, page, limit, total_pages);
 }
 
 }  // namespace contract

@@ -86,7 +86,7 @@ struct ProductResponse {
   std::string updated_at;
   std::vector<ProductVariantResponse> variants;  // the key is left out when empty
 
-  Json ToJson() const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 struct ListProductsResponse {
@@ -96,7 +96,7 @@ struct ListProductsResponse {
   int limit = 10;
   int total_pages = 0;
 
-  Json ToJson() const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
 }  // namespace contract

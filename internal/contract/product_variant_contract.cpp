@@ -36,21 +36,31 @@ util::Result<UpdateProductVariantRequest> UpdateProductVariantRequest::FromJson(
   return request;
 }
 
-Json ProductVariantResponse::ToJson() const {
-  return Json{{"id", id},
-              {"product_id", product_id},
-              {"name", name},
-              {"price_modifier", price_modifier},
-              {"cost", cost},
-              {"metadata", metadata},
-              {"created_at", created_at},
-              {"updated_at", updated_at}};
+void ProductVariantResponse::WriteJson(util::JsonWriter& json) const {
+  json.BeginObject();
+  json.Key("id");
+  json.String(id);
+  json.Key("product_id");
+  json.String(product_id);
+  json.Key("name");
+  json.String(name);
+  json.Key("price_modifier");
+  json.Double(price_modifier);
+  json.Key("cost");
+  json.Double(cost);
+  json.Key("metadata");
+  json.Value(metadata);
+  json.Key("created_at");
+  json.String(created_at);
+  json.Key("updated_at");
+  json.String(updated_at);
+  json.EndObject();
 }
 
-Json ToJson(const std::vector<ProductVariantResponse>& variants) {
-  Json items = Json::array();
-  for (const ProductVariantResponse& variant : variants) items.push_back(variant.ToJson());
-  return items;
+void WriteVariants(util::JsonWriter& json, const std::vector<ProductVariantResponse>& variants) {
+  json.BeginArray();
+  for (const ProductVariantResponse& variant : variants) variant.WriteJson(json);
+  json.EndArray();
 }
 
 }  // namespace contract

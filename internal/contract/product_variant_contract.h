@@ -46,10 +46,17 @@ struct ProductVariantResponse {
   std::string created_at;  // RFC 3339
   std::string updated_at;
 
-  Json ToJson() const;
+  void WriteJson(util::JsonWriter& json) const;
 };
 
-// The variants as a plain array.
-Json ToJson(const std::vector<ProductVariantResponse>& variants);
+// The variants as a plain array (a product's "variants" too).
+void WriteVariants(util::JsonWriter& json, const std::vector<ProductVariantResponse>& variants);
+
+// A product's variants, answered as a plain array.
+struct ProductVariantsResponse {
+  std::vector<ProductVariantResponse> variants;
+
+  void WriteJson(util::JsonWriter& json) const { WriteVariants(json, variants); }
+};
 
 }  // namespace contract

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,26 @@ std::string SuccessText(const Record& data) {
   json.Null();
   json.EndObject();
   return out;
+}
+
+// A list page that writes itself: its records under key, then the page figures.
+template <WritesJson Record>
+void WriteListPage(util::JsonWriter& json, std::string_view key, const std::vector<Record>& records,
+                   std::int64_t total_count, int page, int limit, int total_pages) {
+  json.BeginObject();
+  json.Key(key);
+  json.BeginArray();
+  for (const Record& record : records) record.WriteJson(json);
+  json.EndArray();
+  json.Key("total_count");
+  json.Int(total_count);
+  json.Key("page");
+  json.Int(page);
+  json.Key("limit");
+  json.Int(limit);
+  json.Key("total_pages");
+  json.Int(total_pages);
+  json.EndObject();
 }
 
 Response BuildErrorResponse(std::vector<ResponseError> errors);

@@ -67,12 +67,10 @@ void ProductVariantHandler::GetProductVariantsByProduct(http::Request& request,
   const std::optional<util::Uuid> product_id =
       handler::PathUuid(request, response, "id", kInvalidProductID, kMethod);
   if (!product_id.has_value()) return;
-  const util::Result<std::vector<contract::ProductVariantResponse>> variants =
-      service_->GetProductVariantsByProductID(request.context.caller().scope(), *product_id);
-  if (!variants.ok()) {
-    return AnswerFailure(response, request, kListFailures, variants.error(), kMethod);
-  }
-  handler::AnswerSuccess(response, request, contract::ToJson(*variants), kMethod);
+  AnswerResult(
+      response, request,
+      service_->GetProductVariantsByProductID(request.context.caller().scope(), *product_id),
+      kListFailures, kMethod);
 }
 
 void ProductVariantHandler::GetProductVariant(http::Request& request,

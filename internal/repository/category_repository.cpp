@@ -140,13 +140,12 @@ util::Result<Page<entities::Category>> CategoryRepositoryImpl::List(
   return Page<entities::Category>{db::MapRows(listed->rows, FromRow), listed->total};
 }
 
-util::Result<std::vector<entities::Category>> SelectCategoriesByIDs(
-    db::Executor& executor, const util::OrganizationScope& scope,
-    const std::vector<util::Uuid>& ids) {
-  util::Result<db::Rows> rows =
-      executor.Exec(kSelectByIDs, {db::PUuidArray(ids), db::P(scope.organization_id())});
-  if (!rows.ok()) return rows.error();
-  return db::MapRows(*rows, FromRow);
+Query CategoriesByIDs(const util::OrganizationScope& scope, const std::vector<util::Uuid>& ids) {
+  return {kSelectByIDs, {db::PUuidArray(ids), db::P(scope.organization_id())}};
+}
+
+std::vector<entities::Category> CategoryRows(const db::Rows& rows) {
+  return db::MapRows(rows, FromRow);
 }
 
 }  // namespace repository

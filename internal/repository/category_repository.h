@@ -9,6 +9,7 @@
 #include "internal/db/database.h"
 #include "internal/entities/category.h"
 #include "internal/repository/page.h"
+#include "internal/repository/query.h"
 #include "internal/util/clock.h"
 #include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
@@ -106,10 +107,9 @@ class CategoryRepositoryImpl final : public CategoryRepository {
   std::shared_ptr<const util::Clock> clock_;
 };
 
-// The scope's categories with the given ids in one statement; loads the
-// relation for the product repository.
-util::Result<std::vector<entities::Category>> SelectCategoriesByIDs(
-    db::Executor& executor, const util::OrganizationScope& scope,
-    const std::vector<util::Uuid>& ids);
+// The read of the scope's categories with the given ids, and the mapping of
+// its rows: the product repository loads the relation with them.
+Query CategoriesByIDs(const util::OrganizationScope& scope, const std::vector<util::Uuid>& ids);
+std::vector<entities::Category> CategoryRows(const db::Rows& rows);
 
 }  // namespace repository

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "internal/db/statement.h"
 #include "internal/repository/category_repository.h"
@@ -71,7 +72,8 @@ entities::Product FromRow(const db::Row& row) {
 }
 
 // Fills the category and the variants of every product (all of the scope's)
-// with one statement each, however many products there are.
+// with one statement each, however many products there are, both in one
+// round trip.
 util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::OrganizationScope& scope,
                                        std::vector<entities::Product>& products) {
   if (products.empty()) return util::Ok();
@@ -81,16 +83,15 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Organ
     product_ids.push_back(product.id);
     category_ids.push_back(product.category_id);
   }
-  util::Result<std::vector<entities::Category>> category_rows =
-      SelectCategoriesByIDs(executor, scope, category_ids);
-  if (!category_rows.ok()) return category_rows.error();
+  const Query categories_read = CategoriesByIDs(scope, category_ids);
+  const Query variants_read = VariantsOfProducts(product_ids);
+  util::Result<std::pair<db::Rows, db::Rows>> rows = executor.ExecBoth(
+      categories_read.sql, categories_read.params, variants_read.sql, variants_read.params);
+  if (!rows.ok()) return rows.error();
   std::map<util::Uuid, entities::Category> categories;
-  for (entities::Category& category : *category_rows) {
+  for (entities::Category& category : CategoryRows(rows->first)) {
     categories.emplace(category.id, std::move(category));
   }
-  util::Result<std::vector<entities::ProductVariant>> variants =
-      SelectVariantsOfProducts(executor, product_ids);
-  if (!variants.ok()) return variants.error();
   std::map<util::Uuid, entities::Product*> by_id;
   for (entities::Product& product : products) {
     by_id.emplace(product.id, &product);
@@ -98,7 +99,7 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Organ
       product.category = found->second;
     }
   }
-  for (entities::ProductVariant& variant : *variants) {
+  for (entities::ProductVariant& variant : VariantRows(rows->second)) {
     by_id.at(variant.product_id)->variants.push_back(std::move(variant));
   }
   return util::Ok();

@@ -73,9 +73,12 @@ util::Result<std::vector<entities::ProductVariant>> AllRows(util::Result<db::Row
 
 }  // namespace
 
-util::Result<std::vector<entities::ProductVariant>> SelectVariantsOfProducts(
-    db::Executor& executor, const std::vector<util::Uuid>& product_ids) {
-  return AllRows(executor.Exec(kSelectByProducts, {db::PUuidArray(product_ids)}));
+Query VariantsOfProducts(const std::vector<util::Uuid>& product_ids) {
+  return {kSelectByProducts, {db::PUuidArray(product_ids)}};
+}
+
+std::vector<entities::ProductVariant> VariantRows(const db::Rows& rows) {
+  return db::MapRows(rows, FromRow);
 }
 
 util::Status ProductVariantRepositoryImpl::Create(db::Executor& executor,

@@ -8,6 +8,7 @@
 
 #include "internal/db/database.h"
 #include "internal/entities/product_variant.h"
+#include "internal/repository/query.h"
 #include "internal/util/clock.h"
 #include "internal/util/organization_scope.h"
 #include "internal/util/result.h"
@@ -90,9 +91,10 @@ class ProductVariantRepositoryImpl final : public ProductVariantRepository {
   std::shared_ptr<const util::Clock> clock_;
 };
 
-// The variants of all the given products in one statement; loads the relation
-// for the product repository, whose products are already the scope's.
-util::Result<std::vector<entities::ProductVariant>> SelectVariantsOfProducts(
-    db::Executor& executor, const std::vector<util::Uuid>& product_ids);
+// The read of the variants of all the given products, and the mapping of its
+// rows: the product repository, whose products are already the scope's, loads
+// the relation with them.
+Query VariantsOfProducts(const std::vector<util::Uuid>& product_ids);
+std::vector<entities::ProductVariant> VariantRows(const db::Rows& rows);
 
 }  // namespace repository

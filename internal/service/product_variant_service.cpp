@@ -36,13 +36,13 @@ util::Result<contract::ProductVariantResponse> ProductVariantServiceImpl::GetPro
   return VariantAnswer(processor_->GetProductVariantByID(scope, id));
 }
 
-util::Result<std::vector<contract::ProductVariantResponse>>
+util::Result<contract::ProductVariantsResponse>
 ProductVariantServiceImpl::GetProductVariantsByProductID(const util::OrganizationScope& scope,
                                                          const util::Uuid& product_id) {
   util::Result<std::vector<models::ProductVariantResponse>> variants =
       processor_->GetProductVariantsByProductID(scope, product_id);
   if (!variants.ok()) return variants.error();
-  return transformer::ProductVariantsToResponses(*variants);
+  return contract::ProductVariantsResponse{transformer::ProductVariantsToResponses(*variants)};
 }
 
 }  // namespace service

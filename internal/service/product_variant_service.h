@@ -27,7 +27,7 @@ class ProductVariantService {
                                             const util::Uuid& id) = 0;
   virtual util::Result<contract::ProductVariantResponse> GetProductVariantByID(
       const util::OrganizationScope& scope, const util::Uuid& id) = 0;
-  virtual util::Result<std::vector<contract::ProductVariantResponse>> GetProductVariantsByProductID(
+  virtual util::Result<contract::ProductVariantsResponse> GetProductVariantsByProductID(
       const util::OrganizationScope& scope, const util::Uuid& product_id) = 0;
 };
 
@@ -46,7 +46,7 @@ class ProductVariantServiceImpl final : public ProductVariantService {
                                     const util::Uuid& id) override;
   util::Result<contract::ProductVariantResponse> GetProductVariantByID(
       const util::OrganizationScope& scope, const util::Uuid& id) override;
-  util::Result<std::vector<contract::ProductVariantResponse>> GetProductVariantsByProductID(
+  util::Result<contract::ProductVariantsResponse> GetProductVariantsByProductID(
       const util::OrganizationScope& scope, const util::Uuid& product_id) override;
 
  private:

@@ -1,7 +1,8 @@
 // The catalogue repositories against the real PostgreSQL: the parent lock
 // that keeps a product delete from interleaving with a writer of stock rows,
-// the product lock that keeps concurrent variant adds within the cap, and the
-// organization carried by every operation on a row by id.
+// the product lock that keeps concurrent variant adds within the cap, the
+// organization carried by every operation on a row by id, and the relations
+// every read of products loads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "internal/repository/product_variant_repository.h"
 #include "internal/util/clock.h"
 #include "tests/support/concurrency.h"
+#include "tests/support/counting_executor.h"
 #include "tests/support/foreign_id_cases.h"
 #include "tests/support/pg_fixture.h"
 #include "tests/support/test_env.h"
@@ -419,6 +421,88 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
     EXPECT_TRUE(done.ok()) << done.error().message;
   }
   EXPECT_EQ(stored(), "<missing><missing><missing>");
+}
+
+// Each read of products carries their categories and their variants (by
+// created_at) in two round trips, on the pool and inside a transaction alike;
+// a category the product's organization cannot see (another organization's,
+// set past the checks by SQL) is left out, and the product still reads.
+TEST_F(CatalogueRepositoryTest, ProductReadsCarryCategoriesAndVariantsInTwoRoundTrips) {
+  const util::Uuid owner = util::Uuid::NewV4();
+  const util::OrganizationScope scope(owner);
+  const Catalogue mine = Seed(owner);
+  entities::ProductVariant small;
+  small.product_id = mine.product.id;
+  small.name = "Small";
+  ASSERT_TRUE(variants_->Create(*db_, scope, small).ok());
+  const Catalogue foreign = Seed(util::Uuid::NewV4());
+  entities::Product stray;
+  stray.category_id = mine.category.id;
+  stray.name = "Stray " + UniqueSuffix();
+  ASSERT_TRUE(products_->Create(*db_, scope, stray).ok());
+  ASSERT_TRUE(db::ExecOnly(*db_, "UPDATE products SET category_id = $2 WHERE id = $1",
+                           {db::P(stray.id), db::P(foreign.category.id)})
+                  .ok());
+
+  const auto expect_loaded = [&](const std::vector<entities::Product>& products) {
+    ASSERT_EQ(products.size(), 2u);
+    const entities::Product& first = products[0];
+    EXPECT_EQ(first.id, mine.product.id);
+    EXPECT_EQ(first.price, util::Money::FromCents(250));
+    ASSERT_TRUE(first.category.has_value());
+    EXPECT_EQ(first.category->id, mine.category.id);
+    EXPECT_EQ(first.category->name, mine.category.name);
+    ASSERT_EQ(first.variants.size(), 2u);
+    EXPECT_EQ(first.variants[0].id, mine.variant.id);
+    EXPECT_EQ(first.variants[1].name, "Small");
+    EXPECT_EQ(first.variants[1].product_id, mine.product.id);
+    const entities::Product& second = products[1];
+    EXPECT_EQ(second.id, stray.id);
+    EXPECT_EQ(second.category_id, foreign.category.id);
+    EXPECT_FALSE(second.category.has_value());
+    EXPECT_TRUE(second.variants.empty());
+  };
+  const auto by_id = [&](db::Executor& e) -> util::Result<std::vector<entities::Product>> {
+    std::vector<entities::Product> products;
+    for (const util::Uuid& id : {mine.product.id, stray.id}) {
+      util::Result<entities::Product> product = products_->GetWithCategory(e, scope, id);
+      if (!product.ok()) return product.error();
+      products.push_back(std::move(*product));
+    }
+    return products;
+  };
+  const auto in_page = [&](db::Executor& e) -> util::Result<std::vector<entities::Product>> {
+    util::Result<repository::Page<entities::Product>> page = products_->List(e, scope, {}, 10, 0);
+    if (!page.ok()) return page.error();
+    EXPECT_EQ(page->total, 2);
+    return std::move(page->rows);
+  };
+  const auto by_ids = [&](db::Executor& e) {
+    return repository::SelectProductsByIDs(e, scope, {mine.product.id, stray.id});
+  };
+  struct Case {
+    std::string name;
+    std::function<util::Result<std::vector<entities::Product>>(db::Executor&)> read;
+    int round_trips;  // on the pool
+  };
+  const std::vector<Case> cases = {
+      {"GetWithCategory, twice", by_id, 4},
+      {"List", in_page, 2},
+      {"SelectProductsByIDs", by_ids, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::CountingExecutor counting(*db_);
+    const util::Result<std::vector<entities::Product>> pooled = c.read(counting);
+    ASSERT_TRUE(pooled.ok()) << pooled.error().message;
+    expect_loaded(*pooled);
+    EXPECT_EQ(counting.round_trips(), c.round_trips);
+
+    const util::Result<std::vector<entities::Product>> in_transaction =
+        db_->InTransaction([&](db::Executor& tx) { return c.read(tx); });
+    ASSERT_TRUE(in_transaction.ok()) << in_transaction.error().message;
+    expect_loaded(*in_transaction);
+  }
 }
 
 }  // namespace

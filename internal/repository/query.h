@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "internal/db/database.h"
+
+namespace repository {
+
+// A read's text and parameters, apart from the mapping of its rows, so that
+// another repository can send it beside an independent read of its own in one
+// round trip (db::Executor::ExecBoth) without a copy of the SQL.
+struct Query {
+  std::string_view sql;
+  db::Params params;
+};
+
+}  // namespace repository
