@@ -13,7 +13,7 @@ struct Server {
   std::string port;
   std::string base_url;   // "common-url"; kept for operators, unused by the server
   std::string local_url;  // "local-url"; unused
-  int threads = 0;        // event-loop threads; 0: half the cores, at least two
+  int threads = 0;        // event-loop threads; 0: one per core
   // Upload bodies held at once ("upload-memory-in-mib"); 0 keeps 256 MiB.
   int upload_memory_mib = 0;
 };

@@ -36,14 +36,8 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
-// A waiting handler holds no thread, so half the cores keep up with the
-// requests, leaving the rest to the database beside it; a busier loop also
-// sleeps and wakes less often per request (at 64 connections on 15 cores, 8
-// loops answered reads with a sixth less CPU than 15, and no slower). At
-// least two, so that one long answer never stalls every connection.
-int DefaultThreads() {
-  return static_cast<int>(std::max(2u, (std::thread::hardware_concurrency() + 1) / 2));
-}
+// A waiting handler holds no thread, so one loop per core keeps them all busy.
+int DefaultThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 // Free coroutine stacks a loop keeps for reuse: at most kStacksKeptPerLoop
 // during a burst, kStacksKeptIdle once it is over.
