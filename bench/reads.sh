@@ -78,9 +78,9 @@ request = function()
 end
 EOF
 
-# Random products: id, its id as an array, its category's id as an array.
+# Random products: id and its id as an array.
 bench_sql -At -F ' ' -v n="$PICKS" >"$WORK/products.txt" <<'SQL'
-SELECT id, ARRAY[id], ARRAY[category_id] FROM products ORDER BY random() LIMIT :n;
+SELECT id, ARRAY[id] FROM products ORDER BY random() LIMIT :n;
 SQL
 {
     echo "local ids = {"
@@ -138,7 +138,9 @@ SELECT id, organization_id, category_id, sku, name, description, price, cost, bu
        updated_at
 FROM products WHERE id = :id_@K@ AND organization_id = :org_id;
 SELECT id, organization_id, name, description, business_type, metadata, created_at, updated_at
-FROM categories WHERE id = ANY(:categories_@K@::uuid[]) AND organization_id = :org_id;
+FROM categories WHERE id = (SELECT category_id FROM products
+                            WHERE id = :id_@K@ AND organization_id = :org_id)
+AND organization_id = :org_id;
 SELECT id, product_id, name, price_modifier, cost, metadata, created_at, updated_at
 FROM product_variants WHERE product_id = ANY(:products_@K@::uuid[]) ORDER BY created_at, id;
 EOF
@@ -156,11 +158,10 @@ while read -r products categories; do
         -f "$WORK/list.$k.sql")
 done <"$WORK/pages.txt"
 k=0
-while ((k < SCRIPT_PICKS)) && read -r id products categories; do
+while ((k < SCRIPT_PICKS)) && read -r id products; do
     k=$((k + 1))
     sed "s/@K@/$k/g" "$WORK/get.template" >"$WORK/get.$k.sql"
-    GET_ARGS+=(-D "id_$k=$id" -D "products_$k=$products"
-        -D "categories_$k=$categories" -f "$WORK/get.$k.sql")
+    GET_ARGS+=(-D "id_$k=$id" -D "products_$k=$products" -f "$WORK/get.$k.sql")
 done <"$WORK/products.txt"
 
 # --- Measuring -----------------------------------------------------------------

@@ -71,16 +71,31 @@ util::Error StatementError(PGconn* conn, const PGresult* result) {
 
 // ---- rows -------------------------------------------------------------------
 
-util::Result<std::pair<Rows, Rows>> Executor::ExecBoth(std::string_view first_sql,
-                                                       const Params& first_params,
-                                                       std::string_view second_sql,
-                                                       const Params& second_params) {
-  util::Result<Rows> first = Exec(first_sql, first_params);
-  if (!first.ok()) return first.error();
-  util::Result<Rows> second = Exec(second_sql, second_params);
-  if (!second.ok()) return second.error();
-  return std::pair{std::move(*first), std::move(*second)};
+util::Result<std::vector<Rows>> Executor::ExecAll(std::span<const Read> reads) {
+  std::vector<Rows> all;
+  all.reserve(reads.size());
+  for (const Read& read : reads) {
+    util::Result<Rows> rows = Exec(read.sql, *read.params);
+    if (!rows.ok()) return rows.error();
+    all.push_back(std::move(*rows));
+  }
+  return all;
 }
+
+namespace {
+
+// The rows of reads run together, or the first failure among them.
+util::Result<std::vector<Rows>> FirstFailureOrRows(std::vector<util::Result<Rows>> results) {
+  std::vector<Rows> all;
+  all.reserve(results.size());
+  for (util::Result<Rows>& result : results) {
+    if (!result.ok()) return result.error();
+    all.push_back(std::move(*result));
+  }
+  return all;
+}
+
+}  // namespace
 
 Rows::Rows(std::shared_ptr<pg_result> result) : result_(std::move(result)) {}
 
@@ -482,25 +497,19 @@ util::Result<Rows> Run(Connection& c, std::string_view sql, const Params& params
   return done;
 }
 
-// One statement of a pipeline.
-struct Statement {
-  std::string_view sql;
-  const Params* params;
-};
-
 // Runs statements on c in one pipeline, one round trip, and answers their
 // results in order. They form an implicit transaction of their own, so a
 // failing one skips those after it, which answer its failure: for reads that
 // do not depend on each other. When c keeps no more prepared statements they
 // run one after the other.
-std::vector<util::Result<Rows>> RunPipeline(Connection& c, std::span<const Statement> statements,
+std::vector<util::Result<Rows>> RunPipeline(Connection& c, std::span<const Read> statements,
                                             std::chrono::milliseconds statement_timeout) {
   const auto all = [&](const util::Error& error) {
     return std::vector<util::Result<Rows>>(statements.size(), error);
   };
   std::vector<TextParams> texts;
   texts.reserve(statements.size());
-  for (const Statement& statement : statements) {
+  for (const Read& statement : statements) {
     texts.push_back(ToTextParams(*statement.params));
     if (texts.back().holds_nul)
       return all(util::Error("invalid text value: contains a NUL character"));
@@ -518,7 +527,7 @@ std::vector<util::Result<Rows>> RunPipeline(Connection& c, std::span<const State
   std::vector<util::Result<Rows>> results;
   results.reserve(statements.size());
   if (std::find(names.begin(), names.end(), nullptr) != names.end()) {
-    for (const Statement& statement : statements) {
+    for (const Read& statement : statements) {
       if (!results.empty() && !results.back().ok()) {
         results.push_back(results.back().error());
       } else {
@@ -555,18 +564,6 @@ std::vector<util::Result<Rows>> RunPipeline(Connection& c, std::span<const State
     return all(ended.error());
   }
   return results;
-}
-
-// Two reads in one round trip (RunPipeline); the first failure is the answer.
-util::Result<std::pair<Rows, Rows>> RunBoth(Connection& c, std::string_view first_sql,
-                                            const Params& first_params, std::string_view second_sql,
-                                            const Params& second_params,
-                                            std::chrono::milliseconds statement_timeout) {
-  const Statement statements[] = {{first_sql, &first_params}, {second_sql, &second_params}};
-  std::vector<util::Result<Rows>> results = RunPipeline(c, statements, statement_timeout);
-  if (!results[0].ok()) return results[0].error();
-  if (!results[1].ok()) return results[1].error();
-  return std::pair{std::move(*results[0]), std::move(*results[1])};
 }
 
 constexpr std::string_view kBegin = "BEGIN";
@@ -934,14 +931,14 @@ class PostgresDatabase::Deferred final : public DeferredCheck {
   }
 
   // The reads behind the check, in its round trip; their results once it passed.
-  std::vector<util::Result<Rows>> Carry(std::span<const Statement> reads) {
+  std::vector<util::Result<Rows>> Carry(std::span<const Read> reads) {
     util::Result<std::unique_ptr<Connection>> c = pool_.Acquire();
     if (!c.ok()) {
       Judge(c.error());
       return std::vector<util::Result<Rows>>(reads.size(),
                                              verdict_->ok() ? c.error() : verdict_->error());
     }
-    std::vector<Statement> statements{{sql_, &params_}};
+    std::vector<Read> statements{{sql_, &params_}};
     statements.insert(statements.end(), reads.begin(), reads.end());
     std::vector<util::Result<Rows>> results;
     {
@@ -1018,7 +1015,7 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
   if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
   if (Deferred* check = Deferred::Current(*pool_)) {
     if (check->pending() && IsPlainRead(sql)) {
-      const Statement read[] = {{sql, &params}};
+      const Read read[] = {{sql, &params}};
       return std::move(check->Carry(read).front());
     }
     if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
@@ -1026,29 +1023,19 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
   return RunOnPool(*pool_, sql, params);
 }
 
-util::Result<std::pair<Rows, Rows>> PostgresDatabase::ExecBoth(std::string_view first_sql,
-                                                               const Params& first_params,
-                                                               std::string_view second_sql,
-                                                               const Params& second_params) {
+util::Result<std::vector<Rows>> PostgresDatabase::ExecAll(std::span<const Read> reads) {
   // A bound request's statements run in turn on its transaction.
-  if (Binding::Current(*pool_) != nullptr) {
-    return Executor::ExecBoth(first_sql, first_params, second_sql, second_params);
-  }
+  if (Binding::Current(*pool_) != nullptr) return Executor::ExecAll(reads);
+  const bool all_plain = std::all_of(reads.begin(), reads.end(),
+                                     [](const Read& read) { return IsPlainRead(read.sql); });
   if (Deferred* check = Deferred::Current(*pool_)) {
-    if (check->pending() && IsPlainRead(first_sql) && IsPlainRead(second_sql)) {
-      const Statement reads[] = {{first_sql, &first_params}, {second_sql, &second_params}};
-      std::vector<util::Result<Rows>> results = check->Carry(reads);
-      if (!results[0].ok()) return results[0].error();
-      if (!results[1].ok()) return results[1].error();
-      return std::pair{std::move(*results[0]), std::move(*results[1])};
-    }
+    if (check->pending() && all_plain) return FirstFailureOrRows(check->Carry(reads));
     if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
   }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();
   if (!c.ok()) return c.error();
   Lease lease(*pool_, std::move(*c));
-  return RunBoth(lease.get(), first_sql, first_params, second_sql, second_params,
-                 pool_->options.statement_timeout);
+  return FirstFailureOrRows(RunPipeline(lease.get(), reads, pool_->options.statement_timeout));
 }
 
 Executor& PostgresDatabase::OnItsOwn() { return *own_statements_; }
@@ -1201,12 +1188,13 @@ util::Result<ListedRows> ListRows(Executor& executor, std::string_view table,
   sql +=
       " LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" + std::to_string(params.size());
   // The count and the page in one round trip.
-  util::Result<std::pair<Rows, Rows>> both =
-      executor.ExecBoth(CountSql(table, where), where.params(), sql, params);
+  const std::string count_sql = CountSql(table, where);
+  const Read reads[] = {{count_sql, &where.params()}, {sql, &params}};
+  util::Result<std::vector<Rows>> both = executor.ExecAll(reads);
   if (!both.ok()) return both.error();
-  util::Result<std::int64_t> total = CountOf(both->first);
+  util::Result<std::int64_t> total = CountOf((*both)[0]);
   if (!total.ok()) return total.error();
-  return ListedRows{std::move(both->second), *total};
+  return ListedRows{std::move((*both)[1]), *total};
 }
 
 InsertStatement& InsertStatement::Set(std::string column, Param value) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -80,6 +81,12 @@ class Rows {
   std::shared_ptr<pg_result> result_;
 };
 
+// A read of a batch (Executor::ExecAll): its text and parameters.
+struct Read {
+  std::string_view sql;
+  const Params* params;
+};
+
 // Runs one statement with bound parameters ($1, $2, ...). Values never become
 // SQL text. Repositories take the executor of every operation from their
 // caller: the pool (each statement on any free connection) or an open
@@ -90,13 +97,11 @@ class Executor {
  public:
   virtual ~Executor() = default;
   virtual util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) = 0;
-  // Two reads neither of which needs the other's result (a page and its
-  // count): the pool sends both in one round trip, other executors run them
-  // in turn. The first failure is the answer.
-  virtual util::Result<std::pair<Rows, Rows>> ExecBoth(std::string_view first_sql,
-                                                       const Params& first_params,
-                                                       std::string_view second_sql,
-                                                       const Params& second_params);
+  // Reads none of which needs another's result (a page and its count; a
+  // product, its category and its variants): the pool sends them in one
+  // round trip, other executors run them in turn. Their rows in order; the
+  // first failure is the answer.
+  virtual util::Result<std::vector<Rows>> ExecAll(std::span<const Read> reads);
 };
 
 // Opens transactions. body runs on one connection inside BEGIN ... COMMIT;
@@ -212,10 +217,7 @@ class PostgresDatabase final : public Database {
   ~PostgresDatabase() override;
 
   util::Result<Rows> Exec(std::string_view sql, const Params& params = {}) override;
-  util::Result<std::pair<Rows, Rows>> ExecBoth(std::string_view first_sql,
-                                               const Params& first_params,
-                                               std::string_view second_sql,
-                                               const Params& second_params) override;
+  util::Result<std::vector<Rows>> ExecAll(std::span<const Read> reads) override;
   util::Result<std::unique_ptr<BoundTransaction>> BindTransaction() override;
   Executor& OnItsOwn() override;
   std::unique_ptr<DeferredCheck> DeferCheck(std::string sql, Params params,

@@ -19,6 +19,9 @@ const std::string kSelectByIDForUpdate =
     SelectCategories("WHERE id = $1 AND organization_id = $2 FOR UPDATE");
 const std::string kSelectByIDs =
     SelectCategories("WHERE id = ANY($1::uuid[]) AND organization_id = $2");
+const std::string kSelectOfProduct = SelectCategories(
+    "WHERE id = (SELECT category_id FROM products WHERE id = $1 AND organization_id = $2) "
+    "AND organization_id = $2");
 constexpr std::string_view kShareLock =
     "SELECT id FROM categories WHERE id = $1 AND organization_id = $2 FOR SHARE";
 // $3 is NULL when no category is excluded.
@@ -142,6 +145,10 @@ util::Result<Page<entities::Category>> CategoryRepositoryImpl::List(
 
 Query CategoriesByIDs(const util::OrganizationScope& scope, const std::vector<util::Uuid>& ids) {
   return {kSelectByIDs, {db::PUuidArray(ids), db::P(scope.organization_id())}};
+}
+
+Query CategoryOfProduct(const util::OrganizationScope& scope, const util::Uuid& product_id) {
+  return {kSelectOfProduct, {db::P(product_id), db::P(scope.organization_id())}};
 }
 
 std::vector<entities::Category> CategoryRows(const db::Rows& rows) {

@@ -110,6 +110,10 @@ class CategoryRepositoryImpl final : public CategoryRepository {
 // The read of the scope's categories with the given ids, and the mapping of
 // its rows: the product repository loads the relation with them.
 Query CategoriesByIDs(const util::OrganizationScope& scope, const std::vector<util::Uuid>& ids);
+// The category of the scope's product product_id (no row when either is not
+// there), found through the product's row itself: for a read sent beside the
+// product's own.
+Query CategoryOfProduct(const util::OrganizationScope& scope, const util::Uuid& product_id);
 std::vector<entities::Category> CategoryRows(const db::Rows& rows);
 
 }  // namespace repository

@@ -85,11 +85,12 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Organ
   }
   const Query categories_read = CategoriesByIDs(scope, category_ids);
   const Query variants_read = VariantsOfProducts(product_ids);
-  util::Result<std::pair<db::Rows, db::Rows>> rows = executor.ExecBoth(
-      categories_read.sql, categories_read.params, variants_read.sql, variants_read.params);
+  const db::Read reads[] = {{categories_read.sql, &categories_read.params},
+                            {variants_read.sql, &variants_read.params}};
+  util::Result<std::vector<db::Rows>> rows = executor.ExecAll(reads);
   if (!rows.ok()) return rows.error();
   std::map<util::Uuid, entities::Category> categories;
-  for (entities::Category& category : CategoryRows(rows->first)) {
+  for (entities::Category& category : CategoryRows((*rows)[0])) {
     categories.emplace(category.id, std::move(category));
   }
   std::map<util::Uuid, entities::Product*> by_id;
@@ -99,7 +100,7 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Organ
       product.category = found->second;
     }
   }
-  for (entities::ProductVariant& variant : VariantRows(rows->second)) {
+  for (entities::ProductVariant& variant : VariantRows((*rows)[1])) {
     by_id.at(variant.product_id)->variants.push_back(std::move(variant));
   }
   return util::Ok();
@@ -187,13 +188,22 @@ util::Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(
 
 util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(
     db::Executor& executor, const util::OrganizationScope& scope, const util::Uuid& id) {
-  util::Result<entities::Product> product = GetByID(executor, scope, id);
-  if (!product.ok()) return product.error();
-  std::vector<entities::Product> products = {std::move(*product)};
-  if (util::Status loaded = LoadCategoriesAndVariants(executor, scope, products); !loaded.ok()) {
-    return loaded.error();
-  }
-  return std::move(products.front());
+  // One round trip: the category is found through the product's row, and
+  // the variants by the product's id, so neither waits for the product.
+  const db::Params by_id = {db::P(id), db::P(scope.organization_id())};
+  const Query category_read = CategoryOfProduct(scope, id);
+  const Query variants_read = VariantsOfProducts({id});
+  const db::Read reads[] = {{kSelectByID, &by_id},
+                            {category_read.sql, &category_read.params},
+                            {variants_read.sql, &variants_read.params}};
+  util::Result<std::vector<db::Rows>> rows = executor.ExecAll(reads);
+  if (!rows.ok()) return rows.error();
+  if ((*rows)[0].empty()) return util::NotFoundError();
+  entities::Product product = FromRow((*rows)[0][0]);
+  std::vector<entities::Category> category = CategoryRows((*rows)[1]);
+  if (!category.empty()) product.category = std::move(category.front());
+  product.variants = VariantRows((*rows)[2]);
+  return product;
 }
 
 util::Result<ProductRelations> ProductRepositoryImpl::GetRelations(

@@ -8,7 +8,7 @@ namespace repository {
 
 // A read's text and parameters, apart from the mapping of its rows, so that
 // another repository can send it beside an independent read of its own in one
-// round trip (db::Executor::ExecBoth) without a copy of the SQL.
+// round trip (db::Executor::ExecAll) without a copy of the SQL.
 struct Query {
   std::string_view sql;
   db::Params params;

@@ -424,10 +424,11 @@ TEST_F(CatalogueRepositoryTest, AnotherOrganizationsIdsAreNotFoundNorChanged) {
 }
 
 // Each read of products carries their categories and their variants (by
-// created_at) in two round trips, on the pool and inside a transaction alike;
+// created_at) in two round trips, one for a product by id, on the pool and
+// inside a transaction alike;
 // a category the product's organization cannot see (another organization's,
 // set past the checks by SQL) is left out, and the product still reads.
-TEST_F(CatalogueRepositoryTest, ProductReadsCarryCategoriesAndVariantsInTwoRoundTrips) {
+TEST_F(CatalogueRepositoryTest, ProductReadsCarryCategoriesAndVariantsInFewRoundTrips) {
   const util::Uuid owner = util::Uuid::NewV4();
   const util::OrganizationScope scope(owner);
   const Catalogue mine = Seed(owner);
@@ -486,7 +487,7 @@ TEST_F(CatalogueRepositoryTest, ProductReadsCarryCategoriesAndVariantsInTwoRound
     int round_trips;  // on the pool
   };
   const std::vector<Case> cases = {
-      {"GetWithCategory, twice", by_id, 4},
+      {"GetWithCategory, twice", by_id, 2},
       {"List", in_page, 2},
       {"SelectProductsByIDs", by_ids, 2},
   };

@@ -151,12 +151,12 @@ TEST_F(TransactionStartTest, FirstStatementRunsInsideTheTransaction) {
 
 namespace {
 
-using PipelinedPairTest = testsupport::PgTest;
+using PipelinedReadsTest = testsupport::PgTest;
 
-// Two reads sent in one round trip answer as they would one by one, the
-// first failure is the answer, and the connection is left idle for the next
+// Reads sent in one round trip answer as they would one by one, the first
+// failure is the answer, and the connection is left idle for the next
 // statement, whether the statements were prepared before or not.
-TEST_F(PipelinedPairTest, BothReadsAnswerAsAloneAndLeaveTheConnectionIdle) {
+TEST_F(PipelinedReadsTest, AllReadsAnswerAsAloneAndLeaveTheConnectionIdle) {
   POS_REQUIRE_ENV("POS_TEST_DSN");
   constexpr std::string_view kDouble = "SELECT $1::int * 2 AS n";
   constexpr std::string_view kDivide = "SELECT 10 / $1::int AS n";
@@ -176,26 +176,30 @@ TEST_F(PipelinedPairTest, BothReadsAnswerAsAloneAndLeaveTheConnectionIdle) {
       EXPECT_EQ((*rows)[0].Int("seven"), 7);
     };
 
-    auto both = pool.ExecBoth(kDouble, {db::P(21)}, kDivide, {db::P(5)});
-    ASSERT_TRUE(both.ok()) << both.error().message;
-    EXPECT_EQ(both->first[0].Int("n"), 42);
-    EXPECT_EQ(both->second[0].Int("n"), 2);
+    const db::Params p0 = {db::P(0)}, p1 = {db::P(1)}, p5 = {db::P(5)}, p21 = {db::P(21)};
+    const db::Params nul = {db::P(std::string("a\0b", 3))};
+    const db::Read three[] = {{kDouble, &p21}, {kDivide, &p5}, {kDouble, &p1}};
+    auto all = pool.ExecAll(three);
+    ASSERT_TRUE(all.ok()) << all.error().message;
+    ASSERT_EQ(all->size(), 3u);
+    EXPECT_EQ((*all)[0][0].Int("n"), 42);
+    EXPECT_EQ((*all)[1][0].Int("n"), 2);
+    EXPECT_EQ((*all)[2][0].Int("n"), 2);
     idle();
 
     const std::string kDivisionByZero = "ERROR: division by zero (SQLSTATE 22012)";
-    auto first_fails = pool.ExecBoth(kDivide, {db::P(0)}, kDouble, {db::P(1)});
-    ASSERT_FALSE(first_fails.ok());
-    EXPECT_EQ(first_fails.error().message, kDivisionByZero);
-    idle();
+    for (const auto& reads : {std::vector<db::Read>{{kDivide, &p0}, {kDouble, &p1}},
+                              std::vector<db::Read>{{kDouble, &p1}, {kDivide, &p0}}}) {
+      auto failed = pool.ExecAll(reads);
+      ASSERT_FALSE(failed.ok());
+      EXPECT_EQ(failed.error().message, kDivisionByZero);
+      idle();
+    }
 
-    auto second_fails = pool.ExecBoth(kDouble, {db::P(1)}, kDivide, {db::P(0)});
-    ASSERT_FALSE(second_fails.ok());
-    EXPECT_EQ(second_fails.error().message, kDivisionByZero);
-    idle();
-
-    auto nul = pool.ExecBoth(kDouble, {db::P(1)}, kDivide, {db::P(std::string("a\0b", 3))});
-    ASSERT_FALSE(nul.ok());
-    EXPECT_EQ(nul.error().message, "invalid text value: contains a NUL character");
+    const db::Read with_nul[] = {{kDouble, &p1}, {kDivide, &nul}};
+    auto refused = pool.ExecAll(with_nul);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, "invalid text value: contains a NUL character");
     idle();
   }
 }

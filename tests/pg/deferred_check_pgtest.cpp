@@ -48,11 +48,13 @@ TEST_F(DeferredCheckTest, TheNextReadCarriesTheCheckAndHearsItsVerdictFirst) {
   });
   EXPECT_TRUE(heard.empty()) << "judged before any read";
 
-  auto both = db_->ExecBoth(kNow, {}, "SELECT $1::int * 2 AS n", {db::P(21)});
+  const db::Params none, p21 = {db::P(21)};
+  const db::Read reads[] = {{kNow, &none}, {"SELECT $1::int * 2 AS n", &p21}};
+  auto both = db_->ExecAll(reads);
   ASSERT_TRUE(both.ok()) << both.error().message;
   ASSERT_EQ(heard.size(), 1u);
-  EXPECT_EQ(both->first[0].Text("t"), heard[0]) << "not in the check's round trip";
-  EXPECT_EQ(both->second[0].Int("n"), 42);
+  EXPECT_EQ((*both)[0][0].Text("t"), heard[0]) << "not in the check's round trip";
+  EXPECT_EQ((*both)[1][0].Int("n"), 42);
 
   // Passed: later statements run on their own, and the verdict stays.
   auto later = db_->Exec(kNow);
@@ -75,7 +77,9 @@ TEST_F(DeferredCheckTest, ARefusalVoidsTheCarryingReadAndStopsEverythingAfterIt)
   EXPECT_EQ(read.error().message, "caller refused");
 
   EXPECT_EQ(db_->Exec(table.Insert()).error().message, "caller refused");
-  EXPECT_EQ(db_->ExecBoth(kNow, {}, kNow, {}).error().message, "caller refused");
+  const db::Params none;
+  const db::Read reads[] = {{kNow, &none}, {kNow, &none}};
+  EXPECT_EQ(db_->ExecAll(reads).error().message, "caller refused");
   bool body_ran = false;
   const util::Status tx = db_->InTransaction([&](db::Executor& executor) -> util::Status {
     body_ran = true;

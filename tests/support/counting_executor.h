@@ -8,7 +8,7 @@
 namespace testsupport {
 
 // Runs every statement on inner and counts them, and the round trips they
-// take on the pool (two reads sent together take one): relations that must
+// take on the pool (reads sent together take one): relations that must
 // load in a fixed number of statements and round trips.
 class CountingExecutor final : public db::Executor {
  public:
@@ -18,13 +18,10 @@ class CountingExecutor final : public db::Executor {
     ++round_trips_;
     return inner_.Exec(sql, params);
   }
-  util::Result<std::pair<db::Rows, db::Rows>> ExecBoth(std::string_view first_sql,
-                                                       const db::Params& first_params,
-                                                       std::string_view second_sql,
-                                                       const db::Params& second_params) override {
-    statements_ += 2;
+  util::Result<std::vector<db::Rows>> ExecAll(std::span<const db::Read> reads) override {
+    statements_ += static_cast<int>(reads.size());
     ++round_trips_;
-    return inner_.ExecBoth(first_sql, first_params, second_sql, second_params);
+    return inner_.ExecAll(reads);
   }
   int statements() const { return statements_; }
   int round_trips() const { return round_trips_; }
