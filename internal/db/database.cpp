@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "internal/db/statement.h"
+#include "internal/util/adaptive_mutex.h"
 #include "internal/util/decimal.h"
 #include "internal/util/socket_wait.h"
 
@@ -655,7 +656,7 @@ struct PostgresDatabase::Pool {
 
   std::string conninfo;
   PoolOptions options;
-  std::mutex mutex;  // guards the fields below; nothing under it makes a system call
+  util::AdaptiveMutex mutex;  // guards the fields below; nothing under it makes a system call
   std::vector<std::unique_ptr<Connection>> idle;
   std::deque<std::shared_ptr<Waiting>> waiting;  // first come, first served
   int open = 0;                                  // idle, leased and being opened
