@@ -30,13 +30,21 @@ std::string JoinPath(std::string_view prefix, std::string_view relative) {
   return path.empty() ? "/" : path;
 }
 
-void RunFrom(const std::vector<http::Middleware>& steps, std::size_t index,
-             const http::HandlerFunc& handler, http::Request& request, http::Response& response) {
-  if (index == steps.size()) {
-    handler(request, response);
+// One request's way through its steps, referred to by a single pointer so
+// that each step's next fits std::function's own storage (no allocation).
+struct Chain {
+  const std::vector<http::Middleware>& steps;
+  const http::HandlerFunc& handler;
+  http::Request& request;
+  http::Response& response;
+};
+
+void RunFrom(const Chain& chain, std::size_t index) {
+  if (index == chain.steps.size()) {
+    chain.handler(chain.request, chain.response);
     return;
   }
-  steps[index](request, response, [&] { RunFrom(steps, index + 1, handler, request, response); });
+  chain.steps[index](chain.request, chain.response, [&chain, index] { RunFrom(chain, index + 1); });
 }
 
 }  // namespace
@@ -179,7 +187,7 @@ void RouteGroup::Handle(std::string_view method, std::string_view relative,
 
 void RunChain(const std::vector<http::Middleware>& steps, const http::HandlerFunc& handler,
               http::Request& request, http::Response& response) {
-  RunFrom(steps, 0, handler, request, response);
+  RunFrom(Chain{steps, handler, request, response}, 0);
 }
 
 }  // namespace router
