@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <map>
+#include <string>
 
 #include "internal/logger/context_logger.h"
 #include "internal/middleware/global_middleware.h"
@@ -18,23 +18,13 @@ http::Middleware HTTPStatLogger() {
     next();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     if (!logger::Enabled(logger::Level::kInfo)) return;
-    // Printed as map[key:value ...] with keys in ascending order.
-    const std::map<std::string, std::string> stats{
-        {"RequestMethod", request.method},
-        {"RequestPath", request.path},
-        {"RequestURLQueryParam", request.raw_query},
-        {"ResponseStatusCode", std::to_string(response.status)},
-        {"ResponseStatusText", std::string(http::StatusText(response.status))},
-        {"ResponseTimeTaken", fmt::format("{:.6f}", elapsed.count())},
-    };
-    std::string text = "map[";
-    for (const auto& [key, value] : stats) {
-      if (text.size() > 4) text += " ";
-      text += key + ":" + value;
-    }
-    text += "]";
-    logger::NewContextLogger(request.context, "HTTPStatLogger")
-        .Infof("CompletedHTTPRequest " + text);
+    // Printed as map[key:value ...], the keys in ascending order.
+    const std::string text = fmt::format(
+        "CompletedHTTPRequest map[RequestMethod:{} RequestPath:{} RequestURLQueryParam:{} "
+        "ResponseStatusCode:{} ResponseStatusText:{} ResponseTimeTaken:{:.6f}]",
+        request.method, request.path, request.raw_query, response.status,
+        http::StatusText(response.status), elapsed.count());
+    logger::NewContextLogger(request.context, "HTTPStatLogger").Infof(text);
   };
 }
 
