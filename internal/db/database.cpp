@@ -931,27 +931,22 @@ class PostgresDatabase::Deferred final : public DeferredCheck {
     return *verdict_;
   }
 
-  // The reads behind the check, in its round trip; their results once it passed.
-  std::vector<util::Result<Rows>> Carry(std::span<const Read> reads) {
+  // A read behind the check, in its round trip; its result once the check passed.
+  util::Result<Rows> Carry(std::string_view sql, const Params& params) {
     util::Result<std::unique_ptr<Connection>> c = pool_.Acquire();
     if (!c.ok()) {
       Judge(c.error());
-      return std::vector<util::Result<Rows>>(reads.size(),
-                                             verdict_->ok() ? c.error() : verdict_->error());
+      return verdict_->ok() ? c.error() : verdict_->error();
     }
-    std::vector<Read> statements{{sql_, &params_}};
-    statements.insert(statements.end(), reads.begin(), reads.end());
+    const Read statements[] = {{sql_, &params_}, {sql, &params}};
     std::vector<util::Result<Rows>> results;
     {
       Lease lease(pool_, std::move(*c));
       results = RunPipeline(lease.get(), statements, pool_.options.statement_timeout);
     }
-    Judge(std::move(results.front()));
-    results.erase(results.begin());
-    if (!verdict_->ok()) {
-      for (util::Result<Rows>& result : results) result = verdict_->error();
-    }
-    return results;
+    Judge(std::move(results[0]));
+    if (!verdict_->ok()) return verdict_->error();
+    return std::move(results[1]);
   }
 
  private:
@@ -1016,8 +1011,7 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
   if (Binding* bound = Binding::Current(*pool_)) return bound->tx().Exec(sql, params);
   if (Deferred* check = Deferred::Current(*pool_)) {
     if (check->pending() && IsPlainRead(sql)) {
-      const Read read[] = {{sql, &params}};
-      return std::move(check->Carry(read).front());
+      return check->Carry(sql, params);
     }
     if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
   }
@@ -1027,10 +1021,10 @@ util::Result<Rows> PostgresDatabase::Exec(std::string_view sql, const Params& pa
 util::Result<std::vector<Rows>> PostgresDatabase::ExecAll(std::span<const Read> reads) {
   // A bound request's statements run in turn on its transaction.
   if (Binding::Current(*pool_) != nullptr) return Executor::ExecAll(reads);
-  const bool all_plain = std::all_of(reads.begin(), reads.end(),
-                                     [](const Read& read) { return IsPlainRead(read.sql); });
+  // A check goes on its own ahead of a batch: carried with a page and its
+  // count, it made product and order pages a tenth slower at 64 connections,
+  // though it spared them a round trip.
   if (Deferred* check = Deferred::Current(*pool_)) {
-    if (check->pending() && all_plain) return FirstFailureOrRows(check->Carry(reads));
     if (util::Status verdict = check->Settle(); !verdict.ok()) return verdict.error();
   }
   util::Result<std::unique_ptr<Connection>> c = pool_->Acquire();

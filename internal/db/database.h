@@ -153,10 +153,11 @@ class BoundTransaction {
 
 // A read whose verdict the running request needs before it acts on anything
 // it reads: the guard's reload of the caller (Database::DeferCheck). It goes
-// ahead of the request's next plain read on the pool (a SELECT outside a
+// ahead of the request's next plain read on the pool (a lone SELECT outside a
 // transaction), in that read's round trip, and its judge gives the verdict
-// before that read's rows are handed out. Any other statement, and every
-// transaction, waits for the verdict first: the check then runs on its own.
+// before that read's rows are handed out. Any other statement, a batch of
+// reads (ExecAll) and every transaction wait for the verdict first: the check
+// then runs on its own.
 // Once refused, no later statement of the request runs: each answers the
 // refusal. Ends with its owner; it must not outlive the request.
 class DeferredCheck {

@@ -48,13 +48,10 @@ TEST_F(DeferredCheckTest, TheNextReadCarriesTheCheckAndHearsItsVerdictFirst) {
   });
   EXPECT_TRUE(heard.empty()) << "judged before any read";
 
-  const db::Params none, p21 = {db::P(21)};
-  const db::Read reads[] = {{kNow, &none}, {"SELECT $1::int * 2 AS n", &p21}};
-  auto both = db_->ExecAll(reads);
-  ASSERT_TRUE(both.ok()) << both.error().message;
+  auto read = db_->Exec(kNow);
+  ASSERT_TRUE(read.ok()) << read.error().message;
   ASSERT_EQ(heard.size(), 1u);
-  EXPECT_EQ((*both)[0][0].Text("t"), heard[0]) << "not in the check's round trip";
-  EXPECT_EQ((*both)[1][0].Int("n"), 42);
+  EXPECT_EQ((*read)[0].Text("t"), heard[0]) << "not in the check's round trip";
 
   // Passed: later statements run on their own, and the verdict stays.
   auto later = db_->Exec(kNow);
@@ -62,6 +59,22 @@ TEST_F(DeferredCheckTest, TheNextReadCarriesTheCheckAndHearsItsVerdictFirst) {
   EXPECT_NE((*later)[0].Text("t"), heard[0]);
   EXPECT_TRUE(check->Settle().ok());
   EXPECT_EQ(heard.size(), 1u);
+}
+
+// A batch of reads waits for the verdict: the check runs on its own first.
+TEST_F(DeferredCheckTest, ABatchOfReadsWaitsForTheVerdict) {
+  std::vector<std::string> heard;
+  auto check = db_->DeferCheck(std::string(kNow), {}, [&](util::Result<db::Rows> rows) {
+    heard.push_back(rows.ok() ? (*rows)[0].Text("t") : "");
+    return util::Ok();
+  });
+  const db::Params none, p21 = {db::P(21)};
+  const db::Read reads[] = {{kNow, &none}, {"SELECT $1::int * 2 AS n", &p21}};
+  auto both = db_->ExecAll(reads);
+  ASSERT_TRUE(both.ok()) << both.error().message;
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_NE((*both)[0][0].Text("t"), heard[0]) << "the batch carried the check";
+  EXPECT_EQ((*both)[1][0].Int("n"), 42);
 }
 
 TEST_F(DeferredCheckTest, ARefusalVoidsTheCarryingReadAndStopsEverythingAfterIt) {
