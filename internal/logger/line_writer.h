@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "internal/util/adaptive_mutex.h"
 #include "internal/util/time_util.h"
 
 namespace spdlog::sinks {
@@ -69,10 +68,10 @@ class LineWriter {
   void Run();
 
   const std::size_t queue_bytes_;
-  const pid_t started_in_;                // a forked child has no writer thread
-  util::AdaptiveMutex mutex_;             // taken by every logging thread, held briefly
-  std::condition_variable_any work_;      // lines queued, or Stop
-  std::condition_variable_any progress_;  // lines taken, written, or the writer ended
+  const pid_t started_in_;  // a forked child has no writer thread
+  std::mutex mutex_;
+  std::condition_variable work_;      // lines queued, or Stop
+  std::condition_variable progress_;  // lines taken, written, or the writer ended
   std::shared_ptr<Output> output_;
   std::vector<PendingLine> pending_;
   std::size_t pending_bytes_ = 0;

@@ -5,11 +5,13 @@
 namespace util {
 
 // A mutex for short critical sections that many threads take at once (the
-// database pool's lists, the log's queue). A thread that finds it held spins
-// a little before it sleeps in the kernel (glibc's adaptive kind): for a hold
-// of a few hundred nanoseconds that is cheaper than the futex wait and wake
-// a plain std::mutex makes under contention. Lockable, for std::lock_guard
-// and std::unique_lock.
+// database pool's lists). A thread that finds it held spins a little before
+// it sleeps in the kernel (glibc's adaptive kind): for a hold of a few
+// hundred nanoseconds that is cheaper than the futex wait and wake a plain
+// std::mutex makes under contention. Not for a lock taken hundreds of
+// thousands of times a second by every loop (the log's queue): there the
+// spinning doubled the slowest answers. Lockable, for std::lock_guard and
+// std::unique_lock.
 class AdaptiveMutex {
  public:
   AdaptiveMutex() {
