@@ -512,8 +512,9 @@ std::vector<util::Result<Rows>> RunPipeline(Connection& c, std::span<const Read>
   texts.reserve(statements.size());
   for (const Read& statement : statements) {
     texts.push_back(ToTextParams(*statement.params));
-    if (texts.back().holds_nul)
+    if (texts.back().holds_nul) {
       return all(util::Error("invalid text value: contains a NUL character"));
+    }
   }
   const std::chrono::milliseconds budget = statement_timeout + kAnswerGrace;
   const util::Deadline deadline = Clock::now() + budget;
@@ -860,8 +861,8 @@ class PostgresDatabase::Binding final : public BoundTransaction {
 
  private:
   void Unbind() {
-    if (util::StrandLocal(util::StrandSlot::kBoundTransaction) == this)
-      util::StrandLocal(util::StrandSlot::kBoundTransaction) = nullptr;
+    void*& slot = util::StrandLocal(util::StrandSlot::kBoundTransaction);
+    if (slot == this) slot = nullptr;
   }
 
   const Pool& pool_;

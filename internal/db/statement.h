@@ -89,15 +89,23 @@ inline util::Result<Rows> QueryFirst(Executor& executor, std::string_view sql, c
   return rows;
 }
 
-// Runs a single-row read and maps its first row into a record: the record,
-// or the error of QueryFirst (not_found when nothing matched).
+// Maps the first row of a single-row read's result into a record: the
+// record, the read's error, or not_found when nothing matched.
+template <typename Mapper>
+auto FirstRowOf(const util::Result<Rows>& rows, Mapper map,
+                util::Error (*not_found)() = util::NotFoundError)
+    -> util::Result<decltype(map(std::declval<const Row&>()))> {
+  if (!rows.ok()) return rows.error();
+  if (rows->empty()) return not_found();
+  return map((*rows)[0]);
+}
+
+// Runs a single-row read and maps its first row into a record (FirstRowOf).
 template <typename Mapper>
 auto QueryOne(Executor& executor, std::string_view sql, const Params& params, Mapper map,
               util::Error (*not_found)() = util::NotFoundError)
     -> util::Result<decltype(map(std::declval<const Row&>()))> {
-  util::Result<Rows> rows = QueryFirst(executor, sql, params, not_found);
-  if (!rows.ok()) return rows.error();
-  return map((*rows)[0]);
+  return FirstRowOf(executor.Exec(sql, params), map, not_found);
 }
 
 // Runs a statement whose rows are not needed.

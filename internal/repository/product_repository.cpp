@@ -85,8 +85,7 @@ util::Status LoadCategoriesAndVariants(db::Executor& executor, const util::Organ
   }
   const Query categories_read = CategoriesByIDs(scope, category_ids);
   const Query variants_read = VariantsOfProducts(product_ids);
-  const db::Read reads[] = {{categories_read.sql, &categories_read.params},
-                            {variants_read.sql, &variants_read.params}};
+  const db::Read reads[] = {categories_read.read(), variants_read.read()};
   util::Result<std::vector<db::Rows>> rows = executor.ExecAll(reads);
   if (!rows.ok()) return rows.error();
   std::map<util::Uuid, entities::Category> categories;
@@ -193,9 +192,7 @@ util::Result<entities::Product> ProductRepositoryImpl::GetWithCategory(
   const db::Params by_id = {db::P(id), db::P(scope.organization_id())};
   const Query category_read = CategoryOfProduct(scope, id);
   const Query variants_read = VariantsOfProducts({id});
-  const db::Read reads[] = {{kSelectByID, &by_id},
-                            {category_read.sql, &category_read.params},
-                            {variants_read.sql, &variants_read.params}};
+  const db::Read reads[] = {{kSelectByID, &by_id}, category_read.read(), variants_read.read()};
   util::Result<std::vector<db::Rows>> rows = executor.ExecAll(reads);
   if (!rows.ok()) return rows.error();
   if ((*rows)[0].empty()) return util::NotFoundError();

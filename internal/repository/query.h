@@ -12,6 +12,9 @@ namespace repository {
 struct Query {
   std::string_view sql;
   db::Params params;
+
+  // As ExecAll takes it; the query must outlive the read.
+  db::Read read() const { return {sql, &params}; }
 };
 
 }  // namespace repository

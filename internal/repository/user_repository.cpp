@@ -138,9 +138,7 @@ std::unique_ptr<db::DeferredCheck> UserRepositoryImpl::DeferTokenHolder(
     TokenHolderJudge judge) {
   return db.DeferCheck(std::string(kSelectTokenHolder), {db::P(id), db::P(scope.organization_id())},
                        [judge = std::move(judge)](util::Result<db::Rows> rows) {
-                         if (!rows.ok()) return judge(rows.error());
-                         if (rows->empty()) return judge(util::NotFoundError());
-                         return judge(TokenHolderFromRow((*rows)[0]));
+                         return judge(db::FirstRowOf(rows, TokenHolderFromRow));
                        });
 }
 

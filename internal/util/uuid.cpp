@@ -71,13 +71,11 @@ class RandomBytes {
   std::size_t left_ = 0;
 };
 
-void FillRandom(std::array<std::uint8_t, 16>& bytes) { RandomBytes::Local().Fill(bytes); }
-
 }  // namespace
 
 Uuid Uuid::NewV4() {
   Uuid id;
-  FillRandom(id.bytes_);
+  RandomBytes::Local().Fill(id.bytes_);
   id.bytes_[6] = static_cast<std::uint8_t>((id.bytes_[6] & 0x0f) | 0x40);  // version 4
   id.bytes_[8] = static_cast<std::uint8_t>((id.bytes_[8] & 0x3f) | 0x80);  // RFC 4122 variant
   return id;
